@@ -1,0 +1,13 @@
+#pragma once
+// Modal message boxes. The text also goes to stderr; without a display (or with
+// RIV_NO_MESSAGE_BOX set) only stderr is used, so a headless run never blocks.
+#include <string>
+
+namespace plat {
+
+enum class BoxButtons { Ok, YesNo };
+
+// Returns true for OK / Yes.
+bool ShowMessageBox(const std::string& caption, const std::string& text, BoxButtons buttons = BoxButtons::Ok);
+
+}  // namespace plat

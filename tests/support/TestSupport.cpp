@@ -1,0 +1,59 @@
+#include "support/TestSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+namespace rivtest {
+
+TempDir::TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "rivtest-XXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
+    m_path = buf.data();
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+}
+
+bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    size_t n = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), f);
+    return std::fclose(f) == 0 && n == bytes.size();
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+    std::vector<uint8_t> out;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return out;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+    std::fclose(f);
+    return out;
+}
+
+std::string FixturePath(const std::string& name) { return std::string(RIV_FIXTURES_DIR) + "/" + name; }
+
+Bytes& Bytes::str(const std::string& s, size_t width) {
+    for (size_t i = 0; i < width; ++i) m_b.push_back(i < s.size() ? uint8_t(s[i]) : 0);
+    return *this;
+}
+
+Bytes& Bytes::raw(const void* p, size_t n) {
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    m_b.insert(m_b.end(), b, b + n);
+    return *this;
+}
+
+void Bytes::patch32(size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) m_b.at(at + i) = uint8_t(v >> (8 * i));
+}
+
+}  // namespace rivtest

@@ -1,0 +1,47 @@
+#pragma once
+// Small helpers shared by the unit tests.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rivtest {
+
+// A fresh empty folder below the system's temporary folder, removed on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+std::string FixturePath(const std::string& name);
+
+// Little-endian byte builder for hand-made file fixtures.
+class Bytes {
+public:
+    Bytes& u8(uint32_t v) { m_b.push_back(uint8_t(v)); return *this; }
+    Bytes& u16(uint32_t v) { u8(v); return u8(v >> 8); }
+    Bytes& u32(uint32_t v) { u16(v); return u16(v >> 16); }
+    Bytes& u16be(uint32_t v) { u8(v >> 8); return u8(v); }
+    Bytes& u32be(uint32_t v) { u16be(v >> 16); return u16be(v); }
+    Bytes& str(const std::string& s, size_t width);  // NUL-padded or cut to width
+    Bytes& raw(const void* p, size_t n);
+    Bytes& fill(uint8_t v, size_t n) { m_b.insert(m_b.end(), n, v); return *this; }
+    size_t size() const { return m_b.size(); }
+    std::vector<uint8_t>& vec() { return m_b; }
+    const std::vector<uint8_t>& vec() const { return m_b; }
+    void patch32(size_t at, uint32_t v);
+
+private:
+    std::vector<uint8_t> m_b;
+};
+
+}  // namespace rivtest
