@@ -1,0 +1,87 @@
+#pragma once
+// The one file class every reader and writer uses, its null-safe free
+// functions, and thin wrappers over the operating system.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+class FileStream {
+public:
+    static constexpr size_t kNameSize = 512;
+
+    FileStream();
+    // Closes a file that is still open (owners normally Close first).
+    virtual ~FileStream();
+
+    virtual bool Open(const char* name, const char* mode);
+    virtual int Close();
+    virtual size_t Write(const void* buffer, size_t itemSize, size_t count);
+    virtual size_t Read(void* buffer, size_t itemSize, size_t count);
+    // Origin 0 start, 1 current, 2 end. 0 on success (and when not open).
+    virtual int Seek(int32_t offset, int origin);
+    virtual int Flush();
+    virtual int32_t Tell();
+    virtual int Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    virtual char* Gets(char* buffer, int size);
+    virtual bool IsOpen() const;
+    virtual const char* GetName() const;
+
+    // 64-bit positions for readers of large files; not part of the slot table.
+    virtual int Seek64(int64_t offset, int origin);
+    virtual int64_t Tell64();
+    // Size of the open file in bytes, -1 when unknown or not open.
+    virtual int64_t Size();
+    // True once a write or flush has failed since Open.
+    virtual bool HasWriteError() const { return m_writeError; }
+
+protected:
+    // Writes preformatted text; used by Printf and FilePrintf so text is formatted once.
+    int WriteText(const char* text, size_t len);
+    bool m_writeError = false;
+
+private:
+    std::FILE* m_file = nullptr;
+    char m_name[kNameSize] = {};
+};
+
+FileStream* FileOpen(const char* name, const char* mode);
+FileStream* FileClose(FileStream* stream);
+size_t FileWrite(const void* buffer, size_t itemSize, size_t count, FileStream* stream);
+size_t FileRead(void* buffer, size_t itemSize, size_t count, FileStream* stream);
+int FileSeek(FileStream* stream, int32_t offset, int origin);
+void FileFlush(FileStream* stream);
+int32_t FileTell(FileStream* stream);
+int FilePrintf(FileStream* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Directory listing entry.
+struct DirEntry {
+    uint32_t isDirectory = 0;
+    uint32_t sizeHigh = 0;
+    uint32_t sizeLow = 0;
+    char name[260] = {};
+    void* state = nullptr;
+};
+
+[[noreturn]] void ExitProgram();
+bool SetCurrentDir(const char* path);
+void GetCurrentDir(size_t bufferSize, char* buffer);
+bool FindFirstDirEntry(const char* pattern, DirEntry* entry);
+bool FindNextDirEntry(DirEntry* entry);
+void FindCloseDir(DirEntry* entry);
+void SleepMs(uint32_t ms);
+int32_t AtomicIncrement(volatile int32_t* counter);
+int GetDesktopBitDepth();
+int ShowMessage(const char* text);
+int CompareNoCase(const char* a, const char* b);
+uint32_t GetSystemMs();
+uint32_t GetLogicalDriveMask();
+void WaitForNextMessage();
+
+// Event handles (unnamed, auto-reset, created unsignalled).
+using EventHandle = void*;
+EventHandle CreateEventHandle();
+void SetEventHandle(EventHandle handle);
+void CloseEventHandle(EventHandle handle);
+
+uint32_t StringCrc32(const char* text);
