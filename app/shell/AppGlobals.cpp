@@ -1,5 +1,6 @@
 #include "app/shell/AppGlobals.h"
 
+#include "app/config/EnvPresets.h"
 #include "app/config/GConfig.h"
 #include "platform/fs/Fs.h"
 
@@ -43,4 +44,8 @@ std::string StartDirPath(const char* name) {
 int SaveConfigFiles() {
     if (!m_pConfig) return 1;
     return m_pConfig->SaveAll(StartDirPath("Orvel.cfg").c_str(), StartDirPath("Keyb.cfg").c_str());
+}
+
+int SaveEnvFile(const EnvPresets& presets) {
+    return presets.WriteEnvFile(StartDirPath("Env.cfg").c_str()) ? 0 : 1;
 }

@@ -12,6 +12,7 @@ class GMain;
 class GVideo;
 class GInput;
 class PackFile;
+class EnvPresets;
 
 extern GWindow* m_pWindow;
 extern void* m_hInstance;
@@ -43,3 +44,7 @@ std::string StartDirPath(const char* name);
 // Writes "Orvel.cfg" and "Keyb.cfg" into the start directory; 0 success,
 // 1 when either could not be written (or there are no settings).
 int SaveConfigFiles();
+
+// Writes "Env.cfg" with the given presets and macros into the start directory;
+// 0 success, 1 when it could not be written.
+int SaveEnvFile(const EnvPresets& presets);
