@@ -4,7 +4,7 @@ set(RIV_TEST_PLUGIN_DIR ${CMAKE_BINARY_DIR}/tests/plugins)
 function(riv_test_plugin name source)
   add_library(${name} MODULE ${_tp}/${source})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  set_target_properties(${name} PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${RIV_TEST_PLUGIN_DIR}
+  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${RIV_TEST_PLUGIN_DIR}
     CXX_VISIBILITY_PRESET hidden)
   target_compile_definitions(${name} PRIVATE ${ARGN})
   list(APPEND RIV_TEST_PLUGINS ${name})
