@@ -1,6 +1,7 @@
 #include "engine/plugins/FxHostPlugin.h"
 
 #include "engine/core/Log.h"
+#include "engine/plugins/PluginPath.h"
 #include "engine/plugins/VstHostPlugin.h"
 
 #include <algorithm>
@@ -89,10 +90,7 @@ int32_t FxHostPlugin::Unload() {
     return 0;
 }
 
-void FxHostPlugin::SetName(const char* name) {
-    std::strncpy(m_name, Safe(name), sizeof m_name - 1);
-    m_name[sizeof m_name - 1] = '\0';
-}
+void FxHostPlugin::SetName(const char* name) { CopyDisplayName(m_name, name); }
 
 const char* FxHostPlugin::GetParamName(int32_t i) { return m_effect ? Safe(m_effect->GetParamName(i)) : ""; }
 int32_t FxHostPlugin::GetNumParams() { return m_effect ? m_effect->GetParamCount() : 0; }

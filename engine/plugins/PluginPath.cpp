@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+
 std::string PluginBaseName(const std::string& storedPath) {
     size_t cut = storedPath.find_last_of("/\\");
     return cut == std::string::npos ? storedPath : storedPath.substr(cut + 1);
@@ -29,4 +31,9 @@ std::string PluginDisplayName(const std::string& path) {
     if (dot != std::string::npos) name = name.substr(0, dot);
     if (name.size() > 255) name.resize(255);
     return name;
+}
+
+void CopyDisplayName(char (&field)[256], const char* name) {
+    std::strncpy(field, name ? name : "", sizeof field - 1);
+    field[sizeof field - 1] = '\0';
 }

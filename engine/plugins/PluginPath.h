@@ -14,3 +14,6 @@ std::string ResolvePluginPath(const std::string& storedPath, const std::vector<s
 
 // The display name: file name without folder and without its last extension.
 std::string PluginDisplayName(const std::string& path);
+
+// Copies a display name into a fixed 256-character field (at most 255 and a terminator).
+void CopyDisplayName(char (&field)[256], const char* name);

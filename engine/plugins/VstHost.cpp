@@ -146,3 +146,27 @@ void VstPluginInstance::ProcessAccumulating(float* in0, float* in1, float* out0,
         }
     }
 }
+
+void VstPluginInstance::SetParameter(int32_t i, float v) const {
+    if (m_effect && m_effect->setParameter && i >= 0 && i < m_effect->numParams) m_effect->setParameter(m_effect, i, v);
+}
+
+float VstPluginInstance::GetParameter(int32_t i) const {
+    if (m_effect && m_effect->getParameter && i >= 0 && i < m_effect->numParams) return m_effect->getParameter(m_effect, i);
+    return 0.0f;
+}
+
+const char* VstPluginInstance::ParamText(VstText which, int32_t i) const {
+    static constexpr vst::VstInt32 kOpcodes[] = {vst::effGetParamName, vst::effGetParamDisplay, vst::effGetParamLabel};
+    char* b = VstTextBuffer(which);
+    Dispatch(kOpcodes[int(which)], i, 0, b);
+    b[255] = '\0';
+    return b;
+}
+
+const char* VstPluginInstance::ProgramName(char (&buf)[52]) const {
+    std::memset(buf, 0, sizeof buf);
+    Dispatch(vst::effGetProgramName, 0, 0, buf);
+    buf[sizeof buf - 1] = '\0';
+    return buf;
+}

@@ -47,6 +47,15 @@ public:
     int32_t NumOutputs() const;
     bool HasEditor() const { return m_effect && (m_effect->flags & vst::effFlagsHasEditor); }
 
+    // Parameter access with the index checked; texts in the process-wide buffers,
+    // cleared before each request.
+    int32_t NumParams() const { return m_effect ? m_effect->numParams : 0; }
+    void SetParameter(int32_t i, float v) const;
+    float GetParameter(int32_t i) const;
+    const char* ParamText(VstText which, int32_t i) const;
+    // The program name into buf (52 bytes).
+    const char* ProgramName(char (&buf)[52]) const;
+
     // Sizes the pointer arrays and the silent/scratch buffers for the extra
     // channels a plug-in declares beyond two (call after effOpen).
     void PrepareChannels();

@@ -113,50 +113,15 @@ int32_t VstHostPlugin::Unload() {
     return 0;
 }
 
-void VstHostPlugin::SetName(const char* name) {
-    std::strncpy(m_name, name ? name : "", sizeof m_name - 1);
-    m_name[sizeof m_name - 1] = '\0';
-}
+void VstHostPlugin::SetName(const char* name) { CopyDisplayName(m_name, name); }
 
-const char* VstHostPlugin::GetProgramName() {
-    std::memset(m_programName, 0, sizeof m_programName);
-    m_vst.Dispatch(vst::effGetProgramName, 0, 0, m_programName);
-    m_programName[sizeof m_programName - 1] = '\0';
-    return m_programName;
-}
-
-const char* VstHostPlugin::GetParamName(int32_t i) {
-    char* b = VstTextBuffer(VstText::Name);
-    m_vst.Dispatch(vst::effGetParamName, i, 0, b);
-    b[255] = '\0';
-    return b;
-}
-
-const char* VstHostPlugin::GetParamDisplay(int32_t i) {
-    char* b = VstTextBuffer(VstText::Display);
-    m_vst.Dispatch(vst::effGetParamDisplay, i, 0, b);
-    b[255] = '\0';
-    return b;
-}
-
-const char* VstHostPlugin::GetParamLabel(int32_t i) {
-    char* b = VstTextBuffer(VstText::Label);
-    m_vst.Dispatch(vst::effGetParamLabel, i, 0, b);
-    b[255] = '\0';
-    return b;
-}
-
-int32_t VstHostPlugin::GetNumParams() { return m_vst.Effect() ? m_vst.Effect()->numParams : 0; }
-
-void VstHostPlugin::SetParameter(int32_t i, float v) {
-    vst::AEffect* e = m_vst.Effect();
-    if (e && e->setParameter && i >= 0 && i < e->numParams) e->setParameter(e, i, v);
-}
-
-float VstHostPlugin::GetParameter(int32_t i) {
-    vst::AEffect* e = m_vst.Effect();
-    return e && e->getParameter && i >= 0 && i < e->numParams ? e->getParameter(e, i) : 0.0f;
-}
+const char* VstHostPlugin::GetProgramName() { return m_vst.ProgramName(m_programName); }
+const char* VstHostPlugin::GetParamName(int32_t i) { return m_vst.ParamText(VstText::Name, i); }
+const char* VstHostPlugin::GetParamDisplay(int32_t i) { return m_vst.ParamText(VstText::Display, i); }
+const char* VstHostPlugin::GetParamLabel(int32_t i) { return m_vst.ParamText(VstText::Label, i); }
+int32_t VstHostPlugin::GetNumParams() { return m_vst.NumParams(); }
+void VstHostPlugin::SetParameter(int32_t i, float v) { m_vst.SetParameter(i, v); }
+float VstHostPlugin::GetParameter(int32_t i) { return m_vst.GetParameter(i); }
 
 void VstHostPlugin::EditOpen(void* window) { m_vst.Dispatch(vst::effEditOpen, 0, 0, window); }
 void VstHostPlugin::EditClose() { m_vst.Dispatch(vst::effEditClose); }
