@@ -243,7 +243,12 @@ void ParseConfigLine(GConfig& c, std::string_view line) {
         if (name != kOptionNames[i]) continue;
         switch (Option(i)) {
             case Option::NUM_DEVICE: ReadUnsigned(s, &c.NUM_DEVICE); break;
-            case Option::MODE: ReadDecimal(s, &c.MODE); break;
+            case Option::MODE: {
+                int32_t mode = int32_t(c.MODE);
+                ReadDecimal(s, &mode);
+                c.MODE = ModeSetting(mode);
+                break;
+            }
             case Option::AMPLIFICATION: {
                 std::string_view t;
                 if (s.NextToken(&t)) ParseReal(t, &c.AMPLIFICATION);
@@ -324,7 +329,7 @@ GConfig::GConfig() {
 void GConfig::SetDefaults() {
     flags = kDefaultFlags;
     NUM_DEVICE = 0;
-    MODE = 2;
+    MODE = ModeSetting::WaveOut;
     AMPLIFICATION = 0.8f;
     LATENCY = 100;
     MIDI_IN = 0;
@@ -356,7 +361,7 @@ int GConfig::WriteConfigFile(const char* path) const {
         if (flags & (1u << b)) FilePrintf(f, "#%s \n", kConfigFlagNames[b]);
     }
     FilePrintf(f, "#NUM_DEVICE %i \n", NUM_DEVICE);
-    FilePrintf(f, "#MODE %i \n", MODE);
+    FilePrintf(f, "#MODE %i \n", int32_t(MODE));
     char real[64];
     auto [end, ec] = std::to_chars(real, real + sizeof real - 1, double(AMPLIFICATION), std::chars_format::fixed, 6);
     *(ec == std::errc() ? end : real) = '\0';

@@ -7,6 +7,17 @@
 
 #include "app/config/KeyCommand.h"
 
+// The MODE setting: how the settings number the sound outputs. Start-up maps it
+// to the player's own output mode; values outside 0..5 are kept as read.
+enum class ModeSetting : int32_t {
+    DirectSoundPrimary = 0,
+    DirectSoundSecondary = 1,
+    WaveOut = 2,
+    NoSound = 3,
+    DiskWriter = 4,
+    Asio = 5,
+};
+
 class GConfig {
 public:
     // Bits of flags.
@@ -63,7 +74,7 @@ public:
 
     uint32_t flags;
     int32_t NUM_DEVICE;
-    int32_t MODE;                 // 0 DS primary, 1 DS secondary, 2 waveOut, 3 none, 4 disk, 5 ASIO
+    ModeSetting MODE;
     float AMPLIFICATION;
     int32_t LATENCY;              // ms
     int32_t MIDI_IN;              // 0..15

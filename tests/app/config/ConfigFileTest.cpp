@@ -135,7 +135,7 @@ TEST(ConfigFile, DefaultsAreThoseOfTheSettingsTable) {
     EXPECT_TRUE(c.HasFlag(GConfig::SHOW_INSTR_COLORS));
     EXPECT_FALSE(c.HasFlag(GConfig::FORCE_TO_BLIT));
     EXPECT_EQ(c.NUM_DEVICE, 0);
-    EXPECT_EQ(c.MODE, 2);
+    EXPECT_EQ(c.MODE, ModeSetting::WaveOut);
     EXPECT_FLOAT_EQ(c.AMPLIFICATION, 0.8f);
     EXPECT_EQ(c.LATENCY, 100);
     EXPECT_EQ(c.MIDI_IN, 0);
@@ -191,7 +191,7 @@ TEST(ConfigFile, WriteThenReadGivesTheSameSettings) {
     GConfig c;
     c.flags = 0x7FF;
     c.NUM_DEVICE = 3;
-    c.MODE = 5;
+    c.MODE = ModeSetting::Asio;
     c.AMPLIFICATION = 1.25f;
     c.LATENCY = 250;
     c.MIDI_IN = 15;
@@ -309,7 +309,7 @@ TEST(ConfigFile, ParseCases) {
          "#SAMPLERATE\n#MODE \n#AMPLIFICATION\n#LATENCY \n#WAIT_TIME\n#TICKS_PER_SEC_KEYB\n#MIDI_IN\n",
          [](const GConfig& c) {
              EXPECT_EQ(c.SAMPLERATE, 44100);
-             EXPECT_EQ(c.MODE, 2);
+             EXPECT_EQ(c.MODE, ModeSetting::WaveOut);
              EXPECT_FLOAT_EQ(c.AMPLIFICATION, 0.8f);
              EXPECT_EQ(c.LATENCY, 100);
              EXPECT_EQ(c.WAIT_TIME, 10);
@@ -322,13 +322,15 @@ TEST(ConfigFile, ParseCases) {
              EXPECT_EQ(c.SAMPLERATE, 44100);
              EXPECT_FLOAT_EQ(c.AMPLIFICATION, 0.8f);
              EXPECT_EQ(c.LATENCY, 100);
-             EXPECT_EQ(c.MODE, 2);
+             EXPECT_EQ(c.MODE, ModeSetting::WaveOut);
              EXPECT_EQ(c.NUM_DEVICE, 0);
          }},
+        {"a MODE outside the known outputs is kept as read", "#MODE 7\n",
+         [](const GConfig& c) { EXPECT_EQ(int32_t(c.MODE), 7); }},
         {"reals and signed decimals", "#AMPLIFICATION 1.5\n#MODE -1\n",
          [](const GConfig& c) {
              EXPECT_FLOAT_EQ(c.AMPLIFICATION, 1.5f);
-             EXPECT_EQ(c.MODE, -1);
+             EXPECT_EQ(int32_t(c.MODE), -1);
          }},
         {"CR LF line ends", "#FULLSCREEN\r\n#SAMPLERATE 48000\r\n#SKIN \"a b.ovs\"\r\n#PATTERN_NUM_MODE HEX\r\n#MOUSE 3 2 1 0\r\n",
          [](const GConfig& c) {
