@@ -178,6 +178,34 @@ TEST(ModelStress, ValuesReachTheRenderThreadWhole) {
     EXPECT_EQ(bad.load(), 0);
 }
 
+TEST(ModelStress, CellsReachTheSequencerWhole) {
+    Pattern pattern;
+    PatternCell* cell = pattern.GetCell(3, 7);
+    PatternCell a, b;
+    b.note = 60;
+    b.instrument = 2;
+    b.volume = 0x8065;
+    b.effect = 0x0F;
+    b.param = 0x80;
+    std::atomic<bool> stop{false};
+    std::atomic<int> bad{0};
+    std::thread sequencer([&] {
+        while (!stop.load()) {
+            PatternCell c = ReadCell(cell);
+            if (c.volume != a.volume && c.volume != b.volume) bad.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < 20000; ++i) WriteCell(cell, i % 2 ? b : a);
+    stop.store(true);
+    sequencer.join();
+    EXPECT_EQ(bad.load(), 0);
+    PatternCell last = ReadCell(cell);
+    EXPECT_EQ(last.note, b.note);
+    EXPECT_EQ(last.param, b.param);
+    EXPECT_TRUE(ReadCell(nullptr).IsEmpty());
+    WriteCell(nullptr, b);
+}
+
 TEST(ModelStress, AVoiceOnAnotherThreadOutlivesTheSample) {
     for (int round = 0; round < 50; ++round) {
         Sample* s = new Sample;
