@@ -65,7 +65,7 @@ protected:
         for (FakePlugin* p : FakeHosts::LiveEffects()) delete p;
         FakeHosts::LiveSynths().clear();
         FakeHosts::LiveEffects().clear();
-        SetPluginLinks(PluginLinks());
+        SetPluginLinks(GetDefaultPluginLinks());
     }
 };
 

@@ -6,6 +6,8 @@
 
 #include "engine/model/Instrument.h"
 #include "FakePlugins.h"
+#include "engine/plugins/Synth.h"
+#include "support/TestSupport.h"
 
 using modeltest::FakeHosts;
 using modeltest::FakePluginTest;
@@ -385,10 +387,37 @@ TEST_F(InstrumentSynth, LoadSynthAndFreeItWithTheInstrument) {
     delete inst;   // the fixture checks that the synth went with it
 }
 
-TEST(InstrumentSynthUnhosted, NoHostMeansNoSynth) {
+TEST(InstrumentSynthHosted, AMissingPluginLoadsNoSynth) {
+    rivtest::TempDir dir;
     Instrument inst;
-    EXPECT_EQ(inst.LoadSynth("any.so", 44100), 1);
+    EXPECT_EQ(inst.LoadSynth(dir.file("absent.so").c_str(), 44100), 1);
     EXPECT_EQ(inst.GetSynth(), nullptr);
+    EXPECT_EQ(inst.m_bHasSynth, 0u);
+}
+
+namespace {
+
+// Synth and effect objects of the engine's own base classes, counting destructions.
+int g_destroyed = 0;
+
+class CountingSynth : public Synth {
+public:
+    ~CountingSynth() override { ++g_destroyed; }
+    bool Load(const char*) override { return true; }
+    int32_t Init(int32_t, int32_t, int32_t, int32_t) override { return 0; }
+};
+
+}  // namespace
+
+TEST(InstrumentSynthHosted, TheInstrumentDeletesItsOwnSynth) {
+    g_destroyed = 0;
+    Instrument* inst = new Instrument;
+    inst->SetSynth(new CountingSynth);
+    EXPECT_TRUE(inst->HasSynth());
+    inst->SetSynth(new CountingSynth);
+    EXPECT_EQ(g_destroyed, 1);
+    delete inst;
+    EXPECT_EQ(g_destroyed, 2);
 }
 
 TEST(Instrument, DeletingAnInstrumentKeepsClonesOfItsSamples) {

@@ -8,6 +8,8 @@
 
 #include "engine/model/Song.h"
 #include "FakePlugins.h"
+#include "engine/plugins/MultiFx.h"
+#include "engine/plugins/Synth.h"
 
 using modeltest::FakeHosts;
 using modeltest::FakePluginTest;
@@ -421,4 +423,48 @@ TEST_F(SongPlugins, EffectSlotsAreReachedThroughTheLink) {
     EXPECT_EQ(song.GetEffectSlot(4), slots[4]);
     EXPECT_EQ(song.GetEffectSlot(10), nullptr);
     FakeHosts::DestroyEffect(slots[4]);
+}
+
+namespace {
+
+int g_synthsGone = 0;
+int g_effectsUnloaded = 0;
+int g_effectsGone = 0;
+
+class CountingSynth : public Synth {
+public:
+    ~CountingSynth() override { ++g_synthsGone; }
+    bool Load(const char*) override { return true; }
+    int32_t Init(int32_t, int32_t, int32_t, int32_t) override { return 0; }
+};
+
+class CountingEffect : public MultiFx {
+public:
+    ~CountingEffect() override { ++g_effectsGone; }
+    bool Load(const char*) override { return true; }
+    int32_t Init(int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    int32_t Unload() override {
+        ++g_effectsUnloaded;
+        return 0;
+    }
+    const char* GetPath() override { return "fx.so"; }
+};
+
+}  // namespace
+
+TEST(SongHosted, ASongReleasesItsPluginsThroughTheEngineHosts) {
+    g_synthsGone = g_effectsUnloaded = g_effectsGone = 0;
+    Song* song = new Song;
+    song->SetSynth(3, new CountingSynth);
+    Instrument* inst = new Instrument;
+    inst->SetSynth(new CountingSynth);
+    song->SetInstrument(0, inst);
+    song->SetLoadedEffect(1, new CountingEffect);
+    song->SetLoadedEffect(2, new CountingEffect);
+    MultiFx* handed = song->TakeLoadedEffect(2);
+    delete song;
+    EXPECT_EQ(g_synthsGone, 2);
+    EXPECT_EQ(g_effectsUnloaded, 1);
+    EXPECT_EQ(g_effectsGone, 1);
+    delete handed;
 }
