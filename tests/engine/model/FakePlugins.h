@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/model/PluginLinks.h"
+#include "engine/plugins/MultiFx.h"
+#include "engine/plugins/Synth.h"
 
 namespace modeltest {
 
@@ -67,6 +69,43 @@ protected:
         FakeHosts::LiveEffects().clear();
         SetPluginLinks(GetDefaultPluginLinks());
     }
+};
+
+// Objects of the engine's own plug-in base classes that count their ends, for the
+// default links (delete; Unload then delete).
+struct Counts {
+    static int& SynthsGone() {
+        static int n = 0;
+        return n;
+    }
+    static int& EffectsUnloaded() {
+        static int n = 0;
+        return n;
+    }
+    static int& EffectsGone() {
+        static int n = 0;
+        return n;
+    }
+    static void Reset() { SynthsGone() = EffectsUnloaded() = EffectsGone() = 0; }
+};
+
+class CountingSynth : public Synth {
+public:
+    ~CountingSynth() override { ++Counts::SynthsGone(); }
+    bool Load(const char*) override { return true; }
+    int32_t Init(int32_t, int32_t, int32_t, int32_t) override { return 0; }
+};
+
+class CountingEffect : public MultiFx {
+public:
+    ~CountingEffect() override { ++Counts::EffectsGone(); }
+    bool Load(const char*) override { return true; }
+    int32_t Init(int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    int32_t Unload() override {
+        ++Counts::EffectsUnloaded();
+        return 0;
+    }
+    const char* GetPath() override { return "fx.so"; }
 };
 
 }  // namespace modeltest

@@ -6,7 +6,6 @@
 
 #include "engine/model/Instrument.h"
 #include "FakePlugins.h"
-#include "engine/plugins/Synth.h"
 #include "support/TestSupport.h"
 
 using modeltest::FakeHosts;
@@ -395,29 +394,15 @@ TEST(InstrumentSynthHosted, AMissingPluginLoadsNoSynth) {
     EXPECT_EQ(inst.m_bHasSynth, 0u);
 }
 
-namespace {
-
-// Synth and effect objects of the engine's own base classes, counting destructions.
-int g_destroyed = 0;
-
-class CountingSynth : public Synth {
-public:
-    ~CountingSynth() override { ++g_destroyed; }
-    bool Load(const char*) override { return true; }
-    int32_t Init(int32_t, int32_t, int32_t, int32_t) override { return 0; }
-};
-
-}  // namespace
-
 TEST(InstrumentSynthHosted, TheInstrumentDeletesItsOwnSynth) {
-    g_destroyed = 0;
+    modeltest::Counts::Reset();
     Instrument* inst = new Instrument;
-    inst->SetSynth(new CountingSynth);
+    inst->SetSynth(new modeltest::CountingSynth);
     EXPECT_TRUE(inst->HasSynth());
-    inst->SetSynth(new CountingSynth);
-    EXPECT_EQ(g_destroyed, 1);
+    inst->SetSynth(new modeltest::CountingSynth);
+    EXPECT_EQ(modeltest::Counts::SynthsGone(), 1);
     delete inst;
-    EXPECT_EQ(g_destroyed, 2);
+    EXPECT_EQ(modeltest::Counts::SynthsGone(), 2);
 }
 
 TEST(Instrument, DeletingAnInstrumentKeepsClonesOfItsSamples) {

@@ -8,8 +8,6 @@
 
 #include "engine/model/Song.h"
 #include "FakePlugins.h"
-#include "engine/plugins/MultiFx.h"
-#include "engine/plugins/Synth.h"
 
 using modeltest::FakeHosts;
 using modeltest::FakePluginTest;
@@ -425,35 +423,11 @@ TEST_F(SongPlugins, EffectSlotsAreReachedThroughTheLink) {
     FakeHosts::DestroyEffect(slots[4]);
 }
 
-namespace {
-
-int g_synthsGone = 0;
-int g_effectsUnloaded = 0;
-int g_effectsGone = 0;
-
-class CountingSynth : public Synth {
-public:
-    ~CountingSynth() override { ++g_synthsGone; }
-    bool Load(const char*) override { return true; }
-    int32_t Init(int32_t, int32_t, int32_t, int32_t) override { return 0; }
-};
-
-class CountingEffect : public MultiFx {
-public:
-    ~CountingEffect() override { ++g_effectsGone; }
-    bool Load(const char*) override { return true; }
-    int32_t Init(int32_t, int32_t, int32_t, int32_t) override { return 0; }
-    int32_t Unload() override {
-        ++g_effectsUnloaded;
-        return 0;
-    }
-    const char* GetPath() override { return "fx.so"; }
-};
-
-}  // namespace
-
 TEST(SongHosted, ASongReleasesItsPluginsThroughTheEngineHosts) {
-    g_synthsGone = g_effectsUnloaded = g_effectsGone = 0;
+    using modeltest::CountingEffect;
+    using modeltest::CountingSynth;
+    using modeltest::Counts;
+    Counts::Reset();
     Song* song = new Song;
     song->SetSynth(3, new CountingSynth);
     Instrument* inst = new Instrument;
@@ -463,8 +437,8 @@ TEST(SongHosted, ASongReleasesItsPluginsThroughTheEngineHosts) {
     song->SetLoadedEffect(2, new CountingEffect);
     MultiFx* handed = song->TakeLoadedEffect(2);
     delete song;
-    EXPECT_EQ(g_synthsGone, 2);
-    EXPECT_EQ(g_effectsUnloaded, 1);
-    EXPECT_EQ(g_effectsGone, 1);
+    EXPECT_EQ(Counts::SynthsGone(), 2);
+    EXPECT_EQ(Counts::EffectsUnloaded(), 1);
+    EXPECT_EQ(Counts::EffectsGone(), 1);
     delete handed;
 }
