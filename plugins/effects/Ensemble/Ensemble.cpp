@@ -1,0 +1,60 @@
+// Ensemble: chorus. The wet-scaled input goes into one line; a swept tap of it
+// is added to the dry input.
+#include <array>
+#include <cstdint>
+
+#include "plugins/effects/common/OrvelFxFrame.h"
+#include "plugins/effects/common/SweepLfo.h"
+
+namespace {
+
+enum { kLfoType, kLfoFreq, kLfoDepth, kWet, kDelay, kParamCount };
+
+constexpr FxParamInfo kParams[kParamCount] = {
+    {"LFO Type", "shp", 1.0f, kFxShapeDisplay},
+    {"LFO Freq.", "hz", 0.02f, 10.0f},
+    {"LFO Depth", "%", 0.5f, 100.0f},
+    {"Wet", "%", 1.0f, 100.0f},
+    {"Delay", "ms", 1.0f, 4.0f},
+};
+
+constexpr int32_t kLineMask = 65535;
+
+// Processing state of the library, shared by all its objects.
+std::array<float, kLineMask + 1> g_line{};
+int32_t g_write = 0;
+SweepLfo g_lfo;
+
+class ChorusEffect final : public OrvelFxFrame {
+public:
+    ChorusEffect() : OrvelFxFrame(kParams, kParamCount, "QRN's Simple Chorus") {}
+
+    int Reset(const int*) override {
+        g_line.fill(0.0f);
+        g_write = 0;
+        g_lfo.Reset();
+        return 0;
+    }
+
+    void Process(const float* in, float* out, int frames) override {
+        if (frames <= 0) return;
+        const SweepGeometry sweep = SweepGeometry::From(m_params[kDelay], m_params[kLfoDepth]);
+        g_lfo.Begin(m_params[kLfoFreq], m_params[kLfoType]);
+        const float wet = m_params[kWet];
+        int32_t w = g_write;
+        const int64_t count = int64_t(frames) * 2;
+        for (int64_t i = 0; i < count; ++i) {
+            const float dry = in[i];
+            g_line[size_t(w)] = wet * dry;
+            const int32_t r = sweep.ReadIndex(w, g_lfo.Value(), kLineMask);
+            out[i] = g_line[size_t(r)] + dry;
+            g_lfo.Advance();
+            w = (w + 1) & kLineMask;
+        }
+        g_write = w;
+    }
+};
+
+}  // namespace
+
+ORVELFX_LIBRARY(ChorusEffect)

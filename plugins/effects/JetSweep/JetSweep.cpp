@@ -1,0 +1,59 @@
+// JetSweep: flanger. A swept delay of 1 to 353.8 floats with feedback, on one
+// line that the left and right floats share alternately.
+#include <array>
+#include <cstdint>
+
+#include "plugins/effects/common/OrvelFxFrame.h"
+#include "plugins/effects/common/SweepLfo.h"
+
+namespace {
+
+enum { kLfoType, kLfoFreq, kLfoDepth, kFeedback, kDelay, kParamCount };
+
+constexpr FxParamInfo kParams[kParamCount] = {
+    {"LFO Type", "shp", 1.0f, kFxShapeDisplay},
+    {"LFO Freq.", "hz", 0.02f, 10.0f},
+    {"LFO Depth", "%", 0.8f, 100.0f},
+    {"Feedback", "%", 0.5f, 100.0f},
+    {"Delay", "ms", 0.5f, 4.0f},
+};
+
+constexpr int32_t kLineMask = 65535;
+
+// Processing state of the library, shared by all its objects.
+std::array<float, kLineMask + 1> g_line{};
+int32_t g_write = 0;
+SweepLfo g_lfo;
+
+class FlangerEffect final : public OrvelFxFrame {
+public:
+    FlangerEffect() : OrvelFxFrame(kParams, kParamCount, "QRN's Simple Flanger") {}
+
+    int Reset(const int*) override {
+        g_line.fill(0.0f);
+        g_write = 0;
+        g_lfo.Reset();
+        return 0;
+    }
+
+    void Process(const float* in, float* out, int frames) override {
+        if (frames <= 0) return;
+        const SweepGeometry sweep = SweepGeometry::From(m_params[kDelay], m_params[kLfoDepth]);
+        g_lfo.Begin(m_params[kLfoFreq], m_params[kLfoType]);
+        int32_t w = g_write;
+        const int64_t count = int64_t(frames) * 2;
+        for (int64_t i = 0; i < count; ++i) {
+            const int32_t r = sweep.ReadIndex(w, g_lfo.Value(), kLineMask);
+            const float x = fxdsp::FlushDenormal(g_line[size_t(r)]);
+            g_line[size_t(w)] = x * m_params[kFeedback] + in[i];
+            out[i] = g_line[size_t(w)];
+            g_lfo.Advance();
+            w = (w + 1) & kLineMask;
+        }
+        g_write = w;
+    }
+};
+
+}  // namespace
+
+ORVELFX_LIBRARY(FlangerEffect)
