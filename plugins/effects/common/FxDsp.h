@@ -15,17 +15,18 @@ inline float FlushDenormal(float x) {
 }
 
 // Integer conversions of positions and lengths that come from parameter values,
-// which hosts and song files do not range-check: a value that is not a number or
-// lies far outside any line gives 0 instead of an undefined conversion. Every
+// which hosts and song files do not range-check: values beyond +-1e9 saturate and
+// a value that is not a number gives 0, instead of an undefined conversion. Every
 // caller reduces the result to its line afterwards.
 constexpr double kIndexRange = 1.0e9;
 
-inline int32_t FloorIndex(double pos) {
-    return pos > -kIndexRange && pos < kIndexRange ? int32_t(std::floor(pos)) : 0;
+inline double Saturate(double v) {
+    if (!(v == v)) return 0.0;
+    return v < -kIndexRange ? -kIndexRange : (v > kIndexRange ? kIndexRange : v);
 }
 
-inline int32_t TruncIndex(double v) {
-    return v > -kIndexRange && v < kIndexRange ? int32_t(v) : 0;
-}
+inline int32_t FloorIndex(double pos) { return int32_t(std::floor(Saturate(pos))); }
+
+inline int32_t TruncIndex(double v) { return int32_t(Saturate(v)); }
 
 }  // namespace fxdsp
