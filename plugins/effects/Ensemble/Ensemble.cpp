@@ -38,9 +38,9 @@ public:
 
     void Process(const float* in, float* out, int frames) override {
         if (frames <= 0) return;
-        const SweepGeometry sweep = SweepGeometry::From(m_params[kDelay], m_params[kLfoDepth]);
-        g_lfo.Begin(m_params[kLfoFreq], m_params[kLfoType]);
-        const float wet = m_params[kWet];
+        const SweepGeometry sweep = SweepGeometry::From(Param(kDelay), Param(kLfoDepth));
+        g_lfo.Begin(Param(kLfoFreq), Param(kLfoType));
+        const float wet = Param(kWet);
         int32_t w = g_write;
         const int64_t count = int64_t(frames) * 2;
         for (int64_t i = 0; i < count; ++i) {

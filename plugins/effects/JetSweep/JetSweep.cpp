@@ -38,14 +38,14 @@ public:
 
     void Process(const float* in, float* out, int frames) override {
         if (frames <= 0) return;
-        const SweepGeometry sweep = SweepGeometry::From(m_params[kDelay], m_params[kLfoDepth]);
-        g_lfo.Begin(m_params[kLfoFreq], m_params[kLfoType]);
+        const SweepGeometry sweep = SweepGeometry::From(Param(kDelay), Param(kLfoDepth));
+        g_lfo.Begin(Param(kLfoFreq), Param(kLfoType));
         int32_t w = g_write;
         const int64_t count = int64_t(frames) * 2;
         for (int64_t i = 0; i < count; ++i) {
             const int32_t r = sweep.ReadIndex(w, g_lfo.Value(), kLineMask);
             const float x = fxdsp::FlushDenormal(g_line[size_t(r)]);
-            g_line[size_t(w)] = x * m_params[kFeedback] + in[i];
+            g_line[size_t(w)] = x * Param(kFeedback) + in[i];
             out[i] = g_line[size_t(w)];
             g_lfo.Advance();
             w = (w + 1) & kLineMask;

@@ -35,10 +35,10 @@ public:
         if (frames <= 0) return;
         // The loop runs over indexes 0..last; whatever Delay holds, it stays
         // inside the line and is at least one float long.
-        int32_t last = fxdsp::TruncIndex(double(m_params[kDelay] * float(kLineLength) - 1.0f));
+        int32_t last = fxdsp::TruncIndex(double(Param(kDelay) * float(kLineLength) - 1.0f));
         if (last > kLineLength - 1) last = kLineLength - 1;
         if (last < 0) last = 0;
-        const float wet = m_params[kWet];
+        const float wet = Param(kWet);
         int32_t w = g_write;
         const int64_t count = int64_t(frames) * 2;
         for (int64_t i = 0; i < count; ++i) {

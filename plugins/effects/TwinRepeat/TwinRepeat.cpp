@@ -37,9 +37,9 @@ public:
     void Process(const float* in, float* out, int frames) override {
         if (frames <= 0) return;
         // A delay of 0 gives -1: the float one ahead, the oldest in the line.
-        const int32_t d1 = fxdsp::TruncIndex(double(m_params[kDelay1] * float(kLineLength) - 1.0f));
-        const int32_t d2 = fxdsp::TruncIndex(double(m_params[kDelay2] * float(kLineLength) - 1.0f));
-        const float g1 = m_params[kWet];
+        const int32_t d1 = fxdsp::TruncIndex(double(Param(kDelay1) * float(kLineLength) - 1.0f));
+        const int32_t d2 = fxdsp::TruncIndex(double(Param(kDelay2) * float(kLineLength) - 1.0f));
+        const float g1 = Param(kWet);
         const float g2 = g1 * g1;
         int32_t w = g_write;
         const int64_t count = int64_t(frames) * 2;

@@ -16,7 +16,7 @@ OrvelFxFrame::OrvelFxFrame(const FxParamInfo* table, int count, const char* name
 int OrvelFxFrame::Init(const int* sampleRate) {
     const int result = Reset(sampleRate);
     if (result != 0) return result;
-    for (int i = 0; i < m_count; ++i) m_params[i] = m_table[i].defaultValue;
+    for (int i = 0; i < m_count; ++i) m_params[i].store(m_table[i].defaultValue, std::memory_order_relaxed);
     return 0;
 }
 
@@ -24,10 +24,10 @@ void OrvelFxFrame::Reserved() {}
 
 int OrvelFxFrame::GetParamCount() { return m_count; }
 
-float OrvelFxFrame::GetParam(int index) { return Valid(index) ? m_params[index] : 0.0f; }
+float OrvelFxFrame::GetParam(int index) { return Valid(index) ? Param(index) : 0.0f; }
 
 void OrvelFxFrame::SetParam(int index, float value) {
-    if (Valid(index)) m_params[index] = value;
+    if (Valid(index)) m_params[index].store(value, std::memory_order_relaxed);
 }
 
 const char* OrvelFxFrame::GetParamName(int index) { return Valid(index) ? m_table[index].name : ""; }
@@ -37,8 +37,9 @@ const char* OrvelFxFrame::GetParamUnit(int index) { return Valid(index) ? m_tabl
 const char* OrvelFxFrame::GetParamDisplay(int index) {
     if (!Valid(index)) return "";
     const FxParamInfo& info = m_table[index];
-    if (info.displayFactor == kFxShapeDisplay) return m_params[index] < 0.5f ? "Sine" : "Triangle";
-    std::snprintf(g_display, sizeof g_display, "%f", double(m_params[index] * info.displayFactor));
+    const float value = Param(index);
+    if (info.displayFactor == kFxShapeDisplay) return value < 0.5f ? "Sine" : "Triangle";
+    std::snprintf(g_display, sizeof g_display, "%f", double(value * info.displayFactor));
     return g_display;
 }
 

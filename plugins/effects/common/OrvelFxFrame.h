@@ -4,6 +4,7 @@
 // from OrvelFxFrame, implements Reset and Process, and names the class once with
 // ORVELFX_LIBRARY. OrvelFxFrame.cpp is compiled into each library, so each has
 // its own display buffer; the processing state lives in the library's own file.
+#include <atomic>
 #include <new>
 
 #include "engine/plugins/OrvelFxEffect.h"
@@ -40,11 +41,15 @@ protected:
     OrvelFxFrame(const FxParamInfo* table, int count, const char* name);
     ~OrvelFxFrame() = default;
 
-    float m_params[kMaxParams] = {};
+    // The value of parameter i (any thread).
+    float Param(int i) const { return m_params[i].load(std::memory_order_relaxed); }
 
 private:
     bool Valid(int index) const { return index >= 0 && index < m_count; }
 
+    // Set from the host's main thread while its audio thread processes: each
+    // value is one atomic float, read where the effect needs it.
+    std::atomic<float> m_params[kMaxParams];
     const FxParamInfo* m_table;
     int m_count;
     const char* m_name;
