@@ -1,8 +1,8 @@
 // Ensemble: chorus. The wet-scaled input goes into one line; a swept tap of it
 // is added to the dry input.
-#include <array>
 #include <cstdint>
 
+#include "plugins/effects/common/FxLine.h"
 #include "plugins/effects/common/OrvelFxFrame.h"
 #include "plugins/effects/common/SweepLfo.h"
 
@@ -21,8 +21,7 @@ constexpr FxParamInfo kParams[kParamCount] = {
 constexpr int32_t kLineMask = 65535;
 
 // Processing state of the library, shared by all its objects.
-std::array<float, kLineMask + 1> g_line{};
-int32_t g_write = 0;
+FxLine<kLineMask + 1> g_line;
 SweepLfo g_lfo;
 
 class ChorusEffect final : public OrvelFxFrame {
@@ -30,8 +29,7 @@ public:
     ChorusEffect() : OrvelFxFrame(kParams, kParamCount, "QRN's Simple Chorus") {}
 
     int Reset(const int*) override {
-        g_line.fill(0.0f);
-        g_write = 0;
+        g_line.Clear();
         g_lfo.Reset();
         return 0;
     }
@@ -41,17 +39,17 @@ public:
         const SweepGeometry sweep = SweepGeometry::From(Param(kDelay), Param(kLfoDepth));
         g_lfo.Begin(Param(kLfoFreq), Param(kLfoType));
         const float wet = Param(kWet);
-        int32_t w = g_write;
+        int32_t w = g_line.write;
         const int64_t count = int64_t(frames) * 2;
         for (int64_t i = 0; i < count; ++i) {
             const float dry = in[i];
-            g_line[size_t(w)] = wet * dry;
+            g_line[w] = wet * dry;
             const int32_t r = sweep.ReadIndex(w, g_lfo.Value(), kLineMask);
-            out[i] = g_line[size_t(r)] + dry;
+            out[i] = g_line[r] + dry;
             g_lfo.Advance();
             w = (w + 1) & kLineMask;
         }
-        g_write = w;
+        g_line.write = w;
     }
 };
 

@@ -1,8 +1,8 @@
 // JetSweep: flanger. A swept delay of 1 to 353.8 floats with feedback, on one
 // line that the left and right floats share alternately.
-#include <array>
 #include <cstdint>
 
+#include "plugins/effects/common/FxLine.h"
 #include "plugins/effects/common/OrvelFxFrame.h"
 #include "plugins/effects/common/SweepLfo.h"
 
@@ -21,8 +21,7 @@ constexpr FxParamInfo kParams[kParamCount] = {
 constexpr int32_t kLineMask = 65535;
 
 // Processing state of the library, shared by all its objects.
-std::array<float, kLineMask + 1> g_line{};
-int32_t g_write = 0;
+FxLine<kLineMask + 1> g_line;
 SweepLfo g_lfo;
 
 class FlangerEffect final : public OrvelFxFrame {
@@ -30,8 +29,7 @@ public:
     FlangerEffect() : OrvelFxFrame(kParams, kParamCount, "QRN's Simple Flanger") {}
 
     int Reset(const int*) override {
-        g_line.fill(0.0f);
-        g_write = 0;
+        g_line.Clear();
         g_lfo.Reset();
         return 0;
     }
@@ -40,17 +38,17 @@ public:
         if (frames <= 0) return;
         const SweepGeometry sweep = SweepGeometry::From(Param(kDelay), Param(kLfoDepth));
         g_lfo.Begin(Param(kLfoFreq), Param(kLfoType));
-        int32_t w = g_write;
+        int32_t w = g_line.write;
         const int64_t count = int64_t(frames) * 2;
         for (int64_t i = 0; i < count; ++i) {
             const int32_t r = sweep.ReadIndex(w, g_lfo.Value(), kLineMask);
-            const float x = fxdsp::FlushDenormal(g_line[size_t(r)]);
-            g_line[size_t(w)] = x * Param(kFeedback) + in[i];
-            out[i] = g_line[size_t(w)];
+            const float x = fxdsp::FlushDenormal(g_line[r]);
+            g_line[w] = x * Param(kFeedback) + in[i];
+            out[i] = g_line[w];
             g_lfo.Advance();
             w = (w + 1) & kLineMask;
         }
-        g_write = w;
+        g_line.write = w;
     }
 };
 

@@ -1,9 +1,9 @@
 // Repeater: feedback delay. A comb filter over a loop of up to 22,050 floats
 // (250 ms of stereo at 44,100 Hz) whose output is the new line value.
-#include <array>
 #include <cstdint>
 
 #include "plugins/effects/common/FxDsp.h"
+#include "plugins/effects/common/FxLine.h"
 #include "plugins/effects/common/OrvelFxFrame.h"
 
 namespace {
@@ -18,16 +18,14 @@ constexpr FxParamInfo kParams[kParamCount] = {
 constexpr int32_t kLineLength = 22050;
 
 // Processing state of the library, shared by all its objects.
-std::array<float, kLineLength> g_line{};
-int32_t g_write = 0;
+FxLine<kLineLength> g_line;
 
 class FeedbackDelayEffect final : public OrvelFxFrame {
 public:
     FeedbackDelayEffect() : OrvelFxFrame(kParams, kParamCount, "QRN's Simple Delay") {}
 
     int Reset(const int*) override {
-        g_line.fill(0.0f);
-        g_write = 0;
+        g_line.Clear();
         return 0;
     }
 
@@ -39,15 +37,15 @@ public:
         if (last > kLineLength - 1) last = kLineLength - 1;
         if (last < 0) last = 0;
         const float wet = Param(kWet);
-        int32_t w = g_write;
+        int32_t w = g_line.write;
         const int64_t count = int64_t(frames) * 2;
         for (int64_t i = 0; i < count; ++i) {
-            const float x = fxdsp::FlushDenormal(g_line[size_t(w)]);
-            g_line[size_t(w)] = x * wet + in[i];
-            out[i] = g_line[size_t(w)];
+            const float x = fxdsp::FlushDenormal(g_line[w]);
+            g_line[w] = x * wet + in[i];
+            out[i] = g_line[w];
             if (++w > last) w = 0;
         }
-        g_write = w;
+        g_line.write = w;
     }
 };
 

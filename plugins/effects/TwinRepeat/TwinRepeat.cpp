@@ -1,9 +1,9 @@
 // TwinRepeat: two-tap echo without feedback; each tap repeats the input once,
 // the second at the square of the first one's level.
-#include <array>
 #include <cstdint>
 
 #include "plugins/effects/common/FxDsp.h"
+#include "plugins/effects/common/FxLine.h"
 #include "plugins/effects/common/OrvelFxFrame.h"
 
 namespace {
@@ -21,16 +21,14 @@ constexpr int32_t kLineLength = 131072;
 constexpr int32_t kLineMask = kLineLength - 1;
 
 // Processing state of the library, shared by all its objects.
-std::array<float, kLineLength> g_line{};
-int32_t g_write = 0;
+FxLine<kLineLength> g_line;
 
 class TwinEchoEffect final : public OrvelFxFrame {
 public:
     TwinEchoEffect() : OrvelFxFrame(kParams, kParamCount, "QRN's Simple Delay") {}
 
     int Reset(const int*) override {
-        g_line.fill(0.0f);
-        g_write = 0;
+        g_line.Clear();
         return 0;
     }
 
@@ -41,15 +39,15 @@ public:
         const int32_t d2 = fxdsp::TruncIndex(double(Param(kDelay2) * float(kLineLength) - 1.0f));
         const float g1 = Param(kWet);
         const float g2 = g1 * g1;
-        int32_t w = g_write;
+        int32_t w = g_line.write;
         const int64_t count = int64_t(frames) * 2;
         for (int64_t i = 0; i < count; ++i) {
-            g_line[size_t(w)] = in[i];
-            out[i] = g1 * g_line[size_t((w - d1) & kLineMask)] +
-                     g2 * g_line[size_t((w - d2) & kLineMask)] + g_line[size_t(w)];
+            g_line[w] = in[i];
+            out[i] = g1 * g_line[(w - d1) & kLineMask] +
+                     g2 * g_line[(w - d2) & kLineMask] + g_line[w];
             w = (w + 1) & kLineMask;
         }
-        g_write = w;
+        g_line.write = w;
     }
 };
 

@@ -224,18 +224,12 @@ TEST(Repeater, DefaultImpulseDecaysByWetEveryLoop) {
     EXPECT_EQ(NonZero(out), expected);
 }
 
-TEST(Repeater, WetZeroPassesThroughAndDelayZeroFeedsTheLastFloat) {
+std::vector<float> Noise(size_t n, unsigned seed);
+
+TEST(Repeater, DelayZeroFeedsTheLastFloatBack) {
     OrvelFxLibrary lib(RIV_PLUGIN_Repeater);
     ASSERT_TRUE(lib.ok()) << lib.error();
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> dist(-32768.0f, 32767.0f);
-    std::vector<float> in(50000);
-    for (float& x : in) x = dist(rng);
-
-    auto e = lib.make();
-    e->SetParam(1, 0.0f);
-    EXPECT_EQ(RunFx(e.get(), in), in);
-
+    const std::vector<float> in = Noise(50000, 7);
     auto d = lib.make();
     d->SetParam(0, 0.0f);
     d->SetParam(1, 0.5f);
@@ -301,13 +295,24 @@ std::vector<float> Noise(size_t n, unsigned seed) {
     return v;
 }
 
-TEST(JetSweep, FeedbackZeroIsIdentity) {
-    OrvelFxLibrary lib(RIV_PLUGIN_JetSweep);
-    ASSERT_TRUE(lib.ok()) << lib.error();
-    auto e = lib.make();
-    e->SetParam(3, 0.0f);
+// Feedback 0 (flanger) or Wet 0 (the others) passes the input through exactly,
+// over more than one pass through every line.
+TEST(OrvelFxIdentity, NoFeedbackOrWetPassesTheInputThrough) {
+    struct Case {
+        const char* path;
+        int param;
+    } cases[] = {
+        {RIV_PLUGIN_JetSweep, 3}, {RIV_PLUGIN_Ensemble, 3}, {RIV_PLUGIN_TwinRepeat, 2}, {RIV_PLUGIN_Repeater, 1},
+    };
     const std::vector<float> in = Noise(300000, 1);
-    EXPECT_EQ(RunFx(e.get(), in), in);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        OrvelFxLibrary lib(c.path);
+        ASSERT_TRUE(lib.ok()) << lib.error();
+        auto e = lib.make();
+        e->SetParam(c.param, 0.0f);
+        EXPECT_EQ(RunFx(e.get(), in), in);
+    }
 }
 
 // With the LFO held (rate 0) the flanger is a comb filter whose delay is
@@ -387,15 +392,6 @@ TEST(JetSweep, FrequencyZeroAndNonNumbersKeepTheLineFinite) {
 }
 
 // ---------------------------------------------------------------- Ensemble
-
-TEST(Ensemble, WetZeroPassesThrough) {
-    OrvelFxLibrary lib(RIV_PLUGIN_Ensemble);
-    ASSERT_TRUE(lib.ok()) << lib.error();
-    auto e = lib.make();
-    e->SetParam(3, 0.0f);
-    const std::vector<float> in = Noise(300000, 2);
-    EXPECT_EQ(RunFx(e.get(), in), in);
-}
 
 // With the LFO held the chorus adds one wet copy B floats late (708 at Delay 1):
 // exactly once for every impulse, also where the read position wraps from the
