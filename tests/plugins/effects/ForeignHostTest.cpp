@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,8 @@ TEST(ForeignHost, ArdourScannerOpensEchoBank) {
     char buf[512];
     while (std::fgets(buf, sizeof buf, p)) output += buf;
     const int status = pclose(p);
-    std::system(("rm -rf '" + std::string(home) + "'").c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
     ASSERT_TRUE(WIFEXITED(status)) << output;
     EXPECT_EQ(WEXITSTATUS(status), 0) << output;
     // The scanner reports the unique ID or the plug-in's name when it could open it.
