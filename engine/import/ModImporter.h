@@ -1,0 +1,34 @@
+#pragma once
+// 31-sample Amiga-style modules (MOD) read into a new song.
+#include <cstdint>
+
+#include "engine/player/Importers.h"
+
+class ByteReader;
+
+class ModImporter : public SongImporter {
+public:
+    Song* Load(FileStream* stream, LoadContext* context) override;
+    // True when the signature at offset 1080 is one this reader knows.
+    bool Probe(FileStream* stream) override;
+    bool HasUnknownChunks() override { return false; }
+
+    // Fills the song being built; 0 on success, 1 on failure. Closes the stream.
+    int Read(FileStream* stream);
+
+    static constexpr uint32_t kHeaderSize = 1084;
+    static constexpr uint32_t kSamples = 31;
+    static constexpr uint32_t kMaxTracks = 64;
+
+    // Channel count spelt by the four signature bytes; -1 when they are not
+    // a MOD signature.
+    static int SignatureChannels(const uint8_t signature[4]);
+    // Note number of an Amiga period: 0..95, or 128 for none.
+    static uint8_t PeriodToNote(uint32_t period);
+
+private:
+    int ReadModule(ByteReader& reader);
+
+    Song* m_pSong = nullptr;
+    LoadContext* m_pContext = nullptr;
+};
