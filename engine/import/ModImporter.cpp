@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "engine/core/FileStream.h"
 #include "engine/core/Log.h"
 #include "engine/import/ByteReader.h"
-#include "engine/import/XmImporter.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/Pattern.h"
 #include "engine/model/Sample.h"
@@ -66,40 +64,6 @@ bool ModImporter::Probe(FileStream* stream) {
     uint8_t head[kHeaderSize];
     if (reader.ReadUpTo(head, sizeof head) != sizeof head) return false;
     return SignatureChannels(head + kSignatureOffset) >= 0;
-}
-
-Song* ModImporter::Load(FileStream* stream, LoadContext* context) {
-    m_pContext = context;
-    m_pSong = new Song();
-    int rc = 1;
-    try {
-        rc = Read(stream);
-    } catch (const std::bad_alloc&) {
-        if (m_pContext) m_pContext->AddMessage("MOD: not enough memory to load the module");
-        FileClose(stream);
-        rc = 1;
-    }
-    Song* song = m_pSong;
-    m_pSong = nullptr;
-    m_pContext = nullptr;
-    if (rc != 0) {
-        delete song;
-        return nullptr;
-    }
-    return song;
-}
-
-int ModImporter::Read(FileStream* stream) {
-    if (!stream) {
-        LogPrintf("\t- format not supported or corrupt file\n");
-        return 1;
-    }
-    if (!m_pSong) m_pSong = new Song();
-    ByteReader reader(stream);
-    int rc = reader.IsValid() ? ReadModule(reader) : 1;
-    FileClose(stream);
-    if (rc == 0) BuildInstrumentComments(m_pSong);
-    return rc;
 }
 
 int ModImporter::ReadModule(ByteReader& reader) {

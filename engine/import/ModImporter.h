@@ -2,19 +2,12 @@
 // 31-sample Amiga-style modules (MOD) read into a new song.
 #include <cstdint>
 
-#include "engine/player/Importers.h"
+#include "engine/import/ModuleImporter.h"
 
-class ByteReader;
-
-class ModImporter : public SongImporter {
+class ModImporter : public ModuleImporter {
 public:
-    Song* Load(FileStream* stream, LoadContext* context) override;
     // True when the signature at offset 1080 is one this reader knows.
     bool Probe(FileStream* stream) override;
-    bool HasUnknownChunks() override { return false; }
-
-    // Fills the song being built; 0 on success, 1 on failure. Closes the stream.
-    int Read(FileStream* stream);
 
     static constexpr uint32_t kHeaderSize = 1084;
     static constexpr uint32_t kSamples = 31;
@@ -26,9 +19,7 @@ public:
     // Note number of an Amiga period: 0..95, or 128 for none.
     static uint8_t PeriodToNote(uint32_t period);
 
-private:
-    int ReadModule(ByteReader& reader);
-
-    Song* m_pSong = nullptr;
-    LoadContext* m_pContext = nullptr;
+protected:
+    int ReadModule(ByteReader& reader) override;
+    const char* FormatName() const override { return "MOD"; }
 };

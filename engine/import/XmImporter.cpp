@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
-#include <string>
 #include <vector>
 
 #include "engine/core/FileStream.h"
@@ -80,56 +78,12 @@ void DecodeCell(PackedCells& in, PatternCell* cell) {
 
 }  // namespace
 
-void BuildInstrumentComments(Song* song) {
-    std::string text;
-    for (int i = 0; i < 128; ++i) {
-        Instrument* ins = song->GetInstrument(i);
-        if (!ins) continue;
-        text += ins->m_szName;
-        text += '\r';
-    }
-    char* comments = new char[text.size() + 1];
-    std::memcpy(comments, text.c_str(), text.size() + 1);
-    song->SetComments(comments);
-}
-
 bool XmImporter::Probe(FileStream* stream) {
     ByteReader reader(stream);
     if (!reader.IsValid()) return false;
     uint8_t head[336];
     size_t got = reader.ReadUpTo(head, sizeof head);
     return got >= kSignatureSize && std::memcmp(head, kSignature, kSignatureSize) == 0;
-}
-
-Song* XmImporter::Load(FileStream* stream, LoadContext* context) {
-    m_pContext = context;
-    m_pSong = new Song();
-    int rc = 1;
-    try {
-        rc = Read(stream);
-    } catch (const std::bad_alloc&) {
-        if (m_pContext) m_pContext->AddMessage("XM: not enough memory to load the module");
-        FileClose(stream);
-        rc = 1;
-    }
-    Song* song = m_pSong;
-    m_pSong = nullptr;
-    m_pContext = nullptr;
-    if (rc != 0) {
-        delete song;
-        return nullptr;
-    }
-    return song;
-}
-
-int XmImporter::Read(FileStream* stream) {
-    if (!stream) return 1;
-    if (!m_pSong) m_pSong = new Song();
-    ByteReader reader(stream);
-    int rc = reader.IsValid() ? ReadModule(reader) : 1;
-    FileClose(stream);
-    if (rc == 0) BuildInstrumentComments(m_pSong);
-    return rc;
 }
 
 int XmImporter::ReadModule(ByteReader& reader) {
