@@ -585,6 +585,17 @@ TEST(XmImport, MalformedFiles) {
     }
 }
 
+TEST(XmImport, ZeroRowsAndZeroChannels) {
+    // A pattern of no rows cannot exist: it becomes an empty pattern of 64 rows.
+    XmModule m = OneChannel(XmMasked(0x01, {1}), 0);
+    m.channels = 0;
+    auto song = LoadXm(m);
+    ASSERT_NE(song, nullptr);
+    EXPECT_EQ(song->GetPattern(0)->GetNumRows(), 64);
+    EXPECT_TRUE(song->GetPattern(0)->GetCell(0, 0)->IsEmpty());
+    EXPECT_EQ(song->GetNumChannels(), 2);
+}
+
 TEST(XmImport, EveryTruncationLoadsOrFailsCleanly) {
     XmModule m = OneChannel(XmFull(10, 1, 0x40, 12, 0x20), 2);
     XmInstrument ins;
