@@ -1,6 +1,41 @@
 #include "engine/model/Pattern.h"
 
+#include <atomic>
 #include <new>
+
+namespace {
+
+template <typename T>
+T LoadField(const T& field) {
+    return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_relaxed);
+}
+
+template <typename T>
+void StoreField(T& field, T value) {
+    std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+PatternCell ReadCell(const PatternCell* cell) {
+    PatternCell c;
+    if (!cell) return c;
+    c.note = LoadField(cell->note);
+    c.instrument = LoadField(cell->instrument);
+    c.volume = LoadField(cell->volume);
+    c.effect = LoadField(cell->effect);
+    c.param = LoadField(cell->param);
+    return c;
+}
+
+void WriteCell(PatternCell* cell, const PatternCell& value) {
+    if (!cell) return;
+    StoreField(cell->note, value.note);
+    StoreField(cell->instrument, value.instrument);
+    StoreField(cell->volume, value.volume);
+    StoreField(cell->effect, value.effect);
+    StoreField(cell->param, value.param);
+}
 
 PatternTrack::~PatternTrack() { delete[] m_pCells; }
 
