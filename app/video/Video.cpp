@@ -94,7 +94,7 @@ void GVideo::ConvertPicture(const SurfaceLockInfo& lock, const uint8_t* bgr, int
 
 int32_t GVideo::CreateBlankSurface(int width, int height) {
     const int32_t i = m_surfaceCount;
-    if (i >= kMaxSurfaces) return kMaxSurfaces - 1;
+    if (i >= kMaxSurfaces) return -1;  // table full: an index that draws nothing
     CreateSurface(i, width, height);
     m_surfaces[i].name.clear();
     m_surfaces[i].pack = nullptr;

@@ -213,7 +213,7 @@ public:
     void StretchSurface(int i, const BlitRect* src, const BlitRect* dst) override;
     void CopyPixelsToSurface(int i, const uint8_t* pixels, int w, int h, int byteOrder) override;
     void CopyBgrxToSurface(int i, const uint8_t* pixels, int w, int h) override;
-    // ReloadSurface: with the bitmap loading
+    void ReloadSurface(SurfaceRecord* rec) override;
     int RestoreSurface(int i) override;
 
     GDisplay& Display() { return m_display; }
