@@ -62,7 +62,7 @@ int32_t FxHostPlugin::Init(int32_t, int32_t, int32_t, int32_t sampleRate) {
 }
 
 void FxHostPlugin::SetEnabled(bool on) {
-    enabled = on ? 1 : 0;
+    m_bEnabled = on ? 1 : 0;
     if (on && m_effect) m_effect->Reset(&m_sampleRate);
 }
 

@@ -25,18 +25,18 @@ public:
     virtual float GetParameter(int32_t) { return 0.0f; }
     virtual bool IsStereoOut() { return false; }
     virtual bool IsStereoIn() { return false; }
-    virtual void SetEnabled(bool on) { enabled = on ? 1 : 0; }
+    virtual void SetEnabled(bool on) { m_bEnabled = on ? 1 : 0; }
     virtual void Suspend() {}
     virtual void EditOpen(void* window) { (void)window; }
     virtual void EditClose() {}
     virtual void EditIdle() {}
     virtual bool HasEditor() { return false; }
 
-    uint8_t enabled = 0;
-    float volume = 0.8f;
-    float pan = 0.5f;
-    uint8_t mute = 0;
-    uint8_t outputBus = 0;
+    uint8_t m_bEnabled = 0;
+    float m_fVolume = 0.8f;
+    float m_fPan = 0.5f;      // left weight 1 - pan, right weight pan
+    uint8_t m_bMute = 0;      // a muted slot's output goes nowhere
+    uint8_t m_nOutputBus = 0;
 };
 
 // Tries the system's own effect interface first, then VST; null when neither loads.

@@ -56,29 +56,29 @@ public:
     virtual float GetParameter(int32_t) { return 0.0f; }
     virtual bool IsStereoOut() { return false; }
     virtual bool IsStereoIn() { return false; }
-    virtual void SetActive(bool on) { active = on ? 1 : 0; }
+    virtual void SetActive(bool on) { m_bActive = on ? 1 : 0; }
     virtual void EditOpen(void* window) { (void)window; }
     virtual void EditClose() {}
     virtual void EditIdle() {}
     virtual bool HasEditor() { return false; }
     virtual void NoteOn(uint8_t note, uint8_t velocity, uint8_t detune) { (void)note, (void)velocity, (void)detune; }
     virtual void NoteOff(uint8_t note) { (void)note; }
-    virtual void SetRenderSkip(bool skip) { renderSkip = skip ? 1 : 0; }
-    virtual bool IsRenderSkipped() { return renderSkip != 0; }
+    virtual void SetRenderSkip(bool skip) { m_bRenderSkip = skip ? 1 : 0; }
+    virtual bool IsRenderSkipped() { return m_bRenderSkip != 0; }
 
-    MidiOutDevice* GetMidiSink() { return &midiSink; }
+    MidiOutDevice* GetMidiSink() { return &m_midiSink; }
 
-    uint8_t renderSkip = 0;
-    uint8_t active = 0;
-    float output[kOutputValues] = {};
-    SynthMidiSink midiSink;
-    InstrumentSend sends[kInstrumentSends];
-    uint8_t mute = 0;
-    float pan = 0.5f;
-    float volume = 1.0f;
-    uint8_t directOutput = 1;
-    uint8_t subGroupRoutes[kInstrumentSubGroups] = {};
-    uint8_t outputBus = 0;
+    uint8_t m_bRenderSkip = 0;   // set: Render does nothing
+    uint8_t m_bActive = 0;       // plug-in switched on
+    float m_afOutput[kOutputValues] = {};  // one block, +-1.0 scale
+    SynthMidiSink m_midiSink;
+    InstrumentSend m_aSends[kInstrumentSends];
+    uint8_t m_bMute = 0;
+    float m_fPan = 0.5f;
+    float m_fVolume = 1.0f;
+    uint8_t m_bDirectOutput = 1;
+    uint8_t m_aSubGroupRoutes[kInstrumentSubGroups] = {};
+    uint8_t m_nOutputBus = 0;
 };
 
 // A loaded and initialised VST instrument, or null.

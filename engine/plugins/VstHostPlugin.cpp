@@ -46,7 +46,7 @@ int32_t VstHostPlugin::Init(int32_t, int32_t, int32_t, int32_t sampleRate) {
 void VstHostPlugin::SetEnabled(bool on) {
     m_vst.Dispatch(vst::effSetSampleRate, 0, 0, nullptr, float(m_sampleRate));
     m_vst.Dispatch(vst::effSetBlockSize, 0, kBlockSize);
-    enabled = on ? 1 : 0;
+    m_bEnabled = on ? 1 : 0;
     m_vst.Dispatch(vst::effMainsChanged, 0, on ? 1 : 0);
 }
 

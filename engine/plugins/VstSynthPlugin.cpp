@@ -17,9 +17,9 @@ void SynthMidiSink::NoteOff(uint8_t note, uint8_t, uint32_t) {
 
 Synth::Synth() {
     for (int i = 0; i < kInstrumentSends; ++i) {
-        sends[i].on = 0;
-        sends[i].level = 1.0f;
-        sends[i].target = uint8_t(i);
+        m_aSends[i].on = 0;
+        m_aSends[i].level = 1.0f;
+        m_aSends[i].target = uint8_t(i);
     }
 }
 
@@ -78,12 +78,12 @@ int32_t VstSynthPlugin::Init(int32_t, int32_t, int32_t, int32_t sampleRate) {
     SetActive(true);
     m_vst.Dispatch(vst::effGetProgram);
     m_vst.Dispatch(vst::effSetProgram, 0, 0);
-    midiSink.SetSynth(this);
+    m_midiSink.SetSynth(this);
     return 0;
 }
 
 void VstSynthPlugin::SetActive(bool on) {
-    active = on ? 1 : 0;
+    m_bActive = on ? 1 : 0;
     m_vst.Dispatch(vst::effMainsChanged, 0, on ? 1 : 0);
 }
 
@@ -129,7 +129,7 @@ void VstSynthPlugin::SendPendingEvents() {
 }
 
 int32_t VstSynthPlugin::Render(float* buffer, int32_t frames, int32_t mode) {
-    if (renderSkip) return 0;
+    if (m_bRenderSkip) return 0;
     if (!m_vst.Effect() || !buffer || frames <= 0) return 1;
     SendPendingEvents();
     const bool stereoOut = IsStereoOut();

@@ -50,7 +50,7 @@ TEST(EffectHost, OrvelFxLoadsInitialisesAndProcesses) {
     EXPECT_STREQ(fx->GetPath(), Plugin("fx_v1").c_str());
     EXPECT_TRUE(fx->IsStereoIn());
     EXPECT_TRUE(fx->IsStereoOut());
-    EXPECT_EQ(fx->enabled, 1);
+    EXPECT_EQ(fx->m_bEnabled, 1);
     EXPECT_EQ(PluginLog("fx_v1", "TestFxLog"), "reset:48000;init:48000;");
     EXPECT_EQ(fx->GetNumParams(), 1);
     EXPECT_STREQ(fx->GetParamName(0), "Gain");
@@ -104,7 +104,7 @@ TEST(VstEffectHost, LoadAndInitOpcodeSequence) {
               "10(44100),11(1378),12(0),10(44100),11(1378),12(0),10(44100),11(1378),12(1),3,2(0),");
     EXPECT_TRUE(fx->HasEditor());
     fx->Suspend();
-    EXPECT_EQ(fx->enabled, 1) << "suspend keeps the enabled byte";
+    EXPECT_EQ(fx->m_bEnabled, 1) << "suspend keeps the enabled byte";
 }
 
 TEST(VstEffectHost, TextsAndParameters) {

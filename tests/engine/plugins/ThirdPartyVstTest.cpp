@@ -75,13 +75,13 @@ TEST(ThirdPartyVst, InstrumentsLoadAsSongSynthsAndRender) {
         s->GetMidiSink()->NoteOn(60, 0, 100, 0);
         double energy = 0;
         for (int k = 0; k < 40; ++k) {
-            std::fill(std::begin(s->output), std::end(s->output), 0.0f);
-            s->Render(s->output, 1024, 0);
-            ASSERT_TRUE(AllFinite(s->output, Synth::kOutputValues)) << path;
-            for (float v : s->output) energy += double(v) * v;
+            std::fill(std::begin(s->m_afOutput), std::end(s->m_afOutput), 0.0f);
+            s->Render(s->m_afOutput, 1024, 0);
+            ASSERT_TRUE(AllFinite(s->m_afOutput, Synth::kOutputValues)) << path;
+            for (float v : s->m_afOutput) energy += double(v) * v;
         }
         s->GetMidiSink()->NoteOff(60, 0, 0);
-        s->Render(s->output, 1024, 0);
+        s->Render(s->m_afOutput, 1024, 0);
         EXPECT_GT(energy, 0.0) << path << " sounds when played";
     }
     if (tried == 0) GTEST_SKIP() << "no third-party VST instruments in RIV_TESTDATA_DIR";
