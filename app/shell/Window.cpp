@@ -97,6 +97,7 @@ void GWindow::SetSize(int w, int h) {
     const int frameW = (cx - ox) * 2, frameH = (cy - oy) + (cx - ox);
     m_window->SetClientSize(std::max(1, w - frameW), std::max(1, h - frameH));
     m_window->SetPosition(0, 0);
+    m_window->SetAlwaysOnTop(true);
 }
 
 void GWindow::SetPosition(int x, int y) {
@@ -105,8 +106,8 @@ void GWindow::SetPosition(int x, int y) {
     m_window->SetPosition(x, y);
 }
 
-WindowPoint GWindow::GetPosition() {
-    WindowPoint p;
+Point GWindow::GetPosition() {
+    Point p;
     if (m_window) m_window->GetPosition(&p.x, &p.y);
     return p;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/core/Sync.h"
 #include "platform/display/Display.h"
 
 class GVideo;
@@ -56,11 +57,6 @@ struct WindowMessage {
 
 using WindowProc = intptr_t (*)(const WindowMessage& msg);
 
-struct WindowPoint {
-    int32_t x = 0;
-    int32_t y = 0;
-};
-
 struct WindowSize {
     int32_t w = 0;
     int32_t h = 0;
@@ -82,7 +78,7 @@ public:
     virtual void SetClientSize(int w, int h);                                   // 5
     virtual void SetSize(int w, int h);                                         // 6
     virtual void SetPosition(int x, int y);                                     // 7
-    virtual WindowPoint GetPosition();                                          // 8
+    virtual Point GetPosition();                                          // 8
     virtual WindowSize GetClientSize();                                         // 9
     virtual void Show(bool on);                                                 // 10
     virtual bool IsVisible();                                                   // 11

@@ -125,30 +125,21 @@ void GVideo::DrawLine(int x0, int y0, int x1, int y1, uint32_t colour) {
     const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
     const int sx = x1 > x0 ? 1 : -1, sy = y1 > y0 ? 1 : -1;
     int x = x0, y = y0;
-    if (dx >= dy) {
-        int error = -dx;
-        for (int n = 0; n < dx; ++n) {
-            error += 2 * dy;
-            plot(x + 2, y + 1, 0);
-            plot(x, y, colour);
-            while (error >= 0) {
-                y += sy;
-                error -= 2 * dx;
-            }
-            x += sx;
+    const bool xMajor = dx >= dy;
+    int& major = xMajor ? x : y;
+    int& minor = xMajor ? y : x;
+    const int majorDist = xMajor ? dx : dy, minorDist = xMajor ? dy : dx;
+    const int majorStep = xMajor ? sx : sy, minorStep = xMajor ? sy : sx;
+    int error = -majorDist;
+    for (int n = 0; n < majorDist; ++n) {
+        error += 2 * minorDist;
+        plot(x + 2, y + 1, 0);
+        plot(x, y, colour);
+        while (error >= 0) {
+            minor += minorStep;
+            error -= 2 * majorDist;
         }
-    } else {
-        int error = -dy;
-        for (int n = 0; n < dy; ++n) {
-            error += 2 * dx;
-            plot(x + 2, y + 1, 0);
-            plot(x, y, colour);
-            while (error >= 0) {
-                x += sx;
-                error -= 2 * dy;
-            }
-            y += sy;
-        }
+        major += majorStep;
     }
 }
 

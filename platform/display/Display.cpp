@@ -177,7 +177,9 @@ bool InitVideo() {
 std::unique_ptr<Window> Window::Create(const std::string& title, int clientWidth, int clientHeight,
                                        const Options& options) {
     if (!InitVideo()) return nullptr;
-    uint32_t flags = SDL_WINDOW_ALLOW_HIGHDPI;
+    // Window points and picture pixels are the same unit (no high-DPI back buffer),
+    // so mouse positions and the letter-box agree.
+    uint32_t flags = 0;
     flags |= options.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (options.alwaysOnTop) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
@@ -235,6 +237,7 @@ void Window::Focus() { SDL_RaiseWindow(m_window); }
 bool Window::HasFocus() const { return SDL_GetKeyboardFocus() == m_window; }
 bool Window::IsMinimised() const { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) != 0; }
 void Window::SetBordered(bool on) { SDL_SetWindowBordered(m_window, on ? SDL_TRUE : SDL_FALSE); }
+void Window::SetAlwaysOnTop(bool on) { SDL_SetWindowAlwaysOnTop(m_window, on ? SDL_TRUE : SDL_FALSE); }
 void Window::SetResizable(bool on) { SDL_SetWindowResizable(m_window, on ? SDL_TRUE : SDL_FALSE); }
 
 bool Window::SetFullScreen(bool on) {

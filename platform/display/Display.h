@@ -49,6 +49,7 @@ public:
     bool IsMinimised() const;
     void SetBordered(bool on);
     void SetResizable(bool on);
+    void SetAlwaysOnTop(bool on);
     // Desktop full screen (no mode change) or back to a normal window.
     bool SetFullScreen(bool on);
     bool IsFullScreen() const;

@@ -1,6 +1,9 @@
 #pragma once
 // The app tests draw into software buffers; SDL runs without a display.
 #include <cstdlib>
+#include <memory>
+
+#include "platform/display/Display.h"
 
 namespace rivtest {
 inline bool UseHeadlessVideo() {
@@ -10,4 +13,11 @@ inline bool UseHeadlessVideo() {
     return true;
 }
 inline const bool kHeadless = UseHeadlessVideo();
+
+// A hidden 800 x 600 window for a display to live on.
+inline std::unique_ptr<plat::Window> HiddenWindow(const char* title) {
+    plat::Window::Options opt;
+    opt.visible = false;
+    return plat::Window::Create(title, 800, 600, opt);
+}
 }  // namespace rivtest

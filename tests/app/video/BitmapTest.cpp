@@ -52,9 +52,7 @@ protected:
         pack = std::make_unique<PackFile>(dir.file("skin.ovs").c_str());
         ASSERT_TRUE(pack->IsOpen());
 
-        plat::Window::Options opt;
-        opt.visible = false;
-        window = plat::Window::Create("bitmaps", 800, 600, opt);
+        window = rivtest::HiddenWindow("bitmaps");
         ASSERT_NE(window, nullptr);
         video.Init(800, 600, GetParam(), window.get(), false, false);
         bg = video.PackColour(90, 90, 90);

@@ -35,9 +35,7 @@ std::vector<uint8_t> FontPicture(int cellWidth) {
 class FontDepth : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        plat::Window::Options opt;
-        opt.visible = false;
-        window = plat::Window::Create("font test", 800, 600, opt);
+        window = rivtest::HiddenWindow("font test");
         ASSERT_NE(window, nullptr);
         video = std::make_unique<GVideoDDraw>();
         video->Init(800, 600, GetParam(), window.get(), false, false);

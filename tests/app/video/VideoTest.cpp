@@ -11,9 +11,7 @@ namespace {
 class VideoDepth : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        plat::Window::Options opt;
-        opt.visible = false;
-        window = plat::Window::Create("video test", 800, 600, opt);
+        window = rivtest::HiddenWindow("video test");
         ASSERT_NE(window, nullptr);
         video.reset(static_cast<GVideoDDraw*>(CreateVideoDevice()));
         video->Init(800, 600, GetParam(), window.get(), false, false);
@@ -255,9 +253,7 @@ TEST(VideoColours, PackingPerFormat) {
         {24, 0x12, 0x34, 0x56, 0x123456, 0x123456},
         {32, 0, 0, 1, 0x000001, 0x000001}, {32, 0, 0, 0, 0, 0},
     };
-    plat::Window::Options opt;
-    opt.visible = false;
-    auto window = plat::Window::Create("colours", 800, 600, opt);
+    auto window = rivtest::HiddenWindow("colours");
     ASSERT_NE(window, nullptr);
     for (const Case& c : cases) {
         std::unique_ptr<GVideo> v(CreateVideoDevice());
@@ -269,9 +265,7 @@ TEST(VideoColours, PackingPerFormat) {
 }
 
 TEST(VideoDisplay, FullScreenClearAllLeavesAnEvenNumberOfFlips) {
-    plat::Window::Options opt;
-    opt.visible = false;
-    auto window = plat::Window::Create("full", 800, 600, opt);
+    auto window = rivtest::HiddenWindow("full");
     ASSERT_NE(window, nullptr);
     GVideoDDraw v;
     v.Init(800, 600, 32, window.get(), true, false);
@@ -290,9 +284,7 @@ TEST(VideoDisplay, FullScreenClearAllLeavesAnEvenNumberOfFlips) {
 }
 
 TEST(VideoDisplay, SurfaceTableHandsOutIndicesInOrder) {
-    plat::Window::Options opt;
-    opt.visible = false;
-    auto window = plat::Window::Create("table", 800, 600, opt);
+    auto window = rivtest::HiddenWindow("table");
     GVideoDDraw v;
     v.Init(800, 600, 16, window.get(), false, false);
     EXPECT_EQ(v.CreateBlankSurface(320, 240), 0);
