@@ -80,8 +80,7 @@ uint32_t GDisplay::PresentOnce() {
 }
 
 uint32_t GDisplay::Present(bool evenFlips) {
-    if (!m_front && !m_back) return kVideoErrPointer;
-    if (!m_back) return kVideoErrPointer;
+    if (!m_back) return kVideoErrPointer;  // the picture exists with the back buffer
     uint32_t hr = PresentOnce();
     ++m_presentCount;
     if (!m_windowed && evenFlips && (m_presentCount & 1)) return Present(false);
