@@ -111,29 +111,25 @@ Keyboard::Keyboard() { SDL_AddEventWatch(KeyWatch, this); }
 
 Keyboard::~Keyboard() { SDL_DelEventWatch(KeyWatch, this); }
 
-void Keyboard::Acquire() {
-    if (m_acquired) return;
-    m_acquired = true;
+void Keyboard::ClearKeys() {
     m_count = 0;
     m_overflow = false;
     m_altGrCtrl = false;
     std::memset(m_state, 0, sizeof m_state);
+}
+
+void Keyboard::Acquire() {
+    if (m_acquired) return;
+    m_acquired = true;
+    ClearKeys();
 }
 
 void Keyboard::Unacquire() {
     m_acquired = false;
-    m_count = 0;
-    m_overflow = false;
-    m_altGrCtrl = false;
-    std::memset(m_state, 0, sizeof m_state);
+    ClearKeys();
 }
 
-void Keyboard::FocusLost() {
-    m_count = 0;
-    m_overflow = false;
-    m_altGrCtrl = false;
-    std::memset(m_state, 0, sizeof m_state);
-}
+void Keyboard::FocusLost() { ClearKeys(); }
 
 void Keyboard::Push(uint8_t code, bool down, uint32_t time) {
     m_state[code] = down ? 0x80 : 0;

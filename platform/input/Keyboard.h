@@ -68,6 +68,7 @@ public:
 
 private:
     void Push(uint8_t code, bool down, uint32_t time);
+    void ClearKeys();
 
     bool m_acquired = false;
     bool m_overflow = false;
