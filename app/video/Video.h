@@ -62,6 +62,7 @@ public:
     virtual int DestroyObjects();
 
     plat::Surface* Back() { return m_back.get(); }
+    bool HasFront() const { return m_front != nullptr; }
     bool IsWindowed() const { return m_windowed != 0; }
     uint32_t PresentCount() const { return m_presentCount; }
     const BlitRect& WindowRect() const { return m_windowRect; }

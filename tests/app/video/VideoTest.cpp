@@ -269,6 +269,8 @@ TEST(VideoDisplay, FullScreenClearAllLeavesAnEvenNumberOfFlips) {
     ASSERT_NE(window, nullptr);
     GVideoDDraw v;
     v.Init(800, 600, 32, window.get(), true, false);
+    EXPECT_TRUE(v.Display().HasFront());
+    EXPECT_FALSE(v.Display().IsWindowed());
     v.Present();
     EXPECT_EQ(v.Display().PresentCount(), 1u);
     v.ClearAll();
