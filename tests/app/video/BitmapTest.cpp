@@ -122,6 +122,13 @@ TEST_P(Bitmaps, ReloadGivesThePictureBack) {
     plat::ColorFill(*video.Record(dec)->surface, nullptr, 0);
     video.ReloadSurface(video.Record(dec));
     EXPECT_EQ(Px(dec, 1, 1), before);
+    // A picture larger than its surface (the skin changed) fills only the surface.
+    const int small = video.CreateBlankSurface(2, 1);
+    SurfaceRecord* r = video.Record(small);
+    r->name = "skin\\Misc\\p24.tga";
+    r->pack = pack.get();
+    video.ReloadSurface(r);
+    EXPECT_EQ(Px(small, 1, 0), video.PackColour(30, 20, 11));
     video.ReloadSurface(nullptr);
     SurfaceRecord blank;
     video.ReloadSurface(&blank);
