@@ -35,6 +35,10 @@ public:
     // Size rounded down to whole frames; false when that is outside
     // kMinBytes..kMaxBytes or the format is not valid. Zeroed, stopped, cursors 0.
     bool Create(const AudioFormat& format, uint32_t bytes);
+    // Frees the memory; size 0. A Lock this thread holds is ended first.
+    void Destroy();
+    // True while the calling thread holds this ring's Lock.
+    bool IsLockedByMe() const { return m_lockOwner.load() == std::this_thread::get_id(); }
     uint32_t Size() const { return m_size; }
     const AudioFormat& Format() const { return m_format; }
 
@@ -87,33 +91,77 @@ private:
     std::atomic<uint64_t> m_played{0};
 };
 
-// A LoopBuffer played by an SDL output device.
-class SoundBuffer {
+class SoundBuffer;
+
+// A DirectSound-style device: one SDL output device that plays the sum of the
+// buffers created on it that are playing (sums saturate). Buffers have the
+// device's format. Open, Close and the Create and Release of its buffers are
+// made on one thread (or kept apart by the caller); the buffers' other
+// operations may come from any thread.
+class SoundDevice {
 public:
-    SoundBuffer() = default;
-    ~SoundBuffer() { Close(); }
-    SoundBuffer(const SoundBuffer&) = delete;
-    SoundBuffer& operator=(const SoundBuffer&) = delete;
+    SoundDevice() = default;
+    ~SoundDevice() { Close(); }
+    SoundDevice(const SoundDevice&) = delete;
+    SoundDevice& operator=(const SoundDevice&) = delete;
 
     static int DeviceCount() { return AudioOutputCount(); }
     static std::string DeviceName(int index) { return AudioOutputName(index); }
-    // The size a buffer opened with 0 bytes gets, as a primary buffer: half a
+
+    // index -1 is the default device. False with *error set when the index is
+    // out of range, the format is not valid or the device cannot be opened.
+    bool Open(int index, const AudioFormat& format, std::string* error = nullptr);
+    // Stops the device (waits for its callback; a Lock this thread holds on one
+    // of its buffers is ended first). Buffers still created on it keep their
+    // memory but are detached: they no longer play.
+    void Close();
+    bool IsOpen() const { return m_out.IsOpen(); }
+    const AudioFormat& Format() const { return m_format; }
+
+private:
+    friend class SoundBuffer;
+    static void Fill(void* self, uint8_t* dst, uint32_t bytes);
+    void Mix(uint8_t* dst, uint32_t bytes);
+
+    AudioFormat m_format;
+    AudioOut m_out;
+    std::mutex m_mixMutex;                // the buffer list, taken by the callback
+    std::vector<SoundBuffer*> m_buffers;
+    std::vector<uint8_t> m_scratch;       // one buffer's block while mixing several
+    std::vector<int32_t> m_sum;
+};
+
+// A looping buffer created on a SoundDevice. Do not create or release another
+// buffer while holding a Lock: the device's callback may be waiting for it
+// while holding what those need.
+class SoundBuffer {
+public:
+    SoundBuffer() = default;
+    ~SoundBuffer() { Release(); }
+    SoundBuffer(const SoundBuffer&) = delete;
+    SoundBuffer& operator=(const SoundBuffer&) = delete;
+
+    // The size a buffer created with 0 bytes gets, as a primary buffer: half a
     // second of the format (88,200 bytes at 44,100 Hz 16-bit stereo).
     static uint32_t PrimarySize(const AudioFormat& format);
 
-    // index -1 is the default device; bytes 0 gives PrimarySize. False with
-    // *error set when the index is out of range, the format or size is not
-    // valid, or the device cannot be opened. Opened stopped.
-    bool Open(int index, const AudioFormat& format, uint32_t bytes, std::string* error = nullptr);
-    void Close();
-    bool IsOpen() const { return m_out.IsOpen(); }
+    // bytes 0 gives PrimarySize. False with *error set when the device is not
+    // open or the size is out of range. Created stopped, silent, cursors at 0.
+    bool Create(SoundDevice& device, uint32_t bytes, std::string* error = nullptr);
+    // Detaches from the device (waits until its callback no longer reads this
+    // buffer) and frees the memory. A Lock this thread holds is ended.
+    void Release();
+    bool IsCreated() const { return m_ring.Size() > 0; }
+    // False once the device was closed under it.
+    bool IsAttached() const { return m_device.load() != nullptr; }
 
     uint32_t Size() const { return m_ring.Size(); }
     const AudioFormat& Format() const { return m_ring.Format(); }
     bool Lock(uint32_t offset, uint32_t bytes, SoundLock* out, uint32_t flags = 0) {
-        return IsOpen() && m_ring.Lock(offset, bytes, out, flags);
+        return m_ring.Lock(offset, bytes, out, flags);
     }
     bool Unlock(const SoundLock& written) { return m_ring.Unlock(written); }
+    // False when the buffer is not attached to an open device.
     bool Play(bool looping);
     void Stop() { m_ring.Stop(); }
     bool IsPlaying() const { return m_ring.IsPlaying(); }
@@ -122,10 +170,9 @@ public:
     uint64_t BytesPlayed() const { return m_ring.BytesPlayed(); }
 
 private:
-    static void Fill(void* self, uint8_t* dst, uint32_t bytes);
-
+    friend class SoundDevice;
     LoopBuffer m_ring;
-    AudioOut m_out;
+    std::atomic<SoundDevice*> m_device{nullptr};
 };
 
 }  // namespace plat

@@ -63,9 +63,21 @@ void WaveQueue::Copy(uint8_t* dst, const uint8_t* src, uint32_t start, uint32_t 
     }
 }
 
+void WaveQueue::LockData() {
+    m_dataMutex.lock();
+    m_dataOwner.store(std::this_thread::get_id());
+}
+
+void WaveQueue::UnlockData() {
+    if (!IsDataLockedByMe()) return;
+    m_dataOwner.store(std::thread::id{});
+    m_dataMutex.unlock();
+}
+
 uint32_t WaveQueue::Consume(uint8_t* dst, uint32_t bytes) {
     const uint32_t volume = m_volume.load();
     uint32_t taken = 0;
+    std::unique_lock<std::mutex> data(m_dataMutex);
     std::unique_lock<std::mutex> lk(m_mutex);
     while (bytes > 0) {
         if (m_queue.empty()) {
@@ -90,7 +102,9 @@ uint32_t WaveQueue::Consume(uint8_t* dst, uint32_t bytes) {
             DoneProc done = m_done;
             void* user = m_doneUser;
             lk.unlock();
+            data.unlock();
             done(front, user);
+            data.lock();
             lk.lock();
         }
     }
@@ -124,6 +138,7 @@ bool WaveOutDevice::Open(int index, const AudioFormat& format, WaveQueue::DonePr
 }
 
 void WaveOutDevice::Close() {
+    m_queue.UnlockData();  // only when this thread holds it: the callback may wait for it
     m_out.Close();
     m_queue.Reset();
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 namespace plat {
 
@@ -58,13 +59,17 @@ public:
     uint32_t GetVolume() const { return m_volume.load(); }
 
     // Held while changing the data of a queued buffer; Consume reads under it.
-    void LockData() { m_mutex.lock(); }
-    void UnlockData() { m_mutex.unlock(); }
+    // Write may be called while holding it.
+    void LockData();
+    void UnlockData();
+    bool IsDataLockedByMe() const { return m_dataOwner.load() == std::this_thread::get_id(); }
 
 private:
     void Copy(uint8_t* dst, const uint8_t* src, uint32_t start, uint32_t bytes, uint32_t volume) const;
 
-    mutable std::mutex m_mutex;
+    std::mutex m_dataMutex;      // the buffers' bytes; taken before m_mutex
+    std::atomic<std::thread::id> m_dataOwner{};
+    mutable std::mutex m_mutex;  // the queue
     AudioFormat m_format;
     std::deque<WaveBuffer*> m_queue;
     uint32_t m_offset = 0;       // bytes of the front buffer already played in this loop
@@ -99,7 +104,8 @@ public:
     void UnlockData() { m_queue.UnlockData(); }
     // Drops the queued buffers (marked done, no DoneProc call); position 0.
     void Reset() { m_queue.Reset(); }
-    // Stops the device (waits for its callback), then drops the queue.
+    // Stops the device (waits for its callback; a LockData this thread holds is
+    // ended first), then drops the queue.
     void Close();
     bool IsOpen() const { return m_out.IsOpen(); }
     const AudioFormat& Format() const { return m_format; }

@@ -73,7 +73,7 @@ TEST_F(SdlAudio, DeviceListAndIndexRange) {
     EXPECT_EQ(plat::AudioOutputName(count), "");
     EXPECT_EQ(plat::AudioOutputName(-1), "");
     EXPECT_EQ(plat::WaveOutDevice::DeviceCount(), count);
-    EXPECT_EQ(plat::SoundBuffer::DeviceName(0), plat::AudioOutputName(0));
+    EXPECT_EQ(plat::SoundDevice::DeviceName(0), plat::AudioOutputName(0));
     struct Case {
         int index;
         bool ok;
@@ -87,8 +87,8 @@ TEST_F(SdlAudio, DeviceListAndIndexRange) {
             EXPECT_NE(error.find("out of range"), std::string::npos) << error;
         }
         wave.Close();  // a driver with only a default device opens one at a time
-        plat::SoundBuffer ds;
-        EXPECT_EQ(ds.Open(c.index, kStereo16, 0, &error), c.ok) << c.index << ": " << error;
+        plat::SoundDevice ds;
+        EXPECT_EQ(ds.Open(c.index, kStereo16, &error), c.ok) << c.index << ": " << error;
     }
 }
 
@@ -99,13 +99,20 @@ TEST_F(SdlAudio, FormatsThatCannotPlayAreRefused) {
         plat::WaveOutDevice wave;
         EXPECT_FALSE(wave.Open(-1, f, nullptr, nullptr, &error));
         EXPECT_FALSE(error.empty());
-        plat::SoundBuffer ds;
-        EXPECT_FALSE(ds.Open(-1, f, 0, &error));
+        plat::SoundDevice ds;
+        EXPECT_FALSE(ds.Open(-1, f, &error));
     }
-    plat::SoundBuffer ds;
+    plat::SoundDevice closed;
+    plat::SoundBuffer buffer;
     std::string error;
-    EXPECT_FALSE(ds.Open(-1, kStereo16, 2, &error));
+    EXPECT_FALSE(buffer.Create(closed, 0, &error));
+    EXPECT_NE(error.find("not open"), std::string::npos);
+    plat::SoundDevice ds;
+    ASSERT_TRUE(ds.Open(-1, kStereo16, &error)) << error;
+    EXPECT_FALSE(buffer.Create(ds, 2, &error));
     EXPECT_NE(error.find("size"), std::string::npos);
+    EXPECT_FALSE(buffer.IsCreated());
+    EXPECT_FALSE(buffer.Play(true));
 }
 
 TEST_F(SdlAudio, WaveOutPlaysItsQueueAndCountsTheBytes) {
@@ -154,15 +161,21 @@ TEST_F(SdlAudio, WaveOutRingRequeuedFromItsCallbackKeepsPlaying) {
     }
     EXPECT_TRUE(PollFor(10000, [&] { return wave.GetPosition() > 2 * ring.size(); }));
     EXPECT_EQ(wave.QueuedCount(), 1u);
-    wave.Close();
+    wave.LockData();
+    wave.Close();  // ends the data lock first, or the callback could never finish
     EXPECT_TRUE(b.IsDone());
 }
 
-TEST_F(SdlAudio, SoundBufferPlaysLoopingAndItsCursorsMove) {
-    plat::SoundBuffer ds;
+TEST_F(SdlAudio, SecondaryBufferPlaysLoopingAndItsCursorsMove) {
+    plat::SoundDevice device;
     std::string error;
-    // A secondary buffer of 200 ms.
-    ASSERT_TRUE(ds.Open(0, kStereo16, 44100 * 800 / 1000, &error)) << error;
+    ASSERT_TRUE(device.Open(0, kStereo16, &error)) << error;
+    // As a secondary-buffer driver does: a primary buffer that only carries the
+    // format, and a secondary of 200 ms that plays.
+    plat::SoundBuffer primary, ds;
+    ASSERT_TRUE(primary.Create(device, 0, &error)) << error;
+    EXPECT_EQ(primary.Size(), 88200u);
+    ASSERT_TRUE(ds.Create(device, 44100 * 800 / 1000, &error)) << error;
     EXPECT_EQ(ds.Size(), 35280u);
     uint32_t play = 1, write = 1;
     ds.GetCurrentPosition(&play, &write);
@@ -188,29 +201,66 @@ TEST_F(SdlAudio, SoundBufferPlaysLoopingAndItsCursorsMove) {
     ASSERT_TRUE(PollFor(10000, [&] { return ds.BytesPlayed() > 2u * ds.Size(); }));
     ds.GetCurrentPosition(&play, &write);
     EXPECT_LE((write + ds.Size() - play) % ds.Size(), 8192u);  // the device's own buffering
+    EXPECT_EQ(primary.BytesPlayed(), 0u);
     ds.Stop();
     EXPECT_FALSE(ds.IsPlaying());
     plat::SleepMs(30);
     const uint64_t stopped = ds.BytesPlayed();
     plat::SleepMs(60);
     EXPECT_EQ(ds.BytesPlayed(), stopped);
-    ds.Close();
+    ds.Release();
+    EXPECT_FALSE(ds.IsCreated());
     EXPECT_FALSE(ds.Play(true));
 }
 
-TEST_F(SdlAudio, PrimarySizedBufferWhenNoSizeIsGiven) {
-    plat::SoundBuffer ds;
-    ASSERT_TRUE(ds.Open(-1, kStereo16, 0));
-    EXPECT_EQ(ds.Size(), 88200u);
+TEST_F(SdlAudio, ClosingTheDeviceDetachesItsBuffers) {
+    plat::SoundBuffer outlives;  // destroyed after the device
+    {
+        plat::SoundDevice device;
+        ASSERT_TRUE(device.Open(-1, kStereo16));
+        ASSERT_TRUE(outlives.Create(device, 4096));
+        ASSERT_TRUE(outlives.Play(true));
+        ASSERT_TRUE(PollFor(10000, [&] { return outlives.BytesPlayed() > 0; }));
+        plat::SoundLock lock;
+        ASSERT_TRUE(outlives.Lock(0, 16, &lock));  // released with the buffer
+    }
+    EXPECT_FALSE(outlives.IsAttached());
+    EXPECT_FALSE(outlives.IsPlaying());
+    EXPECT_FALSE(outlives.Play(true));
+    EXPECT_TRUE(outlives.IsCreated());
+    outlives.Release();
 }
 
 // The disk driver writes exactly what the callback handed it to a file.
-TEST_F(SdlAudio, DiskDriverReceivesTheQueuedBytesWithVolume) {
-    rivtest::TempDir dir;
-    const std::string file = dir.file("played.raw");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "1", 1);
+class DiskAudio : public SdlAudio {
+protected:
+    void SetUp() override {
+        SdlAudio::SetUp();
+        m_file = m_dir.file("played.raw");
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", m_file.c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY", "1", 1);
+    }
+    void TearDown() override {
+        unsetenv("SDL_DISKAUDIOFILE");
+        unsetenv("SDL_DISKAUDIODELAY");
+        SdlAudio::TearDown();
+    }
+    // The 16-bit samples written, from the first non-silent frame on.
+    std::vector<int16_t> Played() {
+        auto bytes = rivtest::ReadFileBytes(m_file);
+        size_t start = 0;  // silence may come before anything was queued
+        while (start < bytes.size() && bytes[start] == 0) ++start;
+        start -= start % 4;
+        std::vector<int16_t> out;
+        for (size_t i = start; i + 1 < bytes.size(); i += 2) out.push_back(int16_t(uint16_t(bytes[i] | (bytes[i + 1] << 8))));
+        return out;
+    }
+    rivtest::TempDir m_dir;
+    std::string m_file;
+};
+
+TEST_F(DiskAudio, WaveOutDeviceHandsOverTheQueuedBytesWithVolume) {
     {
         plat::WaveOutDevice wave;
         DoneWaiter waiter;
@@ -232,21 +282,61 @@ TEST_F(SdlAudio, DiskDriverReceivesTheQueuedBytesWithVolume) {
         ASSERT_TRUE(waiter.WaitFor(1, 10000));
         wave.Close();
     }
-    unsetenv("SDL_DISKAUDIOFILE");
-    unsetenv("SDL_DISKAUDIODELAY");
-    auto bytes = rivtest::ReadFileBytes(file);
-    ASSERT_GE(bytes.size(), 8000u);
-    size_t start = 0;  // silence may come before the buffer was queued
-    while (start < bytes.size() && bytes[start] == 0) ++start;
-    start -= start % 4;
-    ASSERT_LE(start + 8000, bytes.size());
+    auto played = Played();
+    ASSERT_GE(played.size(), 4000u);
     for (int i = 1; i <= 2000; ++i) {
-        const size_t at = start + size_t(i - 1) * 4;
-        const int16_t left = int16_t(uint16_t(bytes[at] | (bytes[at + 1] << 8)));
-        const int16_t right = int16_t(uint16_t(bytes[at + 2] | (bytes[at + 3] << 8)));
-        ASSERT_EQ(left, int16_t(i * 16 * 32768 / 65535)) << "frame " << i;
-        ASSERT_EQ(right, int16_t(i * 16)) << "frame " << i;
+        ASSERT_EQ(played[2 * (i - 1)], int16_t(i * 16 * 32768 / 65535)) << "frame " << i;
+        ASSERT_EQ(played[2 * (i - 1) + 1], int16_t(i * 16)) << "frame " << i;
     }
+}
+
+// Fills a buffer with one value in every sample.
+void FillConstant(plat::SoundBuffer& b, int16_t value) {
+    plat::SoundLock lock;
+    ASSERT_TRUE(b.Lock(0, 0, &lock, plat::kLockEntireBuffer));
+    for (uint32_t i = 0; i + 1 < lock.n1; i += 2) {
+        lock.p1[i] = uint8_t(value);
+        lock.p1[i + 1] = uint8_t(uint16_t(value) >> 8);
+    }
+    ASSERT_TRUE(b.Unlock(lock));
+}
+
+TEST_F(DiskAudio, PlayingBuffersOfADeviceAreSummedAndSaturate) {
+    {
+        plat::SoundDevice device;
+        std::string error;
+        if (!device.Open(-1, kStereo16, &error)) GTEST_SKIP() << "no disk audio driver: " << error;
+        plat::SoundBuffer a, b, silent;
+        ASSERT_TRUE(a.Create(device, 4000));
+        ASSERT_TRUE(b.Create(device, 4000));
+        ASSERT_TRUE(silent.Create(device, 4000));
+        FillConstant(a, 20000);
+        FillConstant(b, 3000);
+        FillConstant(silent, 1000);  // never played: not heard
+        // Only a plays to its end, then a and b together, then both past 32767.
+        ASSERT_TRUE(a.Play(false));
+        ASSERT_TRUE(PollFor(10000, [&] { return !a.IsPlaying(); }));
+        ASSERT_TRUE(a.Play(true));
+        ASSERT_TRUE(b.Play(true));
+        ASSERT_TRUE(PollFor(10000, [&] { return b.BytesPlayed() >= 8000; }));
+        b.Stop();
+        FillConstant(b, 20000);
+        ASSERT_TRUE(b.Play(true));
+        ASSERT_TRUE(PollFor(10000, [&] { return b.BytesPlayed() >= 16000; }));
+        device.Close();
+    }
+    auto played = Played();
+    ASSERT_GE(played.size(), 2000u);
+    bool seen23000 = false, seen32767 = false;
+    for (size_t i = 0; i < played.size(); ++i) {
+        const int16_t v = played[i];
+        ASSERT_TRUE(v == 0 || v == 20000 || v == 23000 || v == 32767) << "sample " << i << " = " << v;
+        seen23000 |= v == 23000;
+        seen32767 |= v == 32767;
+    }
+    EXPECT_EQ(played[0], 20000);
+    EXPECT_TRUE(seen23000);
+    EXPECT_TRUE(seen32767);
 }
 
 }  // namespace

@@ -134,7 +134,9 @@ TEST(WaveQueue, WriteRefusesWhatCannotPlay) {
     EXPECT_FALSE(q.Write(&noData));
     EXPECT_FALSE(q.Write(&empty));
     EXPECT_FALSE(q.Write(&partial));
+    q.LockData();  // queueing while changing data is allowed
     EXPECT_TRUE(q.Write(&ok));
+    q.UnlockData();
     EXPECT_FALSE(q.Write(&ok));  // already queued
     EXPECT_EQ(q.QueuedCount(), 1u);
 }
