@@ -246,6 +246,30 @@ TEST(TimerThread, StopAndCancelFromInsideTheCallbackReturnAtOnce) {
 
 void SignalProc(uint32_t, void* user) { static_cast<Signal*>(user)->Set(); }
 
+// A callback due at once that checks the id it was armed as was already stored.
+struct IdCheck {
+    std::atomic<uint32_t> stored{0};
+    std::atomic<bool> matched{false};
+    Signal done;
+};
+
+void IdCheckProc(uint32_t id, void* user) {
+    auto* c = static_cast<IdCheck*>(user);
+    c->matched = c->stored.load() == id;
+    c->done.Set();
+}
+
+TEST(TimerThread, IdIsStoredBeforeTheCallbackCanStart) {
+    for (int i = 0; i < 20; ++i) {
+        IdCheck check;
+        TimerThread timer;
+        uint32_t id = timer.Arm(0, IdCheckProc, &check, &check.stored);
+        ASSERT_TRUE(check.done.WaitFor(5000));
+        EXPECT_TRUE(check.matched.load());
+        EXPECT_EQ(check.stored.load(), id);
+    }
+}
+
 TEST(SystemTimer, TimeSetEventRunsOnTheSharedTimerThread) {
     Signal fired;
     EXPECT_NE(plat::TimeSetEvent(2, SignalProc, &fired), 0u);
