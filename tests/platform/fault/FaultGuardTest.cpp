@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,8 @@ constexpr bool kSanitized = false;
 volatile uintptr_t g_nearNull = 16;
 volatile int g_zero = 0;
 volatile int g_sink = 0;
+volatile double g_zeroFloat = 0.0;
+volatile double g_sinkFloat = 0.0;
 
 void WriteNearNull() { *reinterpret_cast<volatile int*>(g_nearNull) = 1; }
 
@@ -186,6 +189,23 @@ TEST(FaultGuard, WhatItDoesNotTakePassesOn) {
         WriteNearNull();
         return 141;
     }), SIGSEGV, "fault outside the guard");
+    // A breakpoint is not a fault the guard takes.
+#if defined(__x86_64__) || defined(__i386__)
+    ExpectEndedBy(InChild([] {
+        plat::SetFaultGuardEnabled(true);
+        auto call = [] { asm volatile("int3"); };
+        plat::RunGuardedCall(call);
+        return 143;
+    }), SIGTRAP, "breakpoint inside the guard");
+#endif
+    // Nor is a floating-point trap.
+    ExpectEndedBy(InChild([] {
+        plat::SetFaultGuardEnabled(true);
+        feenableexcept(FE_DIVBYZERO);
+        auto call = [] { g_sinkFloat = 1.0 / g_zeroFloat; };
+        plat::RunGuardedCall(call);
+        return 144;
+    }), SIGFPE, "floating-point trap inside the guard");
     // Switched off, the step runs unguarded.
     ExpectEndedBy(InChild([] {
         plat::SetFaultGuardEnabled(false);
