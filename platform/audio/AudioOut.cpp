@@ -60,7 +60,11 @@ std::string AudioOutputName(int index) {
     return index == 0 ? "Default audio device" : "";
 }
 
-bool IsAudioOutputIndex(int index) { return index == -1 || (index >= 0 && index < AudioOutputCount()); }
+bool IsAudioOutputIndex(int index) {
+    AudioSubsystem sys;
+    if (!sys.ok()) return false;
+    return index == -1 || (index >= 0 && index < CountLocked());
+}
 
 void FillSilence(const AudioFormat& format, uint8_t* dst, uint32_t bytes) {
     std::memset(dst, format.bitsPerSample == 8 ? 0x80 : 0, bytes);

@@ -26,7 +26,8 @@ struct AudioFormat {
 int AudioOutputCount();
 // Name of device index, "" when the index is out of range.
 std::string AudioOutputName(int index);
-// -1 (the default device) or 0..count-1.
+// -1 (the default device) or 0..count-1; false for every index when audio
+// cannot be started.
 bool IsAudioOutputIndex(int index);
 
 // One open SDL output device. Its callback thread calls fill(user, dst, bytes)

@@ -92,6 +92,20 @@ TEST_F(SdlAudio, DeviceListAndIndexRange) {
     }
 }
 
+TEST_F(SdlAudio, NoAudioDriverGivesAClearError) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_EQ(plat::AudioOutputCount(), 0);
+    EXPECT_EQ(plat::AudioOutputName(0), "");
+    EXPECT_FALSE(plat::IsAudioOutputIndex(-1));
+    std::string error;
+    plat::WaveOutDevice wave;
+    EXPECT_FALSE(wave.Open(-1, kStereo16, nullptr, nullptr, &error));
+    EXPECT_NE(error.find("can't start audio"), std::string::npos) << error;
+    plat::SoundDevice ds;
+    EXPECT_FALSE(ds.Open(0, kStereo16, &error));
+    EXPECT_FALSE(ds.IsOpen());
+}
+
 TEST_F(SdlAudio, FormatsThatCannotPlayAreRefused) {
     const AudioFormat bad[] = {{44100, 3, 16}, {44100, 2, 24}, {0, 2, 16}, {500000, 2, 16}};
     for (const auto& f : bad) {
