@@ -35,9 +35,13 @@ void LoopBuffer::Destroy() {
 }
 
 bool LoopBuffer::Lock(uint32_t offset, uint32_t bytes, SoundLock* out, uint32_t flags) {
-    if (!out || m_size == 0) return false;
+    if (!out) return false;
     if (m_lockOwner.load() == std::this_thread::get_id()) return false;  // would wait for itself
     m_dataMutex.lock();
+    if (m_size == 0) {
+        m_dataMutex.unlock();
+        return false;
+    }
     SoundLock lock;
     if (flags & kLockEntireBuffer) {
         lock.p1 = m_ring.data();

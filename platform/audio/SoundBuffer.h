@@ -76,7 +76,7 @@ public:
 private:
     AudioFormat m_format;
     std::vector<uint8_t> m_ring;
-    uint32_t m_size = 0;
+    std::atomic<uint32_t> m_size{0};
     // The ring's bytes: held from Lock to Unlock and while Consume copies.
     std::mutex m_dataMutex;
     // The cursors and flags; taken after m_dataMutex when both are held.

@@ -64,6 +64,7 @@ void WaveQueue::Copy(uint8_t* dst, const uint8_t* src, uint32_t start, uint32_t 
 }
 
 void WaveQueue::LockData() {
+    if (IsDataLockedByMe()) return;  // not recursive: a second call does nothing
     m_dataMutex.lock();
     m_dataOwner.store(std::this_thread::get_id());
 }

@@ -59,7 +59,8 @@ public:
     uint32_t GetVolume() const { return m_volume.load(); }
 
     // Held while changing the data of a queued buffer; Consume reads under it.
-    // Write may be called while holding it.
+    // Write may be called while holding it. Not recursive: a second LockData on
+    // the holding thread does nothing, and one UnlockData ends it.
     void LockData();
     void UnlockData();
     bool IsDataLockedByMe() const { return m_dataOwner.load() == std::this_thread::get_id(); }
