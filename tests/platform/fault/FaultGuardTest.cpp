@@ -1,8 +1,10 @@
 #include "platform/fault/FaultGuard.h"
+#include "platform/timer/Timer.h"
 
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -139,6 +141,41 @@ TEST(FaultGuard, EachGuardedThreadHasItsOwnAlternateStack) {
         std::thread b(worker, 1);
         b.join();
         return results[0] == 0 && results[1] == 0 ? 0 : 20;
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status);
+}
+
+// An audio tick as the engine runs it: on the timer thread, inside the guard,
+// re-armed after each tick. A faulting tick is reported and the thread goes on.
+struct Ticker {
+    std::atomic<int> ticks{0};
+    std::atomic<int> faults{0};
+    std::atomic<bool> finished{false};
+};
+
+void TickProc(uint32_t, void* user) {
+    auto* t = static_cast<Ticker*>(user);
+    const int n = ++t->ticks;
+    auto tick = [n] {
+        if (n == 2) WriteNearNull();
+        if (n == 4) DivideByZero();
+    };
+    if (!plat::RunGuardedCall(tick)) ++t->faults;
+    if (n < 6) {
+        plat::TimeSetEvent(1, TickProc, t);
+    } else {
+        t->finished = true;
+    }
+}
+
+TEST(FaultGuard, FaultingTicksOnTheTimerThreadLeaveItRunning) {
+    int status = InChild([] {
+        plat::SetFaultGuardEnabled(true);
+        Ticker t;
+        plat::TimeSetEvent(1, TickProc, &t);
+        for (int i = 0; i < 500 && !t.finished.load(); ++i) plat::SleepMs(10);
+        if (!t.finished.load()) return 50;
+        return t.faults.load() == 2 && t.ticks.load() == 6 ? 0 : 51;
     });
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status);
 }
