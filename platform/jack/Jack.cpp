@@ -1,0 +1,36 @@
+#include "platform/jack/Jack.h"
+
+#include <jack/jack.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace plat {
+
+namespace {
+
+void DropMessage(const char*) {}
+
+void PrintError(const char* text) { std::fprintf(stderr, "jack: %s\n", text); }
+
+}  // namespace
+
+void QuietJackMessages() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        jack_set_error_function(std::getenv("RIV_JACK_VERBOSE") ? PrintError : DropMessage);
+        jack_set_info_function(DropMessage);
+    });
+}
+
+bool JackServerAvailable() {
+    QuietJackMessages();
+    jack_status_t status;
+    jack_client_t* client = jack_client_open("RivuvedProbe", JackNoStartServer, &status);
+    if (!client) return false;
+    jack_client_close(client);
+    return true;
+}
+
+}  // namespace plat
