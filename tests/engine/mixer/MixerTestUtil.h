@@ -4,6 +4,7 @@
 // and a recording MIDI sink.
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct MidiEvent {
     uint32_t time;
     bool operator==(const MidiEvent& o) const {
         return kind == o.kind && a == o.a && b == o.b && c == o.c && time == o.time;
+    }
+    friend void PrintTo(const MidiEvent& e, std::ostream* os) {
+        *os << e.kind << "(" << e.a << "," << e.b << "," << e.c << " @" << e.time << ")";
     }
 };
 
