@@ -2,21 +2,19 @@
 // small channel operations of the player, MIDI sinks and effect slots.
 #include "engine/mixer/SndEngine.h"
 
-#include <chrono>
 #include <cstring>
 
+#include "engine/core/Log.h"
+#include "engine/drivers/MidiInDevice.h"
 #include "engine/drivers/MidiOutDevice.h"
+#include "engine/drivers/OutputDriver.h"
 #include "engine/mixer/MixPitch.h"
 #include "engine/model/Song.h"
 #include "engine/plugins/MultiFx.h"
 #include "engine/plugins/Synth.h"
+#include "platform/timer/Timer.h"
 
 namespace {
-
-uint32_t NowMs() {
-    using namespace std::chrono;
-    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 void DeleteChannels(MixChannel**& array, int& count) {
     if (array) {
@@ -55,6 +53,12 @@ SndEngine::~SndEngine() {
         delete port;
         port = nullptr;
     }
+    for (MidiInDevice*& dev : m_pMidiIn) {
+        delete dev;
+        dev = nullptr;
+    }
+    delete m_pDriver;
+    m_pDriver = nullptr;
 }
 
 // --- channel arrays ---
@@ -105,7 +109,7 @@ void SndEngine::ResetTrackChannel(int i) { ResetChannel(GetTrackChannel(i)); }
 void SndEngine::ResetVirtualChannel(int i) { ResetChannel(GetVirtualChannel(i)); }
 
 void SndEngine::ResetAllChannels() {
-    uint32_t now = NowMs();
+    uint32_t now = plat::TimeGetTime();
     for (int i = 0; i < m_nTrackChannels; ++i) {
         ChannelMidiNoteOff(i, now);
         ResetTrackChannel(i);
@@ -469,4 +473,69 @@ void SndEngine::NotifyEffectsTiming(int32_t bpm, int32_t tempo) {
     m_nSongTempo = tempo;
     for (MultiFx* fx : m_pEffectSlots)
         if (fx) fx->TimingChanged();
+}
+
+// --- services of the output driver and the MIDI-in devices ---
+
+AudioTimer* SndEngine::GetTimer() const { return m_pDriver ? m_pDriver->GetTimer() : nullptr; }
+
+bool SndEngine::GetHostPosition(int32_t* tick, float* fraction, int32_t* row) const {
+    double pos = m_pDriver ? m_pDriver->GetHostPpqPos() * 24.0 : 0.0;
+    if (!(pos >= -2147483648.0 && pos < 2147483648.0)) pos = 0.0;
+    int32_t t = int32_t(pos);
+    if (tick) *tick = t;
+    if (fraction) *fraction = float(pos - double(t));
+    if (row) *row = m_nSongTempo != 0 ? t / m_nSongTempo : 0;
+    return m_pDriver ? m_pDriver->HasNewTimeInfo() : false;
+}
+
+bool SndEngine::IsHostSynced() const { return m_pDriver && m_pDriver->IsHostSynced(); }
+
+const char* SndEngine::GetDriverName() const { return m_pDriver ? m_pDriver->GetName() : ""; }
+
+void SndEngine::LogSoundDevices() const {
+    LogPrintf("\tSound devices:");
+    if (!m_pDriver) return;
+    int n = m_pDriver->GetDeviceCount();
+    for (int i = 0; i < n; ++i) LogPrintf("%s", m_pDriver->GetDeviceName(i));
+}
+
+void SndEngine::SetLatencyMs(uint32_t ms) {
+    if (!m_pDriver) return;
+    double bytes = double(ms) * double(m_nSampleRate) * 4.0 * 0.001 + 20.0;
+    m_pDriver->SetLatency(bytes > 0.0 && bytes < 4294967295.0 ? uint32_t(bytes) : 0);
+}
+
+uint32_t SndEngine::GetLatencyMs() const {
+    if (!m_pDriver || m_nSampleRate <= 0) return 0;
+    return uint32_t(uint64_t(m_pDriver->GetLatency()) * 1000u / (uint64_t(m_nSampleRate) * 4u));
+}
+
+float SndEngine::GetVolume() const { return m_pDriver ? m_pDriver->GetVolume() : 0.0f; }
+
+void SndEngine::SetVolume(float volume) {
+    if (m_pDriver) m_pDriver->SetVolume(volume);
+}
+
+void SndEngine::SetMidiInDevice(int i, MidiInDevice* dev) {
+    if (i < 0 || i >= kMidiInDevices) {
+        delete dev;
+        return;
+    }
+    if (m_pMidiIn[i] != dev) delete m_pMidiIn[i];
+    m_pMidiIn[i] = dev;
+}
+
+MidiInDevice* SndEngine::GetMidiInDevice(int i) const {
+    return (i >= 0 && i < kMidiInDevices) ? m_pMidiIn[i] : nullptr;
+}
+
+const char* SndEngine::GetMidiInName(int i) const {
+    MidiInDevice* d = GetMidiInDevice(i);
+    return d ? d->GetName() : nullptr;
+}
+
+uint32_t SndEngine::GetMidiInLastEvent(int i) const {
+    MidiInDevice* d = GetMidiInDevice(i);
+    return d ? d->GetLastEventTime() : 0;
 }

@@ -7,12 +7,16 @@
 #include "engine/mixer/MixChannel.h"
 #include "engine/model/Song.h"
 
+class AudioTimer;
+class MidiInDevice;
 class MidiOutDevice;
 class MultiFx;
+class OutputDriver;
 
 constexpr int kMaxTrackChannels = 64;
 constexpr int kMaxVirtualChannels = 64;
 constexpr int kMidiOutPorts = 256;
+constexpr int kMidiInDevices = 256;
 constexpr int kMidiRoutes = 256;
 constexpr int kMidiChannels = 16;
 constexpr int kChannelBufferFrames = 2048;
@@ -143,6 +147,27 @@ public:
 
     void SetSampleRate(int32_t rate) { m_nSampleRate = rate; }
 
+    // --- services of the output driver and the MIDI-in devices ---
+    AudioTimer* GetTimer() const;   // null without a driver
+    // Host position in quarter notes x 24: whole ticks, the fraction, and the row
+    // (tick / song tempo). True when the driver has new time information.
+    bool GetHostPosition(int32_t* tick, float* fraction, int32_t* row) const;
+    bool IsHostSynced() const;
+    const char* GetDriverName() const;
+    void LogSoundDevices() const;
+    void SetLatencyMs(uint32_t ms);
+    uint32_t GetLatencyMs() const;
+    float GetVolume() const;
+    void SetVolume(float volume);
+    // Device slot i takes dev (owned); the old one is deleted.
+    void SetMidiInDevice(int i, MidiInDevice* dev);
+    MidiInDevice* GetMidiInDevice(int i) const;
+    const char* GetMidiInName(int i) const;
+    uint32_t GetMidiInLastEvent(int i) const;
+
+    // The output driver (owned).
+    OutputDriver* m_pDriver = nullptr;
+
     // Output sample rate in Hz.
     int32_t m_nSampleRate = 44100;
     // Frames per sequencer tick and rows' tempo, kept current by the player.
@@ -164,6 +189,7 @@ private:
     int m_nNextVirtual = 0;
     int32_t m_nInterpolation = kInterpLinear;
     MidiOutDevice* m_pMidiOut[kMidiOutPorts] = {};
+    MidiInDevice* m_pMidiIn[kMidiInDevices] = {};
     Song* m_pSong = nullptr;
     uint16_t m_midiCache[kMidiRoutes][kMidiChannels][4];
 };

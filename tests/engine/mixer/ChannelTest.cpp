@@ -5,6 +5,7 @@
 #include "MixerTestUtil.h"
 #include "engine/mixer/MixPitch.h"
 #include "engine/mixer/SndEngine.h"
+#include "engine/drivers/OutputDriver.h"
 #include "engine/plugins/MultiFx.h"
 
 using mixtest::Block;
@@ -331,4 +332,70 @@ TEST(SndEngineEffects, SetEffectInitialisesReplacesAndEmpties) {
                                              "unload a", "delete a", "timing b", "unload b", "delete b",
                                              "init c 48000", "unload c", "delete c"};
     EXPECT_EQ(log, expect);
+}
+
+namespace {
+
+class FakeDriver : public OutputDriver {
+public:
+    AudioTimer* GetTimer() override { return nullptr; }
+    double GetHostPpqPos() override { return ppq; }
+    bool HasNewTimeInfo() override { return fresh; }
+    bool IsHostSynced() override { return true; }
+    const char* GetName() override { return "fake"; }
+    void SetLatency(uint32_t b) override { bytes = b; }
+    uint32_t GetLatency() override { return bytes; }
+    float GetVolume() override { return volume; }
+    void SetVolume(float v) override { volume = v; }
+
+    double ppq = 0.0;
+    bool fresh = false;
+    uint32_t bytes = 0;
+    float volume = 1.0f;
+};
+
+}  // namespace
+
+TEST(SndEngineServices, ForwardToTheDriver) {
+    SndEngine e;
+    int32_t tick = -1, row = -1;
+    float frac = -1.0f;
+    EXPECT_FALSE(e.GetHostPosition(&tick, &frac, &row));  // no driver
+    EXPECT_EQ(tick, 0);
+    EXPECT_EQ(e.GetTimer(), nullptr);
+    EXPECT_FALSE(e.IsHostSynced());
+    EXPECT_STREQ(e.GetDriverName(), "");
+    e.SetLatencyMs(100);
+    EXPECT_EQ(e.GetLatencyMs(), 0u);
+
+    auto* d = new FakeDriver;
+    e.m_pDriver = d;
+    d->ppq = 2.51;
+    d->fresh = true;
+    e.NotifyEffectsTiming(125, 6);
+    EXPECT_TRUE(e.GetHostPosition(&tick, &frac, &row));
+    EXPECT_EQ(tick, 60);
+    EXPECT_NEAR(frac, 0.24f, 1e-5f);
+    EXPECT_EQ(row, 10);
+    e.NotifyEffectsTiming(125, 0);
+    e.GetHostPosition(&tick, &frac, &row);
+    EXPECT_EQ(row, 0);  // tempo 0
+    EXPECT_TRUE(e.IsHostSynced());
+    EXPECT_STREQ(e.GetDriverName(), "fake");
+    e.SetLatencyMs(100);
+    EXPECT_EQ(d->bytes, 17660u);  // 100 x 44100 x 4 / 1000 + 20
+    EXPECT_EQ(e.GetLatencyMs(), 100u);
+    e.SetVolume(0.5f);
+    EXPECT_EQ(e.GetVolume(), 0.5f);
+    e.LogSoundDevices();
+    // Absent MIDI devices answer null or 0.
+    EXPECT_EQ(e.GetMidiOutName(3), nullptr);
+    EXPECT_EQ(e.GetMidiOutDelay(300), 0u);
+    EXPECT_EQ(e.GetMidiInName(0), nullptr);
+    EXPECT_EQ(e.GetMidiInLastEvent(-1), 0u);
+    auto* port = new mixtest::RecordingMidi;
+    e.SetMidiOutPort(2, port);
+    e.SetMidiOutDelay(2, 7);
+    EXPECT_EQ(e.GetMidiOutDelay(2), 7u);
+    EXPECT_STREQ(e.GetMidiOutName(2), "recorder");
 }
