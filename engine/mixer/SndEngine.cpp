@@ -25,6 +25,23 @@ void DeleteChannels(MixChannel**& array, int& count) {
     count = 0;
 }
 
+// Slot i of an owning pointer array takes obj; the old object is deleted (and
+// obj itself when i is outside the array).
+template <typename T, int N>
+void PutOwned(T* (&slots)[N], int i, T* obj) {
+    if (i < 0 || i >= N) {
+        delete obj;
+        return;
+    }
+    if (slots[i] != obj) delete slots[i];
+    slots[i] = obj;
+}
+
+template <typename T, int N>
+T* SlotOf(T* const (&slots)[N], int i) {
+    return (i >= 0 && i < N) ? slots[i] : nullptr;
+}
+
 MixChannel** NewChannels(int n) {
     MixChannel** a = new MixChannel*[n > 0 ? n : 1];
     for (int i = 0; i < n; ++i) a[i] = new MixChannel();
@@ -400,18 +417,9 @@ bool SndEngine::SendController(int i, uint8_t k, int32_t value, int32_t time) {
     return true;
 }
 
-void SndEngine::SetMidiOutPort(int p, MidiOutDevice* dev) {
-    if (p < 0 || p >= kMidiOutPorts) {
-        delete dev;
-        return;
-    }
-    if (m_pMidiOut[p] != dev) delete m_pMidiOut[p];
-    m_pMidiOut[p] = dev;
-}
+void SndEngine::SetMidiOutPort(int p, MidiOutDevice* dev) { PutOwned(m_pMidiOut, p, dev); }
 
-MidiOutDevice* SndEngine::GetMidiOutPort(int p) const {
-    return (p >= 0 && p < kMidiOutPorts) ? m_pMidiOut[p] : nullptr;
-}
+MidiOutDevice* SndEngine::GetMidiOutPort(int p) const { return SlotOf(m_pMidiOut, p); }
 
 const char* SndEngine::GetMidiOutName(int p) const {
     MidiOutDevice* d = GetMidiOutPort(p);
@@ -517,18 +525,9 @@ void SndEngine::SetVolume(float volume) {
     if (m_pDriver) m_pDriver->SetVolume(volume);
 }
 
-void SndEngine::SetMidiInDevice(int i, MidiInDevice* dev) {
-    if (i < 0 || i >= kMidiInDevices) {
-        delete dev;
-        return;
-    }
-    if (m_pMidiIn[i] != dev) delete m_pMidiIn[i];
-    m_pMidiIn[i] = dev;
-}
+void SndEngine::SetMidiInDevice(int i, MidiInDevice* dev) { PutOwned(m_pMidiIn, i, dev); }
 
-MidiInDevice* SndEngine::GetMidiInDevice(int i) const {
-    return (i >= 0 && i < kMidiInDevices) ? m_pMidiIn[i] : nullptr;
-}
+MidiInDevice* SndEngine::GetMidiInDevice(int i) const { return SlotOf(m_pMidiIn, i); }
 
 const char* SndEngine::GetMidiInName(int i) const {
     MidiInDevice* d = GetMidiInDevice(i);

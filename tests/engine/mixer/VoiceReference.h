@@ -75,34 +75,29 @@ inline void RefMixVoice(float* out, uint8_t& sounding, MixVoice& v, uint8_t& fad
             --v.m_nStartDelay;
         }
     };
+    auto fadeFrame = [&] {
+        --v.m_nFadeFrames;
+        v.m_fGainL += v.m_fFadeL;
+        v.m_fGainR += v.m_fFadeR;
+        RefOut(out + 2 * f, v, mode, acc);
+        RefAdvance(v);
+        ++f;
+    };
     const float* end = v.m_pEnd;
     const float* loopEnd = v.m_pLoopEnd < end ? v.m_pLoopEnd : end;
     if (sounding) {
         delay();
         while (f < frames && v.m_nFadeFrames == 0) {
-            if (!v.m_bBackwards) {
-                const float* limit = v.m_nLoopMode == 0 ? end : loopEnd;
-                while (f < frames && v.m_pPos < limit) {
-                    if (v.m_nRampFrames > 0) {
-                        --v.m_nRampFrames;
-                        v.m_fGainL += v.m_fRampL;
-                        v.m_fGainR += v.m_fRampR;
-                    }
-                    RefOut(out + 2 * f, v, mode, acc);
-                    RefAdvance(v);
-                    ++f;
+            const float* limit = v.m_nLoopMode == 0 ? end : loopEnd;
+            while (f < frames && (v.m_bBackwards ? v.m_pPos > v.m_pLoopStart : v.m_pPos < limit)) {
+                if (v.m_nRampFrames > 0) {
+                    --v.m_nRampFrames;
+                    v.m_fGainL += v.m_fRampL;
+                    v.m_fGainR += v.m_fRampR;
                 }
-            } else {
-                while (f < frames && v.m_pPos > v.m_pLoopStart) {
-                    if (v.m_nRampFrames > 0) {
-                        --v.m_nRampFrames;
-                        v.m_fGainL += v.m_fRampL;
-                        v.m_fGainR += v.m_fRampR;
-                    }
-                    RefOut(out + 2 * f, v, mode, acc);
-                    RefAdvance(v);
-                    ++f;
-                }
+                RefOut(out + 2 * f, v, mode, acc);
+                RefAdvance(v);
+                ++f;
             }
             if (f < frames) {
                 if (v.m_bBackwards || RefLoops(v)) {
@@ -127,26 +122,14 @@ inline void RefMixVoice(float* out, uint8_t& sounding, MixVoice& v, uint8_t& fad
                 const float* limit = v.m_nLoopMode == 0 ? end : loopEnd;
                 if (v.m_pPos > limit) v.m_pPos = limit;
                 while (f < frames && v.m_nFadeFrames > 0) {
-                    --v.m_nFadeFrames;
-                    v.m_fGainL += v.m_fFadeL;
-                    v.m_fGainR += v.m_fFadeR;
-                    RefOut(out + 2 * f, v, mode, acc);
-                    RefAdvance(v);
-                    ++f;
+                    fadeFrame();
                     if (v.m_pPos >= limit) {
                         v.m_pPos = limit;
                         if (RefLoops(v)) break;
                     }
                 }
             } else {
-                while (f < frames && v.m_nFadeFrames > 0 && v.m_pPos > v.m_pLoopStart) {
-                    --v.m_nFadeFrames;
-                    v.m_fGainL += v.m_fFadeL;
-                    v.m_fGainR += v.m_fFadeR;
-                    RefOut(out + 2 * f, v, mode, acc);
-                    RefAdvance(v);
-                    ++f;
-                }
+                while (f < frames && v.m_nFadeFrames > 0 && v.m_pPos > v.m_pLoopStart) fadeFrame();
             }
             if (f < frames && v.m_nFadeFrames > 0) {
                 if (!v.m_bBackwards && !RefLoops(v)) break;
