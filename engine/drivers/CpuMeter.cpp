@@ -12,8 +12,18 @@ uint64_t ReadTsc() { return __rdtsc(); }
 
 CpuMeter* CreateCpuMeter() { return new RdtscCpuMeter(ReadTsc, GetSystemMs); }
 
-RdtscCpuMeter::RdtscCpuMeter(Counter counter, MsClock msClock) : m_counter(counter), m_ms(msClock) {
+RdtscCpuMeter::RdtscCpuMeter(Counter counter, MsClock msClock, Calibration calibrate)
+    : m_counter(counter), m_ms(msClock), m_calibrate(calibrate) {
     m_windowStart = m_ms();
+}
+
+float RdtscCpuMeter::MeasureOneSecond(Counter counter, MsClock msClock) {
+    uint64_t start = counter();
+    uint32_t t0 = msClock();
+    while (msClock() - t0 < 1000) {
+    }
+    uint64_t ticks = counter() - start;
+    return ticks > 0 ? float(ticks) : 1.0f;
 }
 
 void RdtscCpuMeter::Init(int32_t slots) {
@@ -25,12 +35,8 @@ void RdtscCpuMeter::Init(int32_t slots) {
         m_b[size_t(i)] = 0;
     }
     m_current = 0;
-    uint64_t start = m_counter();
-    uint32_t t0 = m_ms();
-    while (m_ms() - t0 < 1000) {
-    }
-    uint64_t ticks = m_counter() - start;
-    m_ticksPerSecond = ticks > 0 ? float(ticks) : 1.0f;
+    float tps = m_calibrate ? m_calibrate(m_counter, m_ms) : 0.0f;
+    m_ticksPerSecond = tps > 0.0f ? tps : 1.0f;
     m_windowStart = m_ms();
 }
 

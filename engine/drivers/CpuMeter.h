@@ -19,9 +19,13 @@ class RdtscCpuMeter : public CpuMeter {
 public:
     using Counter = uint64_t (*)();
     using MsClock = uint32_t (*)();
+    // Counter ticks per second.
+    using Calibration = float (*)(Counter counter, MsClock msClock);
 
-    // Calibration waits 1,000 ms of msClock while reading counter; tests inject both.
-    RdtscCpuMeter(Counter counter, MsClock msClock);
+    // The default calibration counts the ticks of one second of msClock.
+    static float MeasureOneSecond(Counter counter, MsClock msClock);
+
+    RdtscCpuMeter(Counter counter, MsClock msClock, Calibration calibrate = MeasureOneSecond);
     void Init(int32_t slots) override;
     void Begin(int32_t slot) override;
     void End(int32_t slot) override;
@@ -32,6 +36,7 @@ public:
 private:
     Counter m_counter;
     MsClock m_ms;
+    Calibration m_calibrate;
     int32_t m_slots = 0;
     // Two windows of 64-bit counters; readers see whole values.
     std::unique_ptr<std::atomic<uint64_t>[]> m_a, m_b;

@@ -2,6 +2,28 @@
 
 #include <new>
 
+#include "engine/model/SharedValue.h"
+
+PatternCell ReadCell(const PatternCell* cell) {
+    PatternCell c;
+    if (!cell) return c;
+    c.note = LoadShared(cell->note);
+    c.instrument = LoadShared(cell->instrument);
+    c.volume = LoadShared(cell->volume);
+    c.effect = LoadShared(cell->effect);
+    c.param = LoadShared(cell->param);
+    return c;
+}
+
+void WriteCell(PatternCell* cell, const PatternCell& value) {
+    if (!cell) return;
+    StoreShared(cell->note, value.note);
+    StoreShared(cell->instrument, value.instrument);
+    StoreShared(cell->volume, value.volume);
+    StoreShared(cell->effect, value.effect);
+    StoreShared(cell->param, value.param);
+}
+
 PatternTrack::~PatternTrack() { delete[] m_pCells; }
 
 bool PatternTrack::Resize(int n) {

@@ -36,6 +36,11 @@ struct PatternCell {
 };
 static_assert(sizeof(PatternCell) == 6, "a pattern cell is six bytes");
 
+// A cell that the editor changes while the sequencer reads it: each field is loaded
+// and stored whole (old or new value, never a torn one).
+PatternCell ReadCell(const PatternCell* cell);
+void WriteCell(PatternCell* cell, const PatternCell& value);
+
 class PatternTrack {
 public:
     PatternTrack() = default;

@@ -1,9 +1,8 @@
 #pragma once
-// How the song model reaches the plug-in objects it holds (song synths, instrument
-// synths, loaded effects) without depending on the plug-in hosts: the hosts register
-// their factory and destroyers once at start-up, before any song holds a plug-in.
-// Until then the model makes no synth and cannot release one (a synth can only
-// exist once its host is there).
+// How the song model makes and releases the plug-in objects it holds (song synths,
+// instrument synths, loaded effects). By default these are the engine's hosts
+// (CreateSynthPlugin; delete; Unload then delete); tests register stand-ins.
+// Set once before any song holds a plug-in, and put the defaults back after.
 class Synth;
 class MultiFx;
 
@@ -16,6 +15,8 @@ struct PluginLinks {
 
 void SetPluginLinks(const PluginLinks& links);
 const PluginLinks& GetPluginLinks();
+// The engine's hosts, as at start-up.
+PluginLinks GetDefaultPluginLinks();
 
 // Null-safe helpers the model uses.
 Synth* CreateModelSynth(const char* path, int sampleRate);

@@ -153,10 +153,11 @@ public:
     // the id instrument << 8 | sample. Song::LinkSampleClone is the usual way.
     void SetCloneLink(Sample* source, int instrument, int sample);
 
-    // Must follow every change of the values or loop. Holds the volume within 0..128,
-    // the selection within the values, and the loop within the values in whole frames
-    // (loop start < loop end <= length; a loop that cannot exist is switched off; no
-    // values: loop off at 0..0); sets the mono guard values after the last value.
+    // Must follow every change of the values or loop. Holds the volume within 0..128
+    // and the loop within the values in whole frames
+    // (loop start < loop end <= length; a loop that cannot exist is switched off; a
+    // count of 0 switches it off at 0..0; without a value block the loop is left for
+    // when values come); sets the mono guard values after the last value.
     void FinishData();
     // A new sample with a private copy of the values (through the link) and all
     // settings; null when memory runs out.

@@ -1,25 +1,13 @@
 #include "engine/model/Song.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
 
 #include "engine/core/Log.h"
+#include "engine/model/SharedValue.h"
 
 namespace {
-
-// Values the render thread reads while the main thread may change them are loaded
-// and stored whole.
-template <typename T>
-T LoadWhole(const T& field) {
-    return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_relaxed);
-}
-
-template <typename T>
-void StoreWhole(T& field, T value) {
-    std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
-}
 
 float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
@@ -69,38 +57,38 @@ Song::~Song() {
     }
 }
 
-void Song::SetBpm(uint32_t bpm) { StoreWhole(m_nBpm, bpm); }
-uint32_t Song::GetBpm() const { return LoadWhole(m_nBpm); }
-void Song::SetTempo(uint32_t tempo) { StoreWhole(m_nTempo, tempo); }
-uint32_t Song::GetTempo() const { return LoadWhole(m_nTempo); }
+void Song::SetBpm(uint32_t bpm) { StoreShared(m_nBpm, bpm); }
+uint32_t Song::GetBpm() const { return LoadShared(m_nBpm); }
+void Song::SetTempo(uint32_t tempo) { StoreShared(m_nTempo, tempo); }
+uint32_t Song::GetTempo() const { return LoadShared(m_nTempo); }
 
 void Song::SetNumChannels(int n) {
     if (n < kSongMinChannels) n = kSongMinChannels;
     if (n > kSongMaxChannels) n = kSongMaxChannels;
-    StoreWhole(m_nNumChannels, int32_t(n));
+    StoreShared(m_nNumChannels, int32_t(n));
 }
 
-int Song::GetNumChannels() const { return LoadWhole(m_nNumChannels); }
+int Song::GetNumChannels() const { return LoadShared(m_nNumChannels); }
 
 void Song::SetPatternList(const uint8_t list[kOrderListSize]) {
     if (!list) return;
-    for (int i = 0; i < kOrderListSize; ++i) StoreWhole(m_aPatternList[i], list[i]);
+    for (int i = 0; i < kOrderListSize; ++i) StoreShared(m_aPatternList[i], list[i]);
 }
 
 int Song::GetPatternPosIndex(int pos) const {
     if (pos < 0 || pos >= kOrderListSize) return 0;
-    return LoadWhole(m_aPatternList[pos]);
+    return LoadShared(m_aPatternList[pos]);
 }
 
 void Song::SetPatternPosIndex(uint16_t pos, uint8_t pattern) {
     if (pos >= kOrderListSize) return;
-    StoreWhole(m_aPatternList[pos], pattern);
+    StoreShared(m_aPatternList[pos], pattern);
 }
 
-void Song::SetPatternPosLength(uint32_t length) { StoreWhole(m_nPatternPosLength, length); }
-uint32_t Song::GetPatternPosLength() const { return LoadWhole(m_nPatternPosLength); }
-void Song::SetPatternPosRestart(uint32_t restart) { StoreWhole(m_nPatternPosRestart, restart); }
-uint32_t Song::GetPatternPosRestart() const { return LoadWhole(m_nPatternPosRestart); }
+void Song::SetPatternPosLength(uint32_t length) { StoreShared(m_nPatternPosLength, length); }
+uint32_t Song::GetPatternPosLength() const { return LoadShared(m_nPatternPosLength); }
+void Song::SetPatternPosRestart(uint32_t restart) { StoreShared(m_nPatternPosRestart, restart); }
+uint32_t Song::GetPatternPosRestart() const { return LoadShared(m_nPatternPosRestart); }
 
 int Song::AddPattern(Pattern* pattern) {
     if (!pattern) return -1;
@@ -262,8 +250,8 @@ void Song::SetInfo(const char* info) {
     m_szInfo[kSongTextSize - 1] = 0;
 }
 
-void Song::SetMasterVolume(float v) { StoreWhole(m_fMasterVolume, v); }
-float Song::GetMasterVolume() const { return LoadWhole(m_fMasterVolume); }
+void Song::SetMasterVolume(float v) { StoreShared(m_fMasterVolume, v); }
+float Song::GetMasterVolume() const { return LoadShared(m_fMasterVolume); }
 
 EffectRoute* Song::GetEffectRoute(int i) {
     if (i < 0 || i >= kEffectRoutes) return nullptr;
@@ -320,7 +308,7 @@ void Song::Validate() {
     int channels = GetNumChannels();
     if (channels < 0) channels = 0;
     if (channels > kSongMaxChannels) channels = kSongMaxChannels;
-    StoreWhole(m_nNumChannels, int32_t(channels));
+    StoreShared(m_nNumChannels, int32_t(channels));
     if (m_nNumInstruments < 0) m_nNumInstruments = 0;
     if (m_nNumInstruments > kSongInstruments) m_nNumInstruments = kSongInstruments;
     for (Instrument* inst : m_pInstruments) {

@@ -95,7 +95,8 @@ public:
     // Frees the previous path of slot i and stores a copy (null clears it).
     void SetEffectPath(int i, const char* path);
     const char* GetEffectPath(int i) const;   // null when none
-    // Effects made by the song loader, waiting to be handed to the engine.
+    // Effects made by the song loader, waiting to be handed to the engine. The player
+    // must take them when the song becomes current, or they would be deleted twice.
     bool SetLoadedEffect(int i, MultiFx* effect);
     MultiFx* GetLoadedEffect(int i) const;
     // Hands the loaded effect of slot i over (the caller owns it; the slot is cleared).
@@ -141,6 +142,8 @@ public:
     char* m_szComments = nullptr;           // owned, new[]
     char* m_szEffectPaths[kEffectSlots] = {};   // owned copies
     MultiFx** m_pEffectSlots = nullptr;     // the engine's ten slots; not owned
+    // Effects the song loader made, owned by the song until the player takes them
+    // (TakeLoadedEffect) for the engine's slots; ~Song unloads and deletes the rest.
     MultiFx* m_pEffects[kEffectSlots] = {};
     float m_fMasterVolume = 1.0f;
     Synth* m_pSynths[kSongSynths] = {};     // owned
