@@ -30,6 +30,13 @@ constexpr int32_t kMaxFrames = 16384;
 
 std::atomic<int> g_outputs{0};        // 0: not set, use env or default
 std::atomic<int> g_autoConnect{-1};   // -1: not set, use env
+std::mutex g_nameLock;
+std::string g_clientName = "Rivuved";
+
+std::string ClientName() {
+    std::lock_guard<std::mutex> lk(g_nameLock);
+    return g_clientName;
+}
 
 int ClampOutputs(int n) { return std::clamp(n, 1, kMaxOutputs); }
 
@@ -42,7 +49,7 @@ public:
         std::strncpy(info->name, "JACK", sizeof(info->name) - 1);
         info->driverVersion = 1;
         jack_status_t status;
-        m_client = jack_client_open("Rivuved", JackNoStartServer, &status);
+        m_client = jack_client_open(ClientName().c_str(), JackNoStartServer, &status);
         if (!m_client) {
             std::snprintf(info->errorMessage, sizeof(info->errorMessage), "JACK server not running");
             return false;
@@ -328,5 +335,10 @@ int GetJackAsioOutputs() {
 }
 
 void SetJackAsioAutoConnect(bool connect) { g_autoConnect.store(connect ? 1 : 0); }
+
+void SetJackAsioClientName(const char* name) {
+    std::lock_guard<std::mutex> lk(g_nameLock);
+    g_clientName = (name && *name) ? name : "Rivuved";
+}
 
 }  // namespace plat
