@@ -27,6 +27,12 @@ extern char** environ;
 using namespace plat;
 using namespace std::chrono_literals;
 
+// The reader client takes our port buffers in the same process; JACK orders the
+// two clients' cycles through its own futexes, which ThreadSanitizer cannot see,
+// so the reader's reads of port buffers are hidden from it (present only there).
+extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line) __attribute__((weak));
+extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line) __attribute__((weak));
+
 namespace {
 
 bool JackTestsEnabled() { return std::getenv("RIV_JACK_RUNNING") != nullptr; }
@@ -138,7 +144,12 @@ private:
         std::lock_guard<std::mutex> lk(r->m_lock);
         bool audible = false;
         for (size_t i = 0; i < r->m_ports.size(); ++i) {
-            const float* in = static_cast<const float*>(jack_port_get_buffer(r->m_ports[i], n));
+            const float* port = static_cast<const float*>(jack_port_get_buffer(r->m_ports[i], n));
+            std::vector<float>& in = r->m_cycle;
+            in.resize(n);
+            if (AnnotateIgnoreReadsBegin) AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+            for (jack_nframes_t k = 0; k < n; ++k) in[k] = port[k];
+            if (AnnotateIgnoreReadsEnd) AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
             auto& d = r->m_data[i];
             for (jack_nframes_t k = 0; k < n; ++k) {
                 audible = audible || in[k] != 0.0f;
@@ -157,6 +168,7 @@ private:
     std::vector<jack_port_t*> m_ports;
     std::mutex m_lock;
     std::vector<std::vector<float>> m_data;
+    std::vector<float> m_cycle;
     std::vector<int> m_cycles;
     size_t m_capacity = 0;
     size_t m_audible = 0;
