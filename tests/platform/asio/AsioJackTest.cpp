@@ -105,6 +105,7 @@ public:
             if (!m_ports.back()) return false;
         }
         jack_set_process_callback(m_client, &Reader::Process, this);
+        jack_set_xrun_callback(m_client, [](void* self) { static_cast<Reader*>(self)->m_xruns++; return 0; }, this);
         return jack_activate(m_client) == 0;
     }
     bool Connect(const std::string& client) {
@@ -117,15 +118,30 @@ public:
     ~Reader() {
         if (m_client) jack_client_close(m_client);
     }
-    // Waits until each port has recorded frames non-silent frames.
-    bool WaitFor(size_t frames, std::chrono::milliseconds limit) {
-        auto until = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < until) {
+    // Records afresh until every port holds frames frames from its first sound
+    // on. A recording during which JACK reported an xrun (a cycle skipped on a
+    // loaded machine) is made again, up to five times; false when none is clean.
+    bool Capture(size_t frames) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            // Right after a connection JACK may still run the two clients in
+            // the old order for a cycle (the reader then sees the last cycle).
+            std::this_thread::sleep_for(200ms);
             {
                 std::lock_guard<std::mutex> lk(m_lock);
-                if (m_audible >= frames) return true;
+                for (auto& d : m_data) d.clear();
+                m_cycles.clear();
+                m_audible = 0;
+                m_xruns = 0;
             }
-            std::this_thread::sleep_for(10ms);
+            auto until = std::chrono::steady_clock::now() + 10s;
+            bool full = false;
+            while (!full && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(10ms);
+                std::lock_guard<std::mutex> lk(m_lock);
+                full = m_audible >= frames;
+            }
+            if (!full) return false;
+            if (m_xruns.load() == 0) return true;
         }
         return false;
     }
@@ -158,7 +174,9 @@ private:
             }
         }
         if (audible) {
-            r->m_audible = r->m_data[0].size();
+            size_t least = r->m_data[0].size();
+            for (const auto& d : r->m_data) least = std::min(least, d.size());
+            r->m_audible = least;
             r->m_cycles.push_back(int(n));
         }
         return 0;
@@ -172,6 +190,7 @@ private:
     std::vector<int> m_cycles;
     size_t m_capacity = 0;
     size_t m_audible = 0;
+    std::atomic<int> m_xruns{0};
 };
 
 // Every recorded frame of every port decodes to the next frame of its stream.
@@ -233,7 +252,9 @@ class PrivateServer {
 public:
     explicit PrivateServer(int period) : m_name(UniqueName("rivasio")) {
         std::string p = std::to_string(period);
-        std::vector<std::string> args = {"jackd", "--no-realtime", "-n", m_name, "-d", "dummy", "-r", "44100", "-p", p};
+        // Bounded by timeout(1), so a test that dies mid-way leaves no server behind.
+        std::vector<std::string> args = {"timeout", "120", "jackd", "--no-realtime", "-n", m_name,
+                                         "-d", "dummy", "-r", "44100", "-p", p};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -242,23 +263,24 @@ public:
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&m_pid, "jackd", &fa, nullptr, argv.data(), environ) != 0) m_pid = 0;
+        if (posix_spawnp(&m_pid, "timeout", &fa, nullptr, argv.data(), environ) != 0) m_pid = 0;
         posix_spawn_file_actions_destroy(&fa);
         const char* old = std::getenv("JACK_DEFAULT_SERVER");
         m_oldServer = old ? old : "";
         m_hadServer = old != nullptr;
         setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
-        for (int i = 0; m_pid && i < 300 && !JackServerAvailable(); ++i) std::this_thread::sleep_for(10ms);
+        for (int i = 0; m_pid && i < 1500 && !JackServerAvailable(); ++i) std::this_thread::sleep_for(10ms);
     }
     ~PrivateServer() {
-        Kill(SIGTERM);
+        Stop();
         if (m_hadServer) setenv("JACK_DEFAULT_SERVER", m_oldServer.c_str(), 1);
         else unsetenv("JACK_DEFAULT_SERVER");
     }
     bool Running() const { return m_pid != 0; }
-    void Kill(int sig) {
+    // SIGTERM (timeout passes it on): the server unregisters and tells its clients.
+    void Stop() {
         if (!m_pid) return;
-        kill(m_pid, sig);
+        kill(m_pid, SIGTERM);
         waitpid(m_pid, nullptr, 0);
         m_pid = 0;
     }
@@ -307,7 +329,7 @@ TEST(AsioJack, OutputsCarryTheBufferSwitchAsFloat) {
         OpenAndStart(host, ph, outputs, &preferred);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(reader.Connect(client));
-        ASSERT_TRUE(reader.WaitFor(size_t(preferred) * 4, 10s));
+        ASSERT_TRUE(reader.Capture(size_t(preferred) * 4));
         ExpectSeamless(reader.Data(), size_t(preferred) * 4);
         // One switch per JACK cycle of the created size.
         for (int n : reader.Cycles()) EXPECT_EQ(n, preferred);
@@ -318,7 +340,10 @@ TEST(AsioJack, OutputsCarryTheBufferSwitchAsFloat) {
     }
 }
 
-TEST(AsioJack, ThreeThousandFrameCycleIsFilledAs2048And952) {
+// One private server (JACK keeps a machine-wide table of eight servers, so the
+// tests never run two, and stop it the clean way): first its 3,000-frame cycles,
+// then the host's calls once the server has stopped.
+TEST(AsioJack, ThreeThousandFrameCyclesThenTheServerStops) {
     if (!JackTestsEnabled()) GTEST_SKIP() << "RIV_JACK_RUNNING not set";
     PrivateServer server(3000);
     ASSERT_TRUE(server.Running());
@@ -327,21 +352,41 @@ TEST(AsioJack, ThreeThousandFrameCycleIsFilledAs2048And952) {
     std::string client = UniqueName("rivasio");
     DriverOptions options(2, client);
     PieceHost ph;
-    Reader reader;
-    ASSERT_TRUE(reader.Open(2, 1 << 16));
-    AsioHost host;
+    auto reader = std::make_unique<Reader>();
+    ASSERT_TRUE(reader->Open(2, 1 << 16));
+    auto host = std::make_unique<AsioHost>();
     int32_t preferred = 0;
-    OpenAndStart(host, ph, 2, &preferred);
+    OpenAndStart(*host, ph, 2, &preferred);
     if (HasFatalFailure()) return;
     EXPECT_EQ(preferred, 3000);
-    ASSERT_TRUE(reader.Connect(client));
-    ASSERT_TRUE(reader.WaitFor(9000, 10s));
+    ASSERT_TRUE(reader->Connect(client));
+    ASSERT_TRUE(reader->Capture(9000));
     {
         std::lock_guard<std::mutex> lk(ph.lock);
         EXPECT_EQ(ph.firstPieces, (std::vector<int>{2048, 952}));
     }
-    for (int n : reader.Cycles()) EXPECT_EQ(n, 3000);
-    ExpectSeamless(reader.Data(), 9000);
+    for (int n : reader->Cycles()) EXPECT_EQ(n, 3000);
+    ExpectSeamless(reader->Data(), 9000);
+    reader.reset();
+
+    server.Stop();
+    for (int i = 0; i < 300 && ph.resets.load() == 0; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(ph.resets.load(), 1);  // the host is told the device is gone
+    // On a thread of its own, so a hang fails the test instead of freezing it.
+    auto result = std::make_shared<std::promise<AsioResult>>();
+    std::future<AsioResult> done = result->get_future();
+    AsioHost* raw = host.release();
+    std::thread([raw, result] {
+        double rate;
+        AsioResult r = raw->GetSampleRate(&rate);
+        raw->Stop();
+        raw->DisposeBuffers();
+        raw->Exit();
+        delete raw;
+        result->set_value(r);
+    }).detach();
+    ASSERT_EQ(done.wait_for(5s), std::future_status::ready) << "host calls hang on a stopped server";
+    EXPECT_EQ(done.get(), AsioResult::NotPresent);
 }
 
 TEST(AsioJack, HalfBuffersOfAnotherSizeStillPlayEveryFrame) {
@@ -363,39 +408,6 @@ TEST(AsioJack, HalfBuffersOfAnotherSizeStillPlayEveryFrame) {
     ASSERT_EQ(host.CreateBuffers(ph.infos.data(), 2, 700, &cb), AsioResult::Ok);
     ASSERT_EQ(host.Start(), AsioResult::Ok);
     ASSERT_TRUE(reader.Connect(client));
-    ASSERT_TRUE(reader.WaitFor(7000, 10s));
+    ASSERT_TRUE(reader.Capture(7000));
     ExpectSeamless(reader.Data(), 7000);
-}
-
-TEST(AsioJack, ALostServerDoesNotHoldUpTheHost) {
-    if (!JackTestsEnabled()) GTEST_SKIP() << "RIV_JACK_RUNNING not set";
-    PrivateServer server(512);
-    ASSERT_TRUE(server.Running());
-    AsioDriverList::Reset();
-    DriverOptions options(2, UniqueName("rivasio"));
-    PieceHost ph;
-    auto host = std::make_unique<AsioHost>();
-    int32_t preferred = 0;
-    OpenAndStart(*host, ph, 2, &preferred);
-    if (HasFatalFailure()) return;
-    for (int i = 0; i < 500 && ph.switches.load() < 3; ++i) std::this_thread::sleep_for(10ms);
-    ASSERT_GE(ph.switches.load(), 3);
-    server.Kill(SIGKILL);
-    for (int i = 0; i < 300 && ph.resets.load() == 0; ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(ph.resets.load(), 1);  // the host is told the device is gone
-    // On its own thread, so a hang fails the test instead of freezing it.
-    auto result = std::make_shared<std::promise<AsioResult>>();
-    std::future<AsioResult> done = result->get_future();
-    AsioHost* raw = host.release();
-    std::thread([raw, result] {
-        double rate;
-        AsioResult r = raw->GetSampleRate(&rate);
-        raw->Stop();
-        raw->DisposeBuffers();
-        raw->Exit();
-        delete raw;
-        result->set_value(r);
-    }).detach();
-    ASSERT_EQ(done.wait_for(5s), std::future_status::ready) << "host calls hang on a lost server";
-    EXPECT_EQ(done.get(), AsioResult::NotPresent);
 }
