@@ -121,6 +121,7 @@ const char* DrvMIDIOUT::GetName() { return m_name.c_str(); }
 void DrvMIDIOUT::Queue(uint32_t message, uint32_t time) {
     plat::MutexGuard lk(m_lock);
     Entry& e = m_queue[m_writeIndex];
+    if (!e.used) m_usedCount++;
     e.message = message;
     e.time = time;
     e.used = true;
@@ -147,6 +148,7 @@ void DrvMIDIOUT::Controller(uint8_t channel, uint8_t controller, uint8_t value, 
 
 void DrvMIDIOUT::Flush(uint32_t now) {
     plat::MutexGuard lk(m_lock);
+    if (m_usedCount == 0) return;
     uint32_t delay = m_delay.load(std::memory_order_relaxed);
     bool sent = false;
     // Oldest first: the entry at the write index was written longest ago.
@@ -159,6 +161,7 @@ void DrvMIDIOUT::Flush(uint32_t now) {
         SendPort(e.message);
         e.used = false;
         e.time = kFreeStamp;
+        m_usedCount--;
         sent = true;
     }
     if (sent) m_lastSendTime.store(m_clock(), std::memory_order_relaxed);
@@ -166,7 +169,5 @@ void DrvMIDIOUT::Flush(uint32_t now) {
 
 uint32_t DrvMIDIOUT::QueuedCount() {
     plat::MutexGuard lk(m_lock);
-    uint32_t n = 0;
-    for (const Entry& e : m_queue) n += e.used ? 1 : 0;
-    return n;
+    return m_usedCount;
 }

@@ -112,6 +112,7 @@ private:
     plat::Mutex m_lock;
     Entry m_queue[kQueueSize];
     uint32_t m_writeIndex = 0;
+    uint32_t m_usedCount = 0;  // entries waiting
     std::atomic<uint32_t> m_delay{0};
     std::atomic<uint32_t> m_lastSendTime{0};
     std::unique_ptr<plat::MidiOut> m_port;
