@@ -1,0 +1,322 @@
+#include "engine/core/FileStream.h"
+
+#include "platform/dialog/MessageBox.h"
+#include "platform/fs/Fs.h"
+#include "platform/sync/Sync.h"
+
+#include <SDL.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <strings.h>
+#include <vector>
+
+namespace {
+
+constexpr size_t kPrintfBuffer = 4096;
+
+bool IsReadMode(const char* mode) { return mode && mode[0] == 'r'; }
+
+// Text modes are binary here; readers accept CR LF and LF alike.
+std::string HostMode(const char* mode) {
+    std::string m;
+    for (const char* p = mode; p && *p; ++p)
+        if (*p != 't') m += *p;
+    return m;
+}
+
+}  // namespace
+
+FileStream::FileStream() = default;
+
+FileStream::~FileStream() {
+    if (m_file) std::fclose(m_file);
+}
+
+bool FileStream::Open(const char* name, const char* mode) {
+    if (!name || !mode) return false;
+    std::strncpy(m_name, name, kNameSize - 1);
+    m_name[kNameSize - 1] = '\0';
+    if (std::strlen(name) >= kNameSize) return false;
+    std::string path = plat::ToForwardSlashes(name);
+    if (IsReadMode(mode)) path = plat::ResolveCaseInsensitive(path);
+    if (plat::IsDirectory(path)) return false;
+    std::FILE* f = std::fopen(path.c_str(), HostMode(mode).c_str());
+    if (!f) return false;
+    if (m_file) std::fclose(m_file);
+    m_file = f;
+    m_writeError = false;
+    return true;
+}
+
+int FileStream::Close() {
+    if (!m_file) return 0;
+    int r = std::fclose(m_file);
+    m_file = nullptr;
+    if (r != 0) m_writeError = true;
+    return r;
+}
+
+size_t FileStream::Write(const void* buffer, size_t itemSize, size_t count) {
+    if (!m_file || !buffer) return 0;
+    size_t n = std::fwrite(buffer, itemSize, count, m_file);
+    if (n != count) m_writeError = true;
+    return n;
+}
+
+size_t FileStream::Read(void* buffer, size_t itemSize, size_t count) {
+    if (!m_file || !buffer) return 0;
+    return std::fread(buffer, itemSize, count, m_file);
+}
+
+int FileStream::Seek(int32_t offset, int origin) { return Seek64(offset, origin); }
+
+int FileStream::Seek64(int64_t offset, int origin) {
+    if (!m_file) return 0;
+    int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
+    return fseeko(m_file, off_t(offset), whence);
+}
+
+int FileStream::Flush() {
+    if (!m_file) return 0;
+    int r = std::fflush(m_file);
+    if (r != 0) m_writeError = true;
+    return r;
+}
+
+int32_t FileStream::Tell() {
+    int64_t p = Tell64();
+    return p > INT32_MAX ? INT32_MAX : int32_t(p);
+}
+
+int64_t FileStream::Tell64() {
+    if (!m_file) return 0;
+    off_t p = ftello(m_file);
+    return p < 0 ? 0 : int64_t(p);
+}
+
+int64_t FileStream::Size() {
+    if (!m_file) return -1;
+    struct stat st;
+    if (fstat(fileno(m_file), &st) != 0) return -1;
+    return int64_t(st.st_size);
+}
+
+int FileStream::WriteText(const char* text, size_t len) {
+    if (!m_file) return 0;
+    size_t n = std::fwrite(text, 1, len, m_file);
+    if (n != len) m_writeError = true;
+    return int(n);
+}
+
+int FileStream::Printf(const char* format, ...) {
+    if (!m_file || !format) return 0;
+    char buf[kPrintfBuffer];
+    va_list ap;
+    va_start(ap, format);
+    int n = std::vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    if (n < 0) return 0;
+    size_t len = size_t(n) < sizeof buf ? size_t(n) : sizeof buf - 1;  // longer text is cut
+    return WriteText(buf, len);
+}
+
+char* FileStream::Gets(char* buffer, int size) {
+    if (!m_file || !buffer || size <= 0) return nullptr;
+    return std::fgets(buffer, size, m_file);
+}
+
+bool FileStream::IsOpen() const { return m_file != nullptr; }
+
+const char* FileStream::GetName() const { return m_name; }
+
+FileStream* FileOpen(const char* name, const char* mode) {
+    FileStream* s = new FileStream;
+    if (!s->Open(name, mode)) {
+        delete s;
+        return nullptr;
+    }
+    return s;
+}
+
+FileStream* FileClose(FileStream* stream) {
+    if (stream) stream->Close();
+    return nullptr;
+}
+
+size_t FileWrite(const void* buffer, size_t itemSize, size_t count, FileStream* stream) {
+    return stream ? stream->Write(buffer, itemSize, count) : 0;
+}
+
+size_t FileRead(void* buffer, size_t itemSize, size_t count, FileStream* stream) {
+    return stream ? stream->Read(buffer, itemSize, count) : 0;
+}
+
+int FileSeek(FileStream* stream, int32_t offset, int origin) {
+    if (stream) stream->Seek(offset, origin);
+    return 0;
+}
+
+void FileFlush(FileStream* stream) {
+    if (stream) stream->Flush();
+}
+
+int32_t FileTell(FileStream* stream) { return stream ? stream->Tell() : 0; }
+
+int FilePrintf(FileStream* stream, const char* format, ...) {
+    if (!stream || !format) return 0;
+    char buf[kPrintfBuffer];
+    va_list ap;
+    va_start(ap, format);
+    int n = std::vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    if (n < 0) return 0;
+    // The finished text goes through the stream's Printf as an argument, never as a format.
+    return stream->Printf("%s", buf);
+}
+
+// ---- operating-system wrappers ----
+
+namespace {
+
+struct ListingState {
+    std::vector<plat::DirMatch> matches;
+    size_t next = 0;
+};
+
+void FillEntry(DirEntry* e, const plat::DirMatch& m) {
+    e->isDirectory = m.isDirectory ? 1 : 0;
+    e->sizeHigh = uint32_t(m.size >> 32);
+    e->sizeLow = uint32_t(m.size);
+    std::strncpy(e->name, m.name.c_str(), sizeof e->name - 1);
+    e->name[sizeof e->name - 1] = '\0';
+}
+
+}  // namespace
+
+void ExitProgram() { std::exit(1); }
+
+bool SetCurrentDir(const char* path) { return path && plat::SetCurrentFolder(plat::ToForwardSlashes(path)); }
+
+void GetCurrentDir(size_t bufferSize, char* buffer) {
+    if (!buffer || bufferSize == 0) return;
+    std::string cwd = plat::GetCurrentFolder();
+    std::strncpy(buffer, cwd.c_str(), bufferSize - 1);
+    buffer[bufferSize - 1] = '\0';
+}
+
+bool FindFirstDirEntry(const char* pattern, DirEntry* entry) {
+    if (!entry) return false;
+    FindCloseDir(entry);
+    if (!pattern) return false;
+    auto* st = new ListingState;
+    st->matches = plat::ListDir(pattern);
+    if (st->matches.empty()) {
+        delete st;
+        return false;
+    }
+    FillEntry(entry, st->matches[0]);
+    st->next = 1;
+    entry->state = st;
+    return true;
+}
+
+bool FindNextDirEntry(DirEntry* entry) {
+    if (!entry || !entry->state) return false;
+    auto* st = static_cast<ListingState*>(entry->state);
+    if (st->next >= st->matches.size()) return false;
+    FillEntry(entry, st->matches[st->next++]);
+    return true;
+}
+
+void FindCloseDir(DirEntry* entry) {
+    if (!entry || !entry->state) return;
+    delete static_cast<ListingState*>(entry->state);
+    entry->state = nullptr;
+}
+
+void SleepMs(uint32_t ms) {
+    timespec ts{time_t(ms / 1000), long(ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0) {
+    }
+}
+
+int32_t AtomicIncrement(volatile int32_t* counter) {
+    return __atomic_add_fetch(counter, 1, __ATOMIC_SEQ_CST);
+}
+
+int GetDesktopBitDepth() {
+    bool wasInit = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (!wasInit && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 32;
+    int bits = 32;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        int bpp = SDL_BYTESPERPIXEL(mode.format);
+        if (bpp > 0) bits = bpp * 8;
+    }
+    if (!wasInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return bits;
+}
+
+int ShowMessage(const char* text) {
+    plat::ShowMessageBox("", text ? text : "");
+    return 1;  // IDOK
+}
+
+int CompareNoCase(const char* a, const char* b) { return strcasecmp(a ? a : "", b ? b : ""); }
+
+uint32_t GetSystemMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint32_t(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
+}
+
+uint32_t GetLogicalDriveMask() { return 0; }  // no drive letters here
+
+void WaitForNextMessage() {
+    if (SDL_WasInit(SDL_INIT_EVENTS)) SDL_WaitEvent(nullptr);
+}
+
+EventHandle CreateEventHandle() { return new plat::Event; }
+
+void SetEventHandle(EventHandle handle) {
+    if (handle) static_cast<plat::Event*>(handle)->Signal();
+}
+
+void CloseEventHandle(EventHandle handle) { delete static_cast<plat::Event*>(handle); }
+
+// ---- CRC-32 ----
+
+namespace {
+
+constexpr uint32_t MakeCrcEntry(uint32_t i) {
+    uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    return c;
+}
+
+struct CrcTable {
+    uint32_t v[256];
+    constexpr CrcTable() : v() {
+        for (uint32_t i = 0; i < 256; ++i) v[i] = MakeCrcEntry(i);
+    }
+};
+
+constexpr CrcTable kCrcTable;
+static_assert(kCrcTable.v[128] == 0xEDB88320u);
+
+}  // namespace
+
+uint32_t StringCrc32(const char* text) {
+    uint32_t crc = 0xFFFFFFFFu;
+    if (!text) return crc;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        crc = (crc >> 8) ^ kCrcTable.v[(crc & 0xFF) ^ *p];
+    return crc;
+}

@@ -1,0 +1,121 @@
+#include "engine/plugins/FxHostPlugin.h"
+
+#include "engine/core/Log.h"
+#include "engine/plugins/PluginPath.h"
+#include "engine/plugins/VstHostPlugin.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Shared by every FxHostPlugin; only the render thread uses it.
+float g_scratch[FxHostPlugin::kScratchFrames * 2];
+
+const char* Safe(const char* s) { return s ? s : ""; }
+
+}  // namespace
+
+bool FxHostPlugin::Load(const char* path) {
+    if (!path) return false;
+    Unload();
+    if (!m_lib.Open(path)) {
+        LogPrintf("* ERROR(%s): Fallo cargando la DLL\n", path);
+        return false;
+    }
+    m_version = reinterpret_cast<OrvelFxVersionFn>(m_lib.Symbol(kOrvelFxVersionExport));
+    m_create = reinterpret_cast<OrvelFxCreateFn>(m_lib.Symbol(kOrvelFxCreateExport));
+    m_destroy = reinterpret_cast<OrvelFxDestroyFn>(m_lib.Symbol(kOrvelFxDestroyExport));
+    bool ok = true;
+    if (!m_version) {
+        LogPrintf("* ERROR(%s): Fallo cogiendo la funcion getversion\n", path);
+        ok = false;
+    } else if (!m_create) {
+        LogPrintf("* ERROR(%s): Fallo cogiendo la funcion create\n", path);
+        ok = false;
+    } else if (!m_destroy) {
+        LogPrintf("* ERROR(%s): Fallo cogiendo la funcion destroy\n", path);
+        ok = false;
+    } else if (m_version() != kOrvelFxVersion) {
+        ok = false;
+    }
+    if (ok) {
+        m_path = path;
+        m_effect = m_create();
+        ok = m_effect != nullptr;
+    }
+    if (!ok) {
+        // A load that fails half-way leaves nothing loaded.
+        Unload();
+        return false;
+    }
+    SetName(m_effect->GetName());
+    return true;
+}
+
+int32_t FxHostPlugin::Init(int32_t, int32_t, int32_t, int32_t sampleRate) {
+    m_sampleRate = sampleRate;
+    if (!m_effect) return 1;
+    SetEnabled(false);
+    SetEnabled(true);
+    return m_effect->Init(&m_sampleRate) == 0 ? 0 : 1;
+}
+
+void FxHostPlugin::SetEnabled(bool on) {
+    m_bEnabled = on ? 1 : 0;
+    if (on && m_effect) m_effect->Reset(&m_sampleRate);
+}
+
+int32_t FxHostPlugin::Process(float* block, int32_t frames, int32_t mode) {
+    if (!m_effect || !block || frames <= 0) return 1;
+    if (mode == 1) std::fill(block, block + size_t(frames) * 2, 0.0f);
+    for (int32_t done = 0; done < frames;) {
+        int32_t n = std::min(frames - done, kScratchFrames);
+        float* part = block + size_t(done) * 2;
+        m_effect->Process(part, g_scratch, n);
+        std::memcpy(part, g_scratch, sizeof(float) * size_t(n) * 2);
+        done += n;
+    }
+    return 1;
+}
+
+int32_t FxHostPlugin::Unload() {
+    if (m_destroy && m_effect) m_destroy(m_effect);
+    m_effect = nullptr;
+    m_version = nullptr;
+    m_create = nullptr;
+    m_destroy = nullptr;
+    m_lib.Close();
+    m_path.clear();
+    return 0;
+}
+
+void FxHostPlugin::SetName(const char* name) { CopyDisplayName(m_name, name); }
+
+const char* FxHostPlugin::GetParamName(int32_t i) { return m_effect ? Safe(m_effect->GetParamName(i)) : ""; }
+int32_t FxHostPlugin::GetNumParams() { return m_effect ? m_effect->GetParamCount() : 0; }
+const char* FxHostPlugin::GetParamDisplay(int32_t i) { return m_effect ? Safe(m_effect->GetParamDisplay(i)) : ""; }
+const char* FxHostPlugin::GetParamLabel(int32_t i) { return m_effect ? Safe(m_effect->GetParamUnit(i)) : ""; }
+
+void FxHostPlugin::SetParameter(int32_t i, float v) {
+    if (m_effect) m_effect->SetParam(i, v);
+}
+
+float FxHostPlugin::GetParameter(int32_t i) { return m_effect ? m_effect->GetParam(i) : 0.0f; }
+
+MultiFx* CreateEffectPlugin(const char* path, int32_t sampleRate) {
+    if (!path) return nullptr;
+    auto* fx = new FxHostPlugin;
+    if (fx->Load(path)) {
+        fx->Init(0, 0, 0, sampleRate);
+        return fx;
+    }
+    delete fx;
+    auto* vst = new VstHostPlugin;
+    if (vst->Load(path)) {
+        vst->Init(0, 0, 0, sampleRate);
+        return vst;
+    }
+    delete vst;
+    return nullptr;
+}
