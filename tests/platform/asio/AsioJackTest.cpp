@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <string>
@@ -287,6 +288,11 @@ public:
     }
     ~PrivateServer() {
         Stop();
+        // A client that outlived the server leaves its semaphore file behind.
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator("/dev/shm", ec))
+            if (e.path().filename().string().rfind("jack_sem.0_" + m_name + "_", 0) == 0)
+                std::filesystem::remove(e.path(), ec);
         if (m_hadServer) setenv("JACK_DEFAULT_SERVER", m_oldServer.c_str(), 1);
         else unsetenv("JACK_DEFAULT_SERVER");
     }
