@@ -1,11 +1,11 @@
 #include "engine/drivers/MidiDevices.h"
 
 #include <algorithm>
-#include <chrono>
 #include <new>
 
 #include "engine/core/Log.h"
 #include "platform/midi/Midi.h"
+#include "platform/timer/Timer.h"
 
 namespace {
 
@@ -15,10 +15,7 @@ uint32_t CappedCount(int n) { return n <= 0 ? 0 : std::min(uint32_t(n), kMaxDevi
 
 }  // namespace
 
-uint32_t MidiSystemMs() {
-    using namespace std::chrono;
-    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
+uint32_t MidiSystemMs() { return plat::TimeGetTime(); }
 
 uint32_t GetMidiInDeviceCount() { return CappedCount(plat::MidiIn::PortCount()); }
 uint32_t GetMidiOutDeviceCount() { return CappedCount(plat::MidiOut::PortCount()); }

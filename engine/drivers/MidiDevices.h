@@ -18,7 +18,7 @@ class MidiOut;
 
 // Millisecond clock of the devices' event and send times; tests inject their own.
 using MidiClock = uint32_t (*)();
-// The system's millisecond clock (CLOCK_MONOTONIC as unsigned 32 bits).
+// The system's millisecond clock (plat::TimeGetTime).
 uint32_t MidiSystemMs();
 
 // Platform device counts (at most 256 each); device i is the platform's port i.
