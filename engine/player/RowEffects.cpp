@@ -90,7 +90,8 @@ bool SndPlayer::ProcessRow(bool seek) {
         }
         if (effect != 0x04 && effect != 0x06 && vibratoRan) m_engine.SetChannelPeriod(t, m_aVibratoBase[t]);
 
-        const uint32_t startVolume = effect == 0x0C ? param : (cell.volume & 0xFF);
+        // A volume command is no volume: such a note starts at its sample's own.
+        const uint32_t startVolume = effect == 0x0C ? param : (cell.volume <= kVolumeMax ? cell.volume : 129u);
         bool noteStarted = false;
         if (!seek) {
             if (m_engine.IsChannelMuted(t)) {
@@ -130,15 +131,15 @@ bool SndPlayer::ProcessRow(bool seek) {
         if (!seek && m_engine.SendController(t, effect, param, int32_t(now))) continue;
         if (effect > kEffectMax) continue;
         if (effect == 0x0F && param == 0) halt = true;
-        RowEffect(t, cell, effect, vibratoRan, tremoloRan, noteStarted, startDelay);
+        RowEffect(t, cell, effect, startVolume, vibratoRan, tremoloRan, noteStarted, startDelay);
     }
     for (int t = 0; t < channels; ++t)
         if (startDelay[t]) m_engine.SetStartDelay(t, startDelay[t]);
     return halt;
 }
 
-void SndPlayer::RowEffect(int t, const PatternCell& cell, uint8_t effect, bool vibratoRan, bool tremoloRan,
-                          bool noteStarted, uint8_t* startDelay) {
+void SndPlayer::RowEffect(int t, const PatternCell& cell, uint8_t effect, uint32_t startVolume, bool vibratoRan,
+                          bool tremoloRan, bool noteStarted, uint8_t* startDelay) {
     const uint8_t param = cell.param, hi = param >> 4, lo = param & 15;
     switch (effect) {
     case 0x00:
@@ -226,7 +227,7 @@ void SndPlayer::RowEffect(int t, const PatternCell& cell, uint8_t effect, bool v
         case 0xD:
             m_aDelayNote[t] = cell.note;
             m_aDelayInstrument[t] = cell.instrument;
-            m_aDelayVolume[t] = cell.volume & 0xFF;
+            m_aDelayVolume[t] = uint16_t(startVolume);
             m_aTickEffect[t] = TickCode(hi == 0x9 ? 0xE9 : 0xED, lo);
             break;
         case 0xA:

@@ -110,7 +110,14 @@ SndPlayer::SndPlayer()
     m_pPattern = &m_emptyPattern;
 }
 
-SndPlayer::~SndPlayer() { Close(); }
+SndPlayer::~SndPlayer() {
+    Close();
+    // A song made current without a device start is owned all the same.
+    m_engine.SetSong(nullptr);
+    delete m_pSong;
+    m_pSong = nullptr;
+    delete m_hPositionEvent;
+}
 
 int32_t SndPlayer::StartDevice(void* window, int32_t outputMode, int8_t device, FatalErrorHandler* handler,
                                int32_t* sampleRate, OutputDriver* adopted, int32_t unused) {

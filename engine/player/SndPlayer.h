@@ -261,8 +261,8 @@ private:
     float NextFilterCutoff(Instrument* instrument);
     uint32_t NextRandom();
     void RestartPan(int track, uint8_t pan);
-    void RowEffect(int track, const PatternCell& cell, uint8_t effect, bool vibratoRan, bool tremoloRan,
-                   bool noteStarted, uint8_t* startDelay);
+    void RowEffect(int track, const PatternCell& cell, uint8_t effect, uint32_t startVolume, bool vibratoRan,
+                   bool tremoloRan, bool noteStarted, uint8_t* startDelay);
     void PatternLoop(int track, uint8_t count);
     void ReloadCurrentPattern();
     Pattern* PatternOrEmpty(int32_t index);
