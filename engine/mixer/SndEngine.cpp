@@ -54,31 +54,29 @@ SndEngine::SndEngine() {
     for (auto& route : m_midiCache)
         for (auto& ch : route)
             for (uint16_t& v : ch) v = 0xFFFF;
+    constexpr size_t kBuffers = kMaxTrackChannels + kMaxVirtualChannels + kSubGroups + kEffectSlots + 2 * kOutputBuses;
+    m_pAudio.reset(new float[kBuffers * kRenderBufferValues]());
+    float* p = m_pAudio.get();
+    m_pTrackBuffers = p;
+    p += kMaxTrackChannels * kRenderBufferValues;
+    m_pVirtualBuffers = p;
+    p += kMaxVirtualChannels * kRenderBufferValues;
+    for (float*& b : m_subGroup) b = p, p += kRenderBufferValues;
+    for (float*& b : m_send) b = p, p += kRenderBufferValues;
+    for (float*& b : m_mixBus) b = p, p += kRenderBufferValues;
+    for (float*& b : m_outBus) b = p, p += kRenderBufferValues;
+    for (uint8_t& c : m_busCleared) c = 1;   // the output buses start silent
 }
 
-SndEngine::~SndEngine() {
-    DeleteChannels(m_pTrackChannels, m_nTrackChannels);
-    DeleteChannels(m_pVirtualChannels, m_nVirtualChannels);
-    for (MultiFx*& fx : m_pEffectSlots) {
-        if (fx) {
-            fx->Unload();
-            delete fx;
-            fx = nullptr;
-        }
-    }
-    for (MidiOutDevice*& port : m_pMidiOut) {
-        delete port;
-        port = nullptr;
-    }
-    for (MidiInDevice*& dev : m_pMidiIn) {
-        delete dev;
-        dev = nullptr;
-    }
-    delete m_pDriver;
-    m_pDriver = nullptr;
-}
+SndEngine::~SndEngine() { Shutdown(); }
 
 // --- channel arrays ---
+
+void SndEngine::DeleteAllChannels() {
+    DeleteChannels(m_pTrackChannels, m_nTrackChannels);
+    DeleteChannels(m_pVirtualChannels, m_nVirtualChannels);
+    m_nNextVirtual = 0;
+}
 
 void SndEngine::CreateTrackChannels(int n) {
     DeleteChannels(m_pTrackChannels, m_nTrackChannels);
@@ -525,7 +523,13 @@ void SndEngine::SetVolume(float volume) {
     if (m_pDriver) m_pDriver->SetVolume(volume);
 }
 
-void SndEngine::SetMidiInDevice(int i, MidiInDevice* dev) { PutOwned(m_pMidiIn, i, dev); }
+void SndEngine::SetMidiInDevice(int i, MidiInDevice* dev) {
+    if (i == 0 && m_bMidiIn0FromDriver) {
+        m_pMidiIn[0] = nullptr;   // the driver's own device: not ours to delete
+        m_bMidiIn0FromDriver = 0;
+    }
+    PutOwned(m_pMidiIn, i, dev);
+}
 
 MidiInDevice* SndEngine::GetMidiInDevice(int i) const { return SlotOf(m_pMidiIn, i); }
 

@@ -1,17 +1,32 @@
 #pragma once
 // The mixing engine: 64 track channels (one per pattern track) and 64 virtual
 // channels (old notes fading out after a new-note action), the voice mixing
-// loops, note start, MIDI-routed notes and the effect slots.
+// loops, note start, MIDI-routed notes, the effect slots, the block render
+// into 16 stereo buses and the frame around it: the output driver, the MIDI
+// devices, the event list and the audio tick.
+//
+// Threads: the render thread (the driver's timer) runs Tick and through it the
+// player, Render and the driver's Write. Other threads only post events
+// (PostEvent, under the event-list lock) and, with the audio stopped, call
+// Init, SetRunning and Shutdown.
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "engine/drivers/OutputDriver.h"
 #include "engine/mixer/MixChannel.h"
 #include "engine/model/Song.h"
+#include "engine/player/EngineFrame.h"
 
-class AudioTimer;
+class CpuMeter;
+class EnginePlayer;
+class FatalErrorHandler;
 class MidiInDevice;
 class MidiOutDevice;
 class MultiFx;
-class OutputDriver;
+class SndEngine;
+class SyncLock;
 
 constexpr int kMaxTrackChannels = 64;
 constexpr int kMaxVirtualChannels = 64;
@@ -42,10 +57,50 @@ const float* GetLinearTable();
 // Largest absolute value of n values at every second float.
 float PeakLevel(const float* values, uint32_t n);
 
-class SndEngine {
+// Driver kinds of SndEngine::Init.
+constexpr int32_t kDriverDirectSound = 1;
+constexpr int32_t kDriverDirectSoundSecondary = 2;
+constexpr int32_t kDriverNoSound = 3;
+constexpr int32_t kDriverWaveOut = 4;
+constexpr int32_t kDriverDiskWriter = 5;
+constexpr int32_t kDriverAsio = 6;
+
+// The driver of a kind 1..6 (not opened), null for any other kind.
+OutputDriver* CreateOutputDriver(int32_t kind);
+
+// The devices Init builds. The defaults are the platform's; tests replace them.
+struct EngineDeviceMakers {
+    OutputDriver* (*driver)(int32_t kind) = CreateOutputDriver;
+    CpuMeter* (*cpuMeter)() = nullptr;            // null: CreateCpuMeter
+    uint32_t (*midiOutCount)() = nullptr;         // null: the platform's counts and devices
+    MidiOutDevice* (*midiOut)() = nullptr;
+    uint32_t (*midiInCount)() = nullptr;
+    MidiInDevice* (*midiIn)() = nullptr;
+};
+
+// Frames of one block and of the audio buffers of the render.
+constexpr uint32_t kRenderMaxFrames = 2048;
+constexpr uint32_t kRenderBufferValues = 2 * kRenderMaxFrames;
+// Largest piece of one Render call of the audio tick, in bytes of 16-bit stereo.
+constexpr uint32_t kTickChunkBytes = 4096;
+// Output values are clamped to this.
+constexpr float kOutputLimit = 32764.0f;
+constexpr int kCpuSlots = 100;
+
+// The timer client of one engine: runs the audio tick inside the fault guard.
+class EngineTimerClient : public TimerClient {
+public:
+    explicit EngineTimerClient(SndEngine* engine) : m_pEngine(engine) {}
+    void OnTimer() override;
+
+private:
+    SndEngine* m_pEngine;
+};
+
+class SndEngine : public EngineFrame {
 public:
     SndEngine();
-    ~SndEngine();
+    ~SndEngine() override;
     SndEngine(const SndEngine&) = delete;
     SndEngine& operator=(const SndEngine&) = delete;
 
@@ -55,6 +110,7 @@ public:
     void ResetTrackChannel(int i);
     void ResetVirtualChannel(int i);
     void ResetAllChannels();
+    void DeleteAllChannels();
     MixChannel* GetTrackChannel(int i) const;     // null outside the array
     MixChannel* GetVirtualChannel(int i) const;
     int GetTrackChannelCount() const { return m_nTrackChannels; }
@@ -147,6 +203,56 @@ public:
 
     void SetSampleRate(int32_t rate) { m_nSampleRate = rate; }
 
+    // --- frame ---
+    // 0 on success; 1 for a kind outside 1..6 or a driver that failed to open
+    // (the driver then stays for Shutdown). An adopted driver is opened with
+    // mode 0 and kept whatever its Open says.
+    int32_t Init(int32_t driverKind, int32_t device, void* window, FatalErrorHandler* handler,
+                 int32_t sampleRate, OutputDriver* adopted) override;
+    // Releases everything Init built; safe to call again.
+    void Shutdown() override;
+    void PostEvent(const EngineEvent& event) override;
+    void SetRunning(bool on) override;
+    bool IsTickBusy() const override { return m_bTickBusy.load(std::memory_order_acquire) != 0; }
+    // One audio tick (the driver's timer thread, through EngineTimerClient).
+    void Tick();
+    int32_t StartTimer();
+    void WriteSilence();
+    // The player the tick and render drive (not owned); null renders without ticks.
+    void SetPlayer(EnginePlayer* player) { m_pPlayer = player; }
+    EnginePlayer* GetPlayer() const { return m_pPlayer; }
+    void SetDeviceMakers(const EngineDeviceMakers& makers) { m_makers = makers; }
+    FatalErrorHandler* GetFatalErrorHandler() const { return m_pFatalHandler; }
+    bool RearmsTimer() const { return m_bRearmTimer != 0; }
+    CpuMeter* GetCpuMeter() const { return m_pCpuMeter; }
+    uint32_t GetDevicePosition() const { return m_nDevicePos; }
+    uint32_t GetLastWritePosition() const { return m_nLastWritePos; }
+    uint32_t GetBytesToRender() const { return m_nBytesToRender; }
+    bool IsFirstTick() const { return m_bFirstTick != 0; }
+    size_t GetPendingEventCount() const;
+    // Set when the host sync had to seek; the song-position display reads and clears it.
+    static bool TakeHostResynced();
+    static bool IsHostResynced();
+
+    // --- block render (render thread) ---
+    // Renders frames (at most 2,048) into the 16 output buses, running the
+    // player's ticks at their boundaries. True when a tick reported the song end.
+    bool Render(uint32_t frames);
+    // Output bus b (2,048 interleaved stereo frames), null outside 0..15.
+    const float* GetOutputBus(int b) const;
+    float** GetOutputBusTable() { return m_outBus; }
+    // The last block of track channel i from frame 0, after EQ and filter.
+    const float* GetTrackChannelBuffer(int i) const;
+    // Frames already played of the current sequencer tick.
+    float GetTickPos() const { return m_fTickPos; }
+    void SetTickPos(float frames) { m_fTickPos = frames; }
+    // Set only while the WAV export runs: idle effect and sub-group pieces are zeroed.
+    void SetClearSilent(bool on) { m_bClearSilent = on ? 1 : 0; }
+    bool IsInstrumentUsed(int i) const { return i >= 0 && i < kSongInstruments && m_instrumentUsed[i] != 0; }
+    // Without a player: the master volume (1.0 = unity).
+    void SetMasterVolume(float v) { m_fMasterVolume.store(v, std::memory_order_relaxed); }
+    float GetMasterVolume() const;
+
     // --- services of the output driver and the MIDI-in devices ---
     AudioTimer* GetTimer() const;   // null without a driver
     // Host position in quarter notes x 24: whole ticks, the fraction, and the row
@@ -179,7 +285,27 @@ public:
     MultiFx* m_pEffectSlots[kEffectSlots] = {};
 
 private:
+    friend class EngineTimerClient;
     void ResetChannel(MixChannel* ch);
+    void DrainEvents();
+    void HandleEvent(const EngineEvent& event);
+    void HostSync();
+    void OpenMidiDevices();
+    void CpuBegin(int32_t slot);
+    void CpuEnd(int32_t slot);
+
+    // Render steps of one piece at frame offset o of n frames.
+    void RenderPieceChannels(uint32_t o, uint32_t n);
+    void RenderPieceSynths(uint32_t o, uint32_t n);
+    void RenderPieceSubGroups(uint32_t o, uint32_t n);
+    void RenderPieceEffects(uint32_t o, uint32_t n);
+    void RenderPieceBuses(uint32_t o, uint32_t n);
+    void AddChannelToSend(const MixChannel* ch, const float* buf, int e, bool stereoIn, uint32_t o, uint32_t n);
+    void AddToSend(int e, bool stereoIn, const float* src, bool srcStereo, float gainL, float gainR, uint32_t o,
+                   uint32_t n);
+    float* TouchBus(int b);
+    float* ChannelBuffer(bool track, int i) const;
+    void FinishBlock(uint32_t frames);
     static void FillVoice(MixVoice& v, const float* start, const float* end, const float* loopEnd,
                           const float* loopStart, uint8_t loopMode, uint8_t channels, int32_t note, int8_t fineTune);
     void ReleaseOrCutVirtual(MixChannel* ch);
@@ -192,4 +318,42 @@ private:
     MidiInDevice* m_pMidiIn[kMidiInDevices] = {};
     Song* m_pSong = nullptr;
     uint16_t m_midiCache[kMidiRoutes][kMidiChannels][4];
+
+    // Frame.
+    void* m_hWindow = nullptr;
+    FatalErrorHandler* m_pFatalHandler = nullptr;
+    EnginePlayer* m_pPlayer = nullptr;
+    EngineDeviceMakers m_makers;
+    EngineTimerClient m_timerClient{this};
+    CpuMeter* m_pCpuMeter = nullptr;
+    SyncLock* m_pEventLock = nullptr;
+    std::vector<EngineEvent> m_events;
+    uint8_t m_bRearmTimer = 0;
+    uint8_t m_bMidiIn0FromDriver = 0;   // slot 0 is the driver's own device (not owned)
+    uint32_t m_nDevicePos = 0;
+    uint32_t m_nLastWritePos = 0;
+    uint32_t m_nBytesToRender = 0;
+    uint8_t m_bFirstTick = 1;
+    std::atomic<uint8_t> m_bTickBusy{0};
+
+    // Render.
+    std::atomic<float> m_fMasterVolume{1.0f};
+    float m_fTickPos = 0.0f;
+    uint8_t m_bClearSilent = 0;
+    uint8_t m_instrumentUsed[kSongInstruments] = {};
+    uint8_t m_busTouched[kOutputBuses] = {};
+    uint8_t m_busCleared[kOutputBuses] = {};
+    uint8_t m_trackFading[kMaxTrackChannels] = {};
+    uint8_t m_virtualFading[kMaxVirtualChannels] = {};
+    uint8_t m_trackGate[kMaxTrackChannels] = {};     // bit 0 left, bit 1 right open
+    uint8_t m_virtualGate[kMaxVirtualChannels] = {};
+    uint32_t m_subWritten = 0;    // per piece: sub-groups stored
+    uint32_t m_sendWritten = 0;   // per piece: send buffers stored
+    std::unique_ptr<float[]> m_pAudio;   // every buffer below, one allocation
+    float* m_pTrackBuffers = nullptr;
+    float* m_pVirtualBuffers = nullptr;
+    float* m_subGroup[kSubGroups] = {};
+    float* m_send[kEffectSlots] = {};
+    float* m_mixBus[kOutputBuses] = {};
+    float* m_outBus[kOutputBuses] = {};
 };

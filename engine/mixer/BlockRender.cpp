@@ -1,0 +1,428 @@
+// The block render: pieces cut at sequencer tick boundaries; voices, silence
+// gates, EQ and filters, song synths, sub-groups, effect sends and outputs,
+// instrument mix buffers and buses; then the master effects, the MIDI flush
+// and the scaled, clamped output buses.
+#include <cstring>
+
+#include "engine/drivers/CpuMeter.h"
+#include "engine/drivers/MidiOutDevice.h"
+#include "engine/mixer/EnginePlayer.h"
+#include "engine/mixer/SndEngine.h"
+#include "engine/plugins/MultiFx.h"
+#include "engine/plugins/Synth.h"
+#include "platform/timer/Timer.h"
+
+namespace {
+
+constexpr float kToUnit = 1.0f / 32768.0f;
+constexpr float kFromUnit = 32768.0f;
+constexpr float kSynthScale = 65536.0f;
+constexpr float kGateLevel = 1.0f;
+
+// CPU-meter slots of the render.
+constexpr int32_t kCpuVoices = 1;
+constexpr int32_t kCpuFilters = 2;
+constexpr int32_t kCpuGates = 3;
+constexpr int32_t kCpuBuses = 4;
+constexpr int32_t kCpuTickToRender = 6;
+constexpr int32_t kCpuSequencer = 7;
+constexpr int32_t kCpuEffect = 8;
+constexpr int32_t kCpuSend = 32;
+constexpr int32_t kCpuEffectOut = 64;
+constexpr int32_t kCpuOutput = 96;
+
+bool Sounds(const MixChannel* ch, uint8_t fading) { return ch->m_bSounding != 0 || fading != 0; }
+
+// dst (interleaved stereo) = or += src x (gl, gr) for n frames.
+void MixStereo(float* dst, const float* src, float gl, float gr, uint32_t n, bool add) {
+    if (add) {
+        for (uint32_t i = 0; i < n; ++i) {
+            dst[2 * i] += src[2 * i] * gl;
+            dst[2 * i + 1] += src[2 * i + 1] * gr;
+        }
+    } else {
+        for (uint32_t i = 0; i < n; ++i) {
+            dst[2 * i] = src[2 * i] * gl;
+            dst[2 * i + 1] = src[2 * i + 1] * gr;
+        }
+    }
+}
+
+// Adds a signal that is stereo, or one value per frame, to a stereo buffer.
+void AddToStereo(float* dst, const float* src, bool srcStereo, float gl, float gr, uint32_t n) {
+    if (srcStereo) {
+        MixStereo(dst, src, gl, gr, n, true);
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        dst[2 * i] += src[i] * gl;
+        dst[2 * i + 1] += src[i] * gr;
+    }
+}
+
+bool ValidBus(int b) { return b >= 0 && b < kOutputBuses; }
+
+}  // namespace
+
+// --- helpers ---
+
+float* SndEngine::ChannelBuffer(bool track, int i) const {
+    return (track ? m_pTrackBuffers : m_pVirtualBuffers) + size_t(i) * kRenderBufferValues;
+}
+
+const float* SndEngine::GetTrackChannelBuffer(int i) const {
+    return (i >= 0 && i < kMaxTrackChannels) ? ChannelBuffer(true, i) : nullptr;
+}
+
+const float* SndEngine::GetOutputBus(int b) const { return ValidBus(b) ? m_outBus[b] : nullptr; }
+
+float SndEngine::GetMasterVolume() const {
+    return m_pPlayer ? m_pPlayer->GetMasterVolume() : m_fMasterVolume.load(std::memory_order_relaxed);
+}
+
+float* SndEngine::TouchBus(int b) {
+    if (!ValidBus(b)) return nullptr;
+    if (!m_busTouched[b]) {
+        std::memset(m_mixBus[b], 0, kRenderBufferValues * sizeof(float));
+        m_busTouched[b] = 1;
+    }
+    return m_mixBus[b];
+}
+
+// --- steps 1 to 3: voices, silence gates, EQ and filters ---
+
+void SndEngine::RenderPieceChannels(uint32_t o, uint32_t n) {
+    const int tracks = m_nTrackChannels < kMaxTrackChannels ? m_nTrackChannels : kMaxTrackChannels;
+    const int virtuals = m_nVirtualChannels < kMaxVirtualChannels ? m_nVirtualChannels : kMaxVirtualChannels;
+
+    CpuBegin(kCpuVoices);
+    for (int i = 0; i < tracks; ++i) RenderChannel(ChannelBuffer(true, i) + 2 * o, m_pTrackChannels[i], i, m_trackFading, n);
+    for (int i = 0; i < virtuals; ++i)
+        RenderChannel(ChannelBuffer(false, i) + 2 * o, m_pVirtualChannels[i], i, m_virtualFading, n);
+    CpuEnd(kCpuVoices);
+
+    CpuBegin(kCpuGates);
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool track = pass == 0;
+        const int count = track ? tracks : virtuals;
+        MixChannel** chans = track ? m_pTrackChannels : m_pVirtualChannels;
+        uint8_t* fading = track ? m_trackFading : m_virtualFading;
+        uint8_t* gate = track ? m_trackGate : m_virtualGate;
+        for (int i = 0; i < count; ++i) {
+            gate[i] = 0;
+            if (!Sounds(chans[i], fading[i])) continue;
+            const float* buf = ChannelBuffer(track, i) + 2 * o;
+            if (PeakLevel(buf, n) > kGateLevel) gate[i] |= 1;
+            if (PeakLevel(buf + 1, n) > kGateLevel) gate[i] |= 2;
+        }
+    }
+    CpuEnd(kCpuGates);
+
+    CpuBegin(kCpuFilters);
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool track = pass == 0;
+        const int count = track ? tracks : virtuals;
+        MixChannel** chans = track ? m_pTrackChannels : m_pVirtualChannels;
+        uint8_t* fading = track ? m_trackFading : m_virtualFading;
+        const uint8_t* gate = track ? m_trackGate : m_virtualGate;
+        for (int i = 0; i < count; ++i) {
+            MixChannel* ch = chans[i];
+            if (!Sounds(ch, fading[i]) || gate[i] == 0) continue;
+            float* buf = ChannelBuffer(track, i) + 2 * o;
+            for (ChannelEqBand& band : ch->m_eq) {
+                if (!band.m_bOn) continue;
+                band.m_left.Process(buf, int32_t(n));
+                band.m_right.Process(buf + 1, int32_t(n));
+            }
+            if (ch->m_bFilterOn) {
+                if (ch->m_pFilterL) ch->m_pFilterL->Process(buf, int32_t(n));
+                if (ch->m_pFilterR) ch->m_pFilterR->Process(buf + 1, int32_t(n));
+            }
+        }
+    }
+    CpuEnd(kCpuFilters);
+}
+
+// --- step 4: song synths ---
+
+void SndEngine::RenderPieceSynths(uint32_t o, uint32_t n) {
+    if (!m_pSong) return;
+    CpuBegin(kCpuFilters);
+    for (int i = 0; i < kSongSynths; ++i) {
+        Synth* synth = m_pSong->GetSynth(i);
+        if (!synth) continue;
+        float* out = synth->m_afOutput + 2 * o;
+        std::memset(out, 0, 2 * n * sizeof(float));
+        synth->SetRenderSkip(false);
+        synth->Render(out, int32_t(n), 0);
+    }
+    CpuEnd(kCpuFilters);
+}
+
+// --- step 5: sub-groups ---
+
+void SndEngine::RenderPieceSubGroups(uint32_t o, uint32_t n) {
+    CpuBegin(kCpuVoices);
+    const int tracks = m_nTrackChannels < kMaxTrackChannels ? m_nTrackChannels : kMaxTrackChannels;
+    for (int g = 0; g < kSubGroups; ++g) {
+        float* dst = m_subGroup[g] + 2 * o;
+        const uint32_t bit = 1u << g;
+        for (int i = 0; i < tracks; ++i) {
+            const MixChannel* ch = m_pTrackChannels[i];
+            if (!(ch->m_nSubGroupMask & bit) || !Sounds(ch, m_trackFading[i]) || ch->m_bInstrumentMuted) continue;
+            MixStereo(dst, ChannelBuffer(true, i) + 2 * o, ch->m_fOutGainL, ch->m_fOutGainR, n, (m_subWritten & bit) != 0);
+            m_subWritten |= bit;
+        }
+        if (!m_pSong) continue;
+        for (int s = 0; s < kSongSynths; ++s) {
+            Synth* synth = m_pSong->GetSynth(s);
+            if (!synth || synth->m_bMute || !synth->m_aSubGroupRoutes[g]) continue;
+            const float gl = (1.0f - synth->m_fPan) * synth->m_fVolume * kSynthScale;
+            const float gr = synth->m_fPan * synth->m_fVolume * kSynthScale;
+            if (!(m_subWritten & bit)) std::memset(dst, 0, 2 * n * sizeof(float));
+            AddToStereo(dst, synth->m_afOutput + 2 * o, synth->IsStereoOut(), gl, gr, n);
+            m_subWritten |= bit;
+        }
+    }
+    CpuEnd(kCpuVoices);
+}
+
+// --- step 6: effect slots 0..7 ---
+
+void SndEngine::AddToSend(int e, bool stereoIn, const float* src, bool srcStereo, float gainL, float gainR, uint32_t o,
+                          uint32_t n) {
+    float* dst = m_send[e] + 2 * o;
+    const uint32_t bit = 1u << e;
+    const bool add = (m_sendWritten & bit) != 0;
+    if (stereoIn) {
+        if (!add) std::memset(dst, 0, 2 * n * sizeof(float));
+        AddToStereo(dst, src, srcStereo, gainL, gainR, n);
+    } else {
+        for (uint32_t i = 0; i < n; ++i) {
+            const float v = srcStereo ? src[2 * i] * gainL + src[2 * i + 1] * gainR : src[i] * gainL;
+            dst[i] = add ? dst[i] + v : v;
+        }
+    }
+    m_sendWritten |= bit;
+}
+
+void SndEngine::AddChannelToSend(const MixChannel* ch, const float* buf, int e, bool stereoIn, uint32_t o,
+                                 uint32_t n) {
+    const float g = ch->m_sendLevel[e] * kToUnit;
+    AddToSend(e, stereoIn, buf + 2 * o, true, g, g, o, n);
+}
+
+void SndEngine::RenderPieceEffects(uint32_t o, uint32_t n) {
+    const int tracks = m_nTrackChannels < kMaxTrackChannels ? m_nTrackChannels : kMaxTrackChannels;
+    const int virtuals = m_nVirtualChannels < kMaxVirtualChannels ? m_nVirtualChannels : kMaxVirtualChannels;
+    for (int e = 0; e < kEffectRoutes; ++e) {
+        MultiFx* fx = m_pEffectSlots[e];
+        if (!fx || !fx->m_bEnabled) continue;
+        const uint32_t bit = 1u << e;
+        const bool stereoIn = fx->IsStereoIn();
+
+        // Sends.
+        CpuBegin(kCpuSend + e);
+        if (e < kNumSends) {
+            for (int pass = 0; pass < 2; ++pass) {
+                const bool track = pass == 0;
+                const int count = track ? tracks : virtuals;
+                MixChannel** chans = track ? m_pTrackChannels : m_pVirtualChannels;
+                const uint8_t* fading = track ? m_trackFading : m_virtualFading;
+                for (int i = 0; i < count; ++i) {
+                    const MixChannel* ch = chans[i];
+                    if (!(ch->m_nSendMask & bit) || !Sounds(ch, fading[i]) || ch->m_bInstrumentMuted) continue;
+                    AddChannelToSend(ch, ChannelBuffer(track, i), e, stereoIn, o, n);
+                }
+            }
+        }
+        if (m_pSong) {
+            for (int s = 0; s < kSongSynths; ++s) {
+                Synth* synth = m_pSong->GetSynth(s);
+                if (!synth || synth->m_bMute || e >= kInstrumentSends || !synth->m_aSends[e].on) continue;
+                const float g = synth->m_aSends[e].level;
+                AddToSend(e, stereoIn, synth->m_afOutput + 2 * o, synth->IsStereoOut(), g, g, o, n);
+            }
+            for (int g = 0; g < kSubGroups; ++g) {
+                const SubGroup* sg = m_pSong->GetSubGroup(g);
+                if (!sg || !sg->on || !(m_subWritten & (1u << g))) continue;
+                for (int k = 0; k < kSubGroupSends; ++k) {
+                    if (!sg->sendOn[k] || sg->sendTarget[k] != e) continue;
+                    const float level = sg->sendLevel[k] * kToUnit;
+                    AddToSend(e, stereoIn, m_subGroup[g] + 2 * o, true, level, level, o, n);
+                }
+            }
+        }
+        CpuEnd(kCpuSend + e);
+
+        // Process; an idle input asks for the tail, which may still sound.
+        CpuBegin(kCpuEffect + e);
+        float* buf = m_send[e] + 2 * o;
+        if (m_sendWritten & bit) {
+            fx->Process(buf, int32_t(n), 0);
+        } else if (fx->Process(buf, int32_t(n), 1) != 0) {
+            m_sendWritten |= bit;
+        }
+        CpuEnd(kCpuEffect + e);
+
+        // Output: routes into later slots, then the slot's bus.
+        CpuBegin(kCpuEffectOut + e);
+        const bool written = (m_sendWritten & bit) != 0;
+        if (written && !fx->m_bMute) {
+            const bool stereoOut = fx->IsStereoOut();
+            const float v = fx->m_fVolume, q = fx->m_fPan;
+            const EffectRoute* route = m_pSong ? m_pSong->GetEffectRoute(e) : nullptr;
+            for (int r = 0; route && r < kRouteSends; ++r) {
+                const int32_t t = route->target[r];
+                if (!route->on[r] || t < 0 || t >= kEffectSlots) continue;
+                MultiFx* target = m_pEffectSlots[t];
+                if (!target || !target->m_bEnabled) continue;
+                const float l = route->level[r];
+                const bool targetStereo = target->IsStereoIn();
+                float gl, gr;
+                if (targetStereo) {
+                    gl = (1.0f - q) * v * l;
+                    gr = q * v * l;
+                } else {
+                    gl = gr = stereoOut ? v * l * 0.5f : v * l;
+                }
+                AddToSend(t, targetStereo, buf, stereoOut, gl, gr, o, n);
+            }
+            if (float* bus = TouchBus(fx->m_nOutputBus))
+                AddToStereo(bus + 2 * o, buf, stereoOut, (1.0f - q) * v * kFromUnit, q * v * kFromUnit, n);
+        }
+        if (m_bClearSilent && !written) std::memset(buf, 0, 2 * n * sizeof(float));
+        CpuEnd(kCpuEffectOut + e);
+    }
+}
+
+// --- step 7: channels, synths and sub-groups to the buses ---
+
+void SndEngine::RenderPieceBuses(uint32_t o, uint32_t n) {
+    CpuBegin(kCpuBuses);
+    const int tracks = m_nTrackChannels < kMaxTrackChannels ? m_nTrackChannels : kMaxTrackChannels;
+    const int virtuals = m_nVirtualChannels < kMaxVirtualChannels ? m_nVirtualChannels : kMaxVirtualChannels;
+    uint8_t usedHere[kSongInstruments] = {};
+    for (int pass = 0; pass < 2 && m_pSong; ++pass) {
+        const bool track = pass == 0;
+        const int count = track ? tracks : virtuals;
+        MixChannel** chans = track ? m_pTrackChannels : m_pVirtualChannels;
+        const uint8_t* fading = track ? m_trackFading : m_virtualFading;
+        for (int i = 0; i < count; ++i) {
+            const MixChannel* ch = chans[i];
+            if (!Sounds(ch, fading[i]) || ch->m_nOutputBus == 0 || ch->m_bInstrumentMuted) continue;
+            const int slot = ch->m_nLastInstrument;
+            Instrument* inst = m_pSong->GetInstrument(slot);
+            if (!inst || !ValidBus(ch->m_nOutputBus - 1)) continue;
+            if (!m_instrumentUsed[slot]) {
+                std::memset(inst->m_mixBuffer, 0, sizeof inst->m_mixBuffer);
+                m_instrumentUsed[slot] = 1;
+            }
+            usedHere[slot] = 1;
+            TouchBus(ch->m_nOutputBus - 1);
+            MixStereo(inst->m_mixBuffer + 2 * o, ChannelBuffer(track, i) + 2 * o, ch->m_fOutGainL, ch->m_fOutGainR, n,
+                      true);
+        }
+    }
+    for (int slot = 0; slot < kSongInstruments && m_pSong; ++slot) {
+        if (!m_instrumentUsed[slot]) continue;
+        Instrument* inst = m_pSong->GetInstrument(slot);
+        float* bus = inst ? TouchBus(inst->GetOutputGroup()) : nullptr;
+        // A piece in which no channel fed the instrument adds the zeros left from the block's first use.
+        if (bus && usedHere[slot]) MixStereo(bus + 2 * o, inst->m_mixBuffer + 2 * o, 1.0f, 1.0f, n, true);
+    }
+    for (int s = 0; s < kSongSynths && m_pSong; ++s) {
+        Synth* synth = m_pSong->GetSynth(s);
+        if (!synth || synth->m_bMute || !synth->m_bDirectOutput) continue;
+        float* bus = TouchBus(synth->m_nOutputBus);
+        if (!bus) continue;
+        AddToStereo(bus + 2 * o, synth->m_afOutput + 2 * o, synth->IsStereoOut(),
+                    (1.0f - synth->m_fPan) * synth->m_fVolume * kSynthScale,
+                    synth->m_fPan * synth->m_fVolume * kSynthScale, n);
+    }
+    for (int g = 0; g < kSubGroups && m_pSong; ++g) {
+        const SubGroup* sg = m_pSong->GetSubGroup(g);
+        float* buf = m_subGroup[g] + 2 * o;
+        const bool written = (m_subWritten & (1u << g)) != 0;
+        if (sg && sg->on && written) {
+            for (uint32_t i = 0; i < 2 * n; ++i) buf[i] *= sg->volume;
+            if (float* bus = TouchBus(sg->flag2)) MixStereo(bus + 2 * o, buf, 1.0f, 1.0f, n, true);
+        } else if (m_bClearSilent && !written) {
+            std::memset(buf, 0, 2 * n * sizeof(float));
+        }
+    }
+    CpuEnd(kCpuBuses);
+}
+
+// --- the block ---
+
+bool SndEngine::Render(uint32_t frames) {
+    CpuEnd(kCpuTickToRender);
+    if (frames > kRenderMaxFrames) frames = kRenderMaxFrames;
+    std::memset(m_busTouched, 0, sizeof m_busTouched);
+    std::memset(m_instrumentUsed, 0, sizeof m_instrumentUsed);
+
+    const float spt = m_fSamplesPerTick;
+    const uint32_t s = spt > 0.0f && spt < 4294967040.0f ? uint32_t(spt) : 0;
+    uint32_t p = m_fTickPos > 0.0f && m_fTickPos < 4294967040.0f ? uint32_t(m_fTickPos) : 0;
+    bool songEnd = false;
+
+    for (uint32_t o = 0; o < frames;) {
+        uint32_t n = s > p ? s - p : s;
+        // A tick of no length cannot cut the block: the rest is one piece, then one tick.
+        if (n == 0 || n > frames - o) n = frames - o;
+        m_subWritten = 0;
+        m_sendWritten = 0;
+
+        RenderPieceChannels(o, n);
+        p += n;
+        RenderPieceSynths(o, n);
+        RenderPieceSubGroups(o, n);
+        RenderPieceEffects(o, n);
+        RenderPieceBuses(o, n);
+
+        if (p >= s) {
+            p = s > 0 ? p - s : 0;
+            CpuBegin(kCpuSequencer);
+            if (m_pPlayer && m_pPlayer->Tick()) songEnd = true;
+            CpuEnd(kCpuSequencer);
+        }
+        o += n;
+    }
+    m_fTickPos = float(p);
+    FinishBlock(frames);
+    return songEnd;
+}
+
+void SndEngine::FinishBlock(uint32_t frames) {
+    for (int e = kEffectRoutes; e < kEffectSlots; ++e) {
+        MultiFx* fx = m_pEffectSlots[e];
+        if (!fx || !fx->m_bEnabled) continue;
+        float* bus = TouchBus(0);
+        if (fx->IsStereoIn() && fx->IsStereoOut()) fx->Process(bus, int32_t(frames), 0);
+    }
+
+    const uint32_t now = plat::TimeGetTime();
+    for (MidiOutDevice* port : m_pMidiOut)
+        if (port) port->Flush(now);
+
+    CpuBegin(kCpuOutput);
+    const float master = GetMasterVolume();
+    for (int b = 0; b < kOutputBuses; ++b) {
+        float* out = m_outBus[b];
+        if (m_busTouched[b]) {
+            const float* mix = m_mixBus[b];
+            for (uint32_t i = 0; i < 2 * frames; ++i) {
+                float v = mix[i] * master;
+                v = v > kOutputLimit ? kOutputLimit : v;
+                v = v < -kOutputLimit ? -kOutputLimit : v;
+                out[i] = v;
+            }
+            m_busCleared[b] = 0;
+        } else if (!m_busCleared[b]) {
+            std::memset(out, 0, kRenderBufferValues * sizeof(float));
+            m_busCleared[b] = 1;
+        }
+    }
+    CpuEnd(kCpuOutput);
+}
