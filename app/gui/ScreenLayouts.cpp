@@ -30,6 +30,7 @@ const LayoutRegion kInfoChan[] = {
 // Transport column: rows of 88 x 16 at y = 22 + 17 k; two narrow buttons in row 12.
 #define ROW(k) int16_t(22 + 17 * (k))
 const LayoutRegion kOpLeft[] = {
+    {0, 3, 88, 16, K::Label, "Screens"},
     {0, ROW(0), ButtonW(10), 16, K::Toggle, "About"},
     {0, ROW(1), ButtonW(10), 16, K::Toggle, "Game"},
     {0, ROW(2), ButtonW(10), 16, K::Toggle, "Visuals"},
@@ -47,6 +48,7 @@ const LayoutRegion kOpLeft[] = {
 };
 
 const LayoutRegion kOpRight[] = {
+    {0, 3, 88, 16, K::Label, "Tracker"},
     {0, ROW(0), ButtonW(10), 16, K::Button, "Play"},
     {0, ROW(1), ButtonW(10), 16, K::Button, "Play Pat"},
     {0, ROW(2), ButtonW(10), 16, K::Button, "Stop"},

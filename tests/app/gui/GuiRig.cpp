@@ -55,7 +55,8 @@ void SkinSizeOf(uint32_t id, int* w, int* h) {
         *w = 120;
         *h = 60;
     }
-    if (id == 11 || id == 12) *w = 800, *h = 300;  // the instrument editor holds the piano keys
+    if (id == 11 || id == 12) *w = 800, *h = 275;  // the instrument editor holds the piano keys
+    if (id == 120) *h = 6;                         // the record marker's strip
     if (id == 25 || id == 26) *w = 240, *h = 90;   // the question box
     if (id == 77 || id == 78) *w = 6, *h = 10;     // piano keys
 }
@@ -170,7 +171,7 @@ void GuiRig::TearDown() {
 }
 
 void GuiRig::StartGraphics() {
-    g_rigClockStep = 50;  // the 4-second curtain passes in about 90 frames
+    g_rigClockStep = 400;  // the 4-second curtain passes in a dozen frames
     manager->InitGraphics();
     g_rigClockStep = 0;
     editor.log.clear();
