@@ -72,6 +72,21 @@ void SongReader::LeaveChecked(const Scope& scope, const char* what) {
     if (!m_in->Leave(scope)) Message("Damaged data in %s", what);
 }
 
+template <class ReadFn>
+void SongReader::ReadList(const char* unknownLine, ReadFn read) {
+    uint32_t id = 0, len = 0;
+    while (m_in->Ok() && NextChunk(&id, &len)) {
+        if (KindOf(id) == kKindEnd) break;
+        Scope scope = m_in->Enter(len);
+        if (const char* what = read(id)) {
+            LeaveChecked(scope, what);
+        } else {
+            SkipUnknown(len, unknownLine);
+            m_in->Leave(scope);
+        }
+    }
+}
+
 // ---- song ----
 
 bool SongReader::Probe(FileStream* stream) {
@@ -239,18 +254,11 @@ void SongReader::ReadPatterns() {
     s->SetPatternList(order);
     s->SetPatternPosLength(length == 0 ? kOrderListSize : length);
     s->SetPatternPosRestart(restart);
-    uint32_t id = 0, len = 0;
-    while (NextChunk(&id, &len)) {
-        if (KindOf(id) == kKindEnd) break;
-        Scope scope = m_in->Enter(len);
-        if (id == ChunkId(kKindListItem, 1)) {
-            ReadPattern();
-            LeaveChecked(scope, "a pattern");
-        } else {
-            SkipUnknown(len, "\t\t\t\t\t- Unknown Pattern Data SubChunk found.\n");
-            m_in->Leave(scope);
-        }
-    }
+    ReadList("\t\t\t\t\t- Unknown Pattern Data SubChunk found.\n", [&](uint32_t id) -> const char* {
+        if (id != ChunkId(kKindListItem, 1)) return nullptr;
+        ReadPattern();
+        return "a pattern";
+    });
 }
 
 void SongReader::ReadPattern() {
@@ -317,19 +325,12 @@ void SongReader::ReadTrack(Pattern* pattern) {
 // ---- instruments ----
 
 void SongReader::ReadInstruments() {
-    uint32_t id = 0, len = 0;
-    while (NextChunk(&id, &len)) {
-        if (KindOf(id) == kKindEnd) break;
-        Scope scope = m_in->Enter(len);
+    ReadList("\t\t\t\t- Unknown Instruments SubChunk found.\n", [&](uint32_t id) -> const char* {
         uint32_t version = VersionOf(id);
-        if (KindOf(id) == kKindListItem && version >= 1 && version <= kInstrumentVersion) {
-            ReadInstrument(version, nullptr);
-            LeaveChecked(scope, "an instrument");
-        } else {
-            SkipUnknown(len, "\t\t\t\t- Unknown Instruments SubChunk found.\n");
-            m_in->Leave(scope);
-        }
-    }
+        if (KindOf(id) != kKindListItem || version < 1 || version > kInstrumentVersion) return nullptr;
+        ReadInstrument(version, nullptr);
+        return "an instrument";
+    });
 }
 
 void SongReader::ReadInstrument(uint32_t version, Instrument* instrument) {
@@ -501,25 +502,22 @@ void SongReader::ReadInstrumentBody(uint32_t version, Instrument* ins) {
 }
 
 void SongReader::ReadInstrumentSubChunks(Instrument* ins, bool raw) {
-    uint32_t id = 0, len = 0;
-    while (NextChunk(&id, &len)) {
+    ReadList("\t\t\t\t\t- Unknown Instrument Data SubChunk found.\n", [&](uint32_t id) -> const char* {
         uint32_t kind = KindOf(id), version = VersionOf(id);
-        if (kind == kKindEnd) break;
-        Scope scope = m_in->Enter(len);
         if (kind == kKindSample && version == 1) {
             ReadSample(ins, raw);
-            LeaveChecked(scope, "a sample");
-        } else if (kind == kKindEnvelope && version >= 1 && version <= kEnvelopeVersion) {
-            ReadEnvelope(version, ins);
-            LeaveChecked(scope, "an envelope");
-        } else if (kind == kKindInstrumentSynth && version == 1) {
-            ReadInstrumentSynth(ins);
-            LeaveChecked(scope, "an instrument synth");
-        } else {
-            SkipUnknown(len, "\t\t\t\t\t- Unknown Instrument Data SubChunk found.\n");
-            m_in->Leave(scope);
+            return "a sample";
         }
-    }
+        if (kind == kKindEnvelope && version >= 1 && version <= kEnvelopeVersion) {
+            ReadEnvelope(version, ins);
+            return "an envelope";
+        }
+        if (kind == kKindInstrumentSynth && version == 1) {
+            ReadInstrumentSynth(ins);
+            return "an instrument synth";
+        }
+        return nullptr;
+    });
 }
 
 void SongReader::ReadSample(Instrument* ins, bool raw) {
@@ -542,18 +540,14 @@ void SongReader::ReadSample(Instrument* ins, bool raw) {
     sample->SetLoopStart(in.U32());
     sample->SetLoopEnd(in.U32());
     sample->SetLoopType(in.U8());
-    uint32_t id = 0, len = 0;
-    while (in.Ok() && NextChunk(&id, &len)) {
-        uint32_t kind = KindOf(id), version = VersionOf(id);
-        if (kind == kKindEnd) break;
-        Scope scope = in.Enter(len);
-        if (kind == kKindSampleData && version >= kDataFloat && version <= kDataOgg) {
-            ReadSampleData(version, sample);
-            LeaveChecked(scope, "sample data");
-        } else {
-            SkipUnknown(len, "\t\t\t\t\t\t\t- Unknown Samples Instruments Instrument Data SubChunk found.\n");
-            in.Leave(scope);
-        }
+    if (in.Ok()) {
+        ReadList("\t\t\t\t\t\t\t- Unknown Samples Instruments Instrument Data SubChunk found.\n",
+                 [&](uint32_t id) -> const char* {
+                     uint32_t version = VersionOf(id);
+                     if (KindOf(id) != kKindSampleData || version < kDataFloat || version > kDataOgg) return nullptr;
+                     ReadSampleData(version, sample);
+                     return "sample data";
+                 });
     }
     sample->FinishData();
 }
@@ -707,19 +701,12 @@ Synth* SongReader::CreateSongSynth(const std::string& storedPath) {
 }
 
 void SongReader::ReadMultiFx() {
-    uint32_t id = 0, len = 0;
-    while (NextChunk(&id, &len)) {
-        if (KindOf(id) == kKindEnd) break;
-        Scope scope = m_in->Enter(len);
+    ReadList("\t\t\t- Unknown MultiFX SubChunk found.\n", [&](uint32_t id) -> const char* {
         uint32_t version = VersionOf(id);
-        if (KindOf(id) == kKindListItem && (version == 1 || version == kEffectVersion)) {
-            ReadEffect(version);
-            LeaveChecked(scope, "an effect");
-        } else {
-            SkipUnknown(len, "\t\t\t- Unknown MultiFX SubChunk found.\n");
-            m_in->Leave(scope);
-        }
-    }
+        if (KindOf(id) != kKindListItem || (version != 1 && version != kEffectVersion)) return nullptr;
+        ReadEffect(version);
+        return "an effect";
+    });
 }
 
 void SongReader::ReadEffect(uint32_t version) {
@@ -793,18 +780,11 @@ void SongReader::ReadMixer(uint32_t version) {
 }
 
 void SongReader::ReadSynths() {
-    uint32_t id = 0, len = 0;
-    while (NextChunk(&id, &len)) {
-        if (KindOf(id) == kKindEnd) break;
-        Scope scope = m_in->Enter(len);
-        if (id == ChunkId(kKindListItem, 1)) {
-            ReadSynth();
-            LeaveChecked(scope, "a synth");
-        } else {
-            SkipUnknown(len, "\t\t\t- Unknown Synth SubChunk found.\n");
-            m_in->Leave(scope);
-        }
-    }
+    ReadList("\t\t\t- Unknown Synth SubChunk found.\n", [&](uint32_t id) -> const char* {
+        if (id != ChunkId(kKindListItem, 1)) return nullptr;
+        ReadSynth();
+        return "a synth";
+    });
 }
 
 void SongReader::ReadSynth() {

@@ -58,6 +58,11 @@ private:
     // Leaves a chunk; a body that was cut short or whose fields ran past its end
     // costs a message naming what it held.
     void LeaveChecked(const Scope& scope, const char* what);
+    // Reads a list of chunks up to its End: read(id) reads a chunk it knows and
+    // returns what the chunk held (for messages), or null without reading to have
+    // the chunk skipped as unknown.
+    template <class ReadFn>
+    void ReadList(const char* unknownLine, ReadFn read);
 
     void ReadHeader(uint32_t id, uint32_t length);
     void ReadTopChunk(uint32_t id, uint32_t length);

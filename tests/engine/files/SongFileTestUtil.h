@@ -77,14 +77,14 @@ private:
     std::vector<size_t> m_openSmall;
 };
 
-// An effect plug-in stand-in: its path and name, a few parameters.
-class FakeEffect : public MultiFx {
+// Plug-in stand-ins: a path, a name and N parameters behind the engine's base classes.
+template <class Base, int N>
+class FakePlugin : public Base {
 public:
-    static constexpr int kParams = 4;
-    explicit FakeEffect(const char* path) : m_path(path) {}
+    static constexpr int kParams = N;
+    explicit FakePlugin(const char* path) : m_path(path) {}
     bool Load(const char*) override { return true; }
     int32_t Init(int32_t, int32_t, int32_t, int32_t) override { return 0; }
-    int32_t Unload() override { return 0; }
     const char* GetPath() override { return m_path.c_str(); }
     const char* GetName() override { return m_name.c_str(); }
     void SetName(const char* n) override { m_name = n; }
@@ -93,34 +93,23 @@ public:
         if (i >= 0 && i < kParams) params[i] = v;
     }
     float GetParameter(int32_t i) override { return i >= 0 && i < kParams ? params[i] : 0.0f; }
-
-    static MultiFx* Create(const char* path, int32_t) { return new FakeEffect(path); }
 
     std::string m_path;
     std::string m_name;
     float params[kParams] = {};
 };
 
-class FakeSynth : public Synth {
+class FakeEffect : public FakePlugin<MultiFx, 4> {
 public:
-    static constexpr int kParams = 3;
-    explicit FakeSynth(const char* path) : m_path(path) {}
-    bool Load(const char*) override { return true; }
-    int32_t Init(int32_t, int32_t, int32_t, int32_t) override { return 0; }
-    const char* GetPath() override { return m_path.c_str(); }
-    const char* GetName() override { return m_name.c_str(); }
-    void SetName(const char* n) override { m_name = n; }
-    int32_t GetNumParams() override { return kParams; }
-    void SetParameter(int32_t i, float v) override {
-        if (i >= 0 && i < kParams) params[i] = v;
-    }
-    float GetParameter(int32_t i) override { return i >= 0 && i < kParams ? params[i] : 0.0f; }
+    using FakePlugin::FakePlugin;
+    int32_t Unload() override { return 0; }
+    static MultiFx* Create(const char* path, int32_t) { return new FakeEffect(path); }
+};
 
+class FakeSynth : public FakePlugin<Synth, 3> {
+public:
+    using FakePlugin::FakePlugin;
     static Synth* Create(const char* path, int) { return new FakeSynth(path); }
-
-    std::string m_path;
-    std::string m_name;
-    float params[kParams] = {};
 };
 
 // A temporary folder holding plug-in files "fx.so" and "synth.so", the fakes
