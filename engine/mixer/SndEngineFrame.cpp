@@ -262,10 +262,10 @@ void SndEngine::Tick() {
         bytes = pos + size - m_nLastWritePos;
     if (m_bFirstTick) bytes = uint32_t(int64_t(m_nSampleRate) * kFirstTickMs / 1000);
     if (bytes >= size) bytes = size;
+    m_nBytesToRender = bytes;
     if (hostSynced) HostSync();
 
     bytes &= ~3u;
-    m_nBytesToRender = bytes;
     while (bytes > 0) {
         const uint32_t chunk = (bytes < kTickChunkBytes ? bytes : kTickChunkBytes) & ~3u;
         Render(chunk / 4);
