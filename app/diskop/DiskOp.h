@@ -1,0 +1,55 @@
+#pragma once
+// Loads and saves by file kind. A pick or a Save only records what is to be
+// done; the frame step runs it after presenting the frame that carries the
+// "Loading data..." or "Saving data..." notice. Engine objects end in a
+// request to the editor state that the next frame installs with the audio
+// stopped; visual and game plug-ins and skins switch at once.
+#include <cstdint>
+
+#include "app/diskop/DiskOpBrowser.h"
+#include "app/diskop/SaveNames.h"
+
+class FileStream;
+struct WidgetParams;
+
+// The save dialog's choices (the dialog itself belongs to the screens).
+struct SaveDialogChoices {
+    int32_t format = kFormatNative;
+    int32_t compression = 0;       // 1: samples stored as Ogg Vorbis
+    uint32_t renderRate = 44100;   // 8000, 11025, 22050, 44100, 48000, 96000, 192000
+    uint32_t renderBits = 16;
+    uint8_t separateFiles = 0;
+};
+SaveDialogChoices& SaveChoices();
+
+extern const char* const kOverwriteQuestion;   // "       Overwrite file??"
+
+// The configured folders become the kinds' folders (first graphics start).
+void DiskOpFirstStart();
+
+// The list build when needed, then the pending load when loadNow is set.
+void DiskOpLoad();
+int DiskOpLoadPending(WidgetParams* = nullptr);
+// The pending save; the user is told when it could not be written.
+void DiskOpSave();
+
+// A pick of a list row (the row's entry name) in the current kind.
+void DiskOpPickFile(const char* name);
+
+// Loads a song from an open stream (closed and deleted here) into the
+// pending song request; false when no importer took it.
+bool LoadModuleFile(FileStream* stream);
+// Makes the skin archive at path current; false when it does not open.
+bool ChangeSkin(const char* path);
+
+// Save preparations: the name, then the overwrite question when the file
+// exists, else the save at the next frame.
+int SaveSongAs(WidgetParams* = nullptr);
+int SaveInstrumentAs(WidgetParams* = nullptr);
+int SaveSampleAs(WidgetParams* = nullptr);
+int OpenSaveDialog(WidgetParams* = nullptr);
+int ConfirmOverwrite(WidgetParams* = nullptr);
+
+// The browser buttons.
+int SetDiskOpKind(WidgetParams* params);   // data0: the kind
+int ToggleDiskOp(WidgetParams* = nullptr);

@@ -1,0 +1,327 @@
+#include "app/shell/Application.h"
+
+#include <cstdio>
+
+#include "app/config/GConfig.h"
+#include "app/config/SkinArchive.h"
+#include "app/diskop/DiskOp.h"
+#include "app/editor/GMain.h"
+#include "app/editor/KeyDispatcher.h"
+#include "app/gui/ScreenManager.h"
+#include "app/input/Input.h"
+#include "app/plugins/PluginHost.h"
+#include "app/plugins/VstEditorHost.h"
+#include "app/shell/AppGlobals.h"
+#include "app/shell/AppLinks.h"
+#include "app/shell/Backup.h"
+#include "app/shell/Window.h"
+#include "app/video/Video.h"
+#include "engine/core/FileStream.h"
+#include "engine/core/Log.h"
+#include "engine/core/PackFile.h"
+#include "engine/drivers/AsioDriver.h"
+#include "engine/files/SongSaver.h"
+#include "engine/player/SndPlayer.h"
+#include "platform/fault/FaultGuard.h"
+#include "platform/timer/Timer.h"
+
+const char* const kCantOpenDataMessage = "Can't open Orvel.dat file\n";
+const char* const kConfigMessage = "ERROR: can't open config file. Use Config Utility";
+const char* const kSoundMessage = "Can't init sound. Try with another configuration.";
+const char* const kWindowTitle = "Orvel Rivuved beta 0.81";
+
+namespace {
+
+constexpr int32_t kOutputModeAsio = 5;
+constexpr size_t kStartDirMax = 512;
+// How long the idle wait sleeps at most, so a fault on the render thread is
+// seen even while the window is minimised.
+constexpr int kIdleWaitMs = 100;
+
+void (*g_frameHook)() = nullptr;
+uint32_t g_exitPause = 1500;
+AppLinks* g_links = nullptr;
+EditorKeyDispatcher* g_keys = nullptr;
+
+int Fail(const char* message) {
+    ShowMessage(message);
+    ShutdownApplication(false);
+    return 1;
+}
+
+void WireObjects() {
+    SndPlayer& player = *m_pSndPlayer;
+    if (!player.GetFrame()) player.SetFrame(&player.GetEngine());
+    g_links = new AppLinks();
+    if (!player.GetEngine().GetPlayer()) player.GetEngine().SetPlayer(g_links->EnginePlayerLink());
+    m_pMain->SetLinks(g_links->EditorPlayerLink(), g_links->EditorHostLink(), m_pConfig);
+    if (!m_pMain->gameInput) m_pMain->gameInput = new GameKeyInput([] { return m_pInput; });
+    m_pScreenManager->SetEditor(g_links->GuiEditorLink());
+    m_pScreenManager->SetPlayer(g_links->GuiPlayerLink());
+    SetWindowProcHooks(g_links->WindowHooks());
+}
+
+// Environment start-up: display, input, fonts, bitmaps and screens.
+void StartEnvironment() {
+    if (m_pScreenManager) m_pScreenManager->InitGraphics();
+}
+
+}  // namespace
+
+void SetFrameHook(void (*hook)()) { g_frameHook = hook; }
+void SetExitPause(uint32_t ms) { g_exitPause = ms; }
+
+int32_t OutputModeForModeSetting(int32_t mode) {
+    static const int32_t kTable[6] = {0, 1, 3, 2, 4, 5};
+    return mode >= 0 && mode < 6 ? kTable[mode] : 0;
+}
+
+int32_t SaveSong(FileStream* stream, int kind, const SongSaveOptions* options) {
+    if (!m_pSndPlayer || !stream) {
+        delete stream;
+        return 1;
+    }
+    SongSaver saver;
+    const int32_t result = saver.Save(stream, kind, m_pSndPlayer->GetSong(), options);
+    // A kind the saver refused leaves the stream open.
+    FileClose(stream);
+    delete stream;
+    return result;
+}
+
+int InitApplication(OutputDriver* driver) {
+    const bool restart = m_bRestartRequested != 0;
+    // 1.
+    if (!restart) {
+        m_pConfig = new GConfig();
+        m_pSndPlayer = new SndPlayer();
+        m_pScreenManager = new GScreenManager();
+        m_pMain = new GMain();
+        WireObjects();
+    }
+    // 2.
+    if (!m_pVideo) m_pVideo = CreateVideoDevice();
+    if (!m_pInput) m_pInput = CreateInputDevice();
+    if (!g_keys && m_pInput) {
+        g_keys = new EditorKeyDispatcher(*m_pMain, *m_pConfig, *m_pInput);
+        g_links->SetKeyDispatcher(g_keys);
+        m_pScreenManager->SetKeyDispatcher(g_links->KeyDispatcherLink());
+    }
+    // 3.
+    char saved[kStartDirMax] = {};
+    if (!restart) {
+        StoreStartDir();
+        if (m_szStartDir.size() >= kStartDirMax) m_szStartDir.resize(kStartDirMax - 1);
+    } else {
+        GetCurrentDir(sizeof saved, saved);
+        SetCurrentDir(m_szStartDir.c_str());
+    }
+    if (!restart) {
+        // 4.
+        PackFile* data = new PackFile("Orvel.dat");
+        if (!data->IsOpen()) {
+            delete data;
+            return Fail(kCantOpenDataMessage);
+        }
+        m_pDataPack = data;
+        // 5.
+        if (m_pConfig->LoadAll("Orvel.cfg", "Keyb.cfg") != 0) return Fail(kConfigMessage);
+        // 6.
+        if (const char* message = OpenSkinArchives()) return Fail(message);
+        // 7, 8.
+        const int32_t outputMode = OutputModeForModeSetting(int32_t(m_pConfig->MODE));
+        int32_t rate = m_pConfig->SAMPLERATE;
+        void* window = m_pWindow ? static_cast<void*>(m_pWindow->GetHandle()) : nullptr;
+        if (m_pSndPlayer->StartDevice(window, outputMode, int8_t(m_pConfig->NUM_DEVICE), GetAppFatalErrorHandler(),
+                                      &rate, driver, 0) != 0)
+            return Fail(kSoundMessage);
+        // 9.
+        SndEngine& engine = m_pSndPlayer->GetEngine();
+        if (outputMode == kOutputModeAsio && !engine.IsHostSynced()) {
+            if (auto* asio = dynamic_cast<AsioDriver*>(engine.m_pDriver)) {
+                int32_t type = 0;
+                if (!asio->GetSampleType(&type)) {
+                    char text[96];
+                    std::snprintf(text, sizeof text, "Current ASIO output data type(%i) not supported.", int(type));
+                    return Fail(text);
+                }
+            }
+        }
+        // 10.
+        m_pSndPlayer->LogSoundDevices();
+        m_pSndPlayer->SetAudioRunning(true);
+        DiskOpFirstStart();
+    }
+    // 11.
+    StartEnvironment();
+    // 12.
+    if (!restart) {
+        m_pSndPlayer->PostStop(0, 0);
+        m_pSndPlayer->SetAudioRunning(false);
+        m_pSndPlayer->SetSong(nullptr);
+        m_pSndPlayer->SetAudioRunning(true);
+    } else {
+        SetCurrentDir(saved);
+    }
+    // 13.
+    m_bRestartRequested = 0;
+    return 0;
+}
+
+void TickGui() {
+    GMain& main = *m_pMain;
+    if (!main.openVstEditorRequest) {
+        m_bGuiRanLastTick = 1;
+        m_pScreenManager->Update();
+        m_pScreenManager->TickMouse();
+        m_pScreenManager->DrawFrame();
+        if (m_pConfig && m_pConfig->WAIT_TIME > 0) plat::SleepMs(uint32_t(m_pConfig->WAIT_TIME));
+        return;
+    }
+    if (m_bGuiRanLastTick) {
+        if (m_pVideo) m_pVideo->ClearAll();
+        OpenVstEditor(main, m_pWindow);
+    }
+    if (m_bCloseVstEditor) {
+        m_bCloseVstEditor = 0;
+        main.openVstEditorRequest = 0;
+        CloseVstEditor(main);
+        m_bGuiRanLastTick = 0;
+    } else {
+        IdleVstEditor(main);
+        m_pScreenManager->Update();
+        m_bGuiRanLastTick = 0;
+    }
+}
+
+void RunFrame() {
+    if (!m_pMain || !m_pScreenManager) return;
+    // 1.
+    if (m_pVideo && m_pVideo->IsDeviceLost()) {
+        m_pScreenManager->ReleaseGraphics(false);
+        StartEnvironment();
+    }
+    // 2, 3.
+    TickGui();
+    GMain& main = *m_pMain;
+    // 4.
+    const bool editorShown = main.openVstEditorRequest && main.vstEditorWindow;
+    if (m_pVideo && !(m_pScreenManager->fullScreen && editorShown)) m_pVideo->Present();
+    // 5.
+    if (main.savePending) {
+        DiskOpSave();
+    } else if (main.loadPending) {
+        DiskOp().loadNow = true;
+        DiskOpLoad();
+    }
+    main.savePending = 0;
+    main.loadPending = 0;
+    if (g_frameHook) g_frameHook();
+}
+
+namespace {
+void MainLoopStepBody(void*) {
+    if (m_bRestartRequested) {
+        if (m_pConfig) m_pConfig->SetFlag(GConfig::FULLSCREEN, !m_pConfig->HasFlag(GConfig::FULLSCREEN));
+        InitApplication(nullptr);
+    } else if (m_bAppActive) {
+        RunFrame();
+    } else {
+        plat::WaitWindowEvent(kIdleWaitMs);
+    }
+}
+}  // namespace
+
+void RunMainLoopStep() {
+    if (IsRenderFaultRaised()) SaveBackupAndExit(1);
+    plat::FaultInfo info;
+    if (!plat::RunGuarded(MainLoopStepBody, nullptr, &info)) {
+        LogPrintf("* Fault in the main loop: %s at %p\n", plat::FaultKindName(info.kind),
+                  reinterpret_cast<void*>(info.address));
+        SaveBackupAndExit(0);
+    }
+    if (IsRenderFaultRaised()) SaveBackupAndExit(1);
+}
+
+void ShutdownApplication(bool normalExit) {
+    // 1.
+    if (normalExit && m_pScreenManager) {
+        m_pScreenManager->ExitAnimation();
+        plat::SleepMs(g_exitPause);
+    }
+    // 2.
+    CloseSkinArchives();
+    delete m_pDataPack;
+    m_pDataPack = nullptr;
+    // 3.
+    if (m_pScreenManager) m_pScreenManager->ReleaseGraphics(false);
+    // 4.
+    SetWindowProcHooks(nullptr);
+    if (m_pScreenManager) m_pScreenManager->SetKeyDispatcher(nullptr);
+    delete g_keys;
+    g_keys = nullptr;
+    if (g_links) g_links->SetKeyDispatcher(nullptr);
+    delete m_pInput;
+    m_pInput = nullptr;
+    delete m_pVideo;
+    m_pVideo = nullptr;
+    // 5.
+    if (m_pSndPlayer) {
+        m_pSndPlayer->SetAudioRunning(false);
+        m_pSndPlayer->Close();
+    }
+    // 6.
+    if (m_pMain) {
+        delete m_pMain->gameInput;
+        m_pMain->gameInput = nullptr;
+    }
+    delete m_pMain;
+    m_pMain = nullptr;
+    if (m_pScreenManager) {
+        m_pScreenManager->SetEditor(nullptr);
+        m_pScreenManager->SetPlayer(nullptr);
+    }
+    delete m_pScreenManager;
+    m_pScreenManager = nullptr;
+    if (m_pSndPlayer) m_pSndPlayer->GetEngine().SetPlayer(nullptr);
+    delete m_pSndPlayer;
+    m_pSndPlayer = nullptr;
+    delete m_pConfig;
+    m_pConfig = nullptr;
+    delete g_links;
+    g_links = nullptr;
+}
+
+int WinMain(void* instance, void*, const char*, int showCommand) {
+    // 2.
+    m_pWindow = CreateWindowObject();
+    if (m_pWindow)
+        m_pWindow->Create(instance, showCommand, DispatchWindowMessage, kWindowTitle, "MI_IDI_ICON1", nullptr, false);
+    if (!m_pWindow || !m_pWindow->GetHandle()) {
+        delete m_pWindow;
+        m_pWindow = nullptr;
+        return 1;
+    }
+    // 3.
+    m_hInstance = instance;
+    m_nCmdShow = showCommand;
+    m_bAppActive = showCommand != 0;
+    // 4.
+    if (InitApplication(nullptr) != 0) {
+        ShutdownApplication(false);
+        delete m_pWindow;
+        m_pWindow = nullptr;
+        return 1;
+    }
+    // 5.
+    while (m_pMain && !m_pMain->quit) {
+        WindowMessage msg;
+        if (PeekWindowMessage(&msg)) DispatchMessageToWindow(msg);
+        else RunMainLoopStep();
+    }
+    // 6.
+    ShutdownApplication(true);
+    delete m_pWindow;
+    m_pWindow = nullptr;
+    return 0;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The program's spine: entry, start-up (also the display-mode restart), the
+// main loop's steps, one frame and the orderly shutdown. Main thread only.
+#include <cstdint>
+
+class OutputDriver;
+
+// The program entry: 0 after a normal exit, 1 when start-up failed.
+int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand);
+
+// 0 on success; 1 after the failure's message and a full release. driver is
+// handed through to the player's device start (null: the settings name it).
+int InitApplication(OutputDriver* driver);
+// One step of the main loop (restart, frame or idle wait) inside the fault guard.
+void RunMainLoopStep();
+void RunFrame();
+void TickGui();
+// Releases everything (safe to call again); normalExit adds the exit
+// animation and a pause.
+void ShutdownApplication(bool normalExit);
+
+// The player's output mode for a MODE setting (any other value: 0).
+int32_t OutputModeForModeSetting(int32_t mode);
+
+// Hands the current song to the save dispatcher (the stream is closed and
+// deleted); 0 on success.
+int32_t SaveSong(class FileStream* stream, int kind, const struct SongSaveOptions* options);
+
+// Start-up messages.
+extern const char* const kCantOpenDataMessage;     // "Can't open Orvel.dat file\n"
+extern const char* const kConfigMessage;           // "ERROR: can't open config file. Use Config Utility"
+extern const char* const kSoundMessage;            // "Can't init sound. Try with another configuration."
+extern const char* const kWindowTitle;             // "Orvel Rivuved beta 0.81"
+
+// Test seams: called after every frame (null: none), and the pause after
+// the exit animation in milliseconds (1,500 by default).
+void SetFrameHook(void (*hook)());
+void SetExitPause(uint32_t ms);

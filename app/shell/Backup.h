@@ -1,0 +1,29 @@
+#pragma once
+// The internal-error backup: after a hardware fault in a main-loop step or
+// in an audio tick, the current song is written as "backup.ovm" into the
+// start directory, the user is told whether that worked, and the program
+// ends with exit code 1.
+#include <cstdint>
+
+class FatalErrorHandler;
+
+// The handler start-up hands to the player. Called on the render thread it
+// only raises the render-fault flag (the faulted tick may still hold the
+// engine's state): the main thread sees the flag and does the rest.
+FatalErrorHandler* GetAppFatalErrorHandler();
+
+// True once a render-thread fault was reported.
+bool IsRenderFaultRaised();
+
+// The first caller saves, tells, shuts down and ends the process (exit code
+// 1); every later caller returns at once. fromAudio: the fault was taken in
+// the audio tick (the tick has already stopped).
+void SaveBackupAndExit(int32_t fromAudio);
+
+// What the user is told.
+extern const char* const kBackupSavedMessage;     // "Internal error, backup.ovm saved"
+extern const char* const kBackupFailedMessage;
+
+// Writes the player's song as "backup.ovm" into the start directory; true
+// when it was written completely.
+bool WriteBackupSong();

@@ -1,0 +1,13 @@
+// Rivuved: the music tracker.
+#include <string>
+
+#include "app/shell/Application.h"
+
+int main(int argc, char** argv) {
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) commandLine += ' ';
+        commandLine += argv[i];
+    }
+    return WinMain(nullptr, nullptr, commandLine.c_str(), 1);
+}
