@@ -122,7 +122,7 @@ void DiskOpBrowser::BuildList(const std::string& startDir) {
     for (const plat::DirMatch& m : plat::ListDir(JoinPattern(listedFolder, "*"))) {
         if (!m.isDirectory || m.name == ".") continue;
         // The skin folder is fixed: no way out of it.
-        if (m.name == ".." && kind == kDiskOpSkins) continue;
+        if (m.name == ".." && (kind == kDiskOpSkins || listedFolder == "/")) continue;
         dirs.push_back({m.name, ClampSize(m.size)});
     }
     // ".." is listed even where the listing does not report it (the root has none).
