@@ -1,0 +1,345 @@
+// Start-up, the main loop, the quit question and the internal-error backup,
+// each in a child process started in a folder laid out for it, headless and
+// (unless a case says otherwise) without sound.
+#include <gtest/gtest.h>
+#include <SDL.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/config/GConfig.h"
+#include "app/editor/GMain.h"
+#include "app/gui/QuestionBox.h"
+#include "app/gui/ScreenManager.h"
+#include "app/shell/AppGlobals.h"
+#include "app/shell/Application.h"
+#include "app/shell/Window.h"
+#include "engine/core/FileStream.h"
+#include "engine/core/PackWriter.h"
+#include "engine/files/SongReader.h"
+#include "engine/mixer/EnginePlayer.h"
+#include "engine/model/Song.h"
+#include "engine/player/SndPlayer.h"
+#include "platform/fault/FaultGuard.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using rivtest::TempDir;
+
+struct ChildResult {
+    bool exited = false;
+    int code = -1;
+    int signal = 0;
+    bool timedOut = false;
+    std::string err;
+};
+
+constexpr int kChildSeconds = 60;
+
+// Runs body in a child process whose working directory is dir, with stderr
+// captured. The child is killed when it runs longer than kChildSeconds.
+ChildResult RunChild(const std::string& dir, const std::vector<std::pair<std::string, std::string>>& env,
+                     const std::function<int()>& body) {
+    const std::string errPath = dir + "/.stderr";
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) dup2(fd, 2);
+        if (chdir(dir.c_str()) != 0) _exit(97);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("RIV_NO_MESSAGE_BOX", "1", 1);
+        for (const auto& kv : env) setenv(kv.first.c_str(), kv.second.c_str(), 1);
+        _exit(body());
+    }
+    ChildResult r;
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kChildSeconds);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            r.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    r.exited = WIFEXITED(status);
+    r.code = r.exited ? WEXITSTATUS(status) : -1;
+    r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    const std::vector<uint8_t> bytes = rivtest::ReadFileBytes(errPath);
+    r.err.assign(bytes.begin(), bytes.end());
+    unlink(errPath.c_str());
+    return r;
+}
+
+// The program itself, run in dir.
+ChildResult RunProgram(const std::string& dir, const std::vector<std::pair<std::string, std::string>>& env = {}) {
+    return RunChild(dir, env, [] {
+        execl(RIV_RIVUVED_PROGRAM, "Rivuved", static_cast<char*>(nullptr));
+        return 98;
+    });
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+void Copy(const std::string& from, const std::string& to) {
+    const std::vector<uint8_t> bytes = rivtest::ReadFileBytes(from);
+    ASSERT_FALSE(bytes.empty()) << from;
+    ASSERT_TRUE(rivtest::WriteFileBytes(to, bytes)) << to;
+}
+
+// What a start folder holds.
+enum Layout : unsigned { kData = 1, kConfig = 2, kKeys = 4, kSkin = 8, kAll = 15 };
+
+void WriteConfig(const std::string& dir, ModeSetting mode, unsigned layout) {
+    GConfig config;
+    config.MODE = mode;
+    config.WAIT_TIME = 1;
+    ASSERT_EQ(config.SaveAll((dir + "/Orvel.cfg").c_str(), (dir + "/Keyb.cfg").c_str()), 0);
+    if (!(layout & kConfig)) unlink((dir + "/Orvel.cfg").c_str());
+    if (!(layout & kKeys)) unlink((dir + "/Keyb.cfg").c_str());
+}
+
+void LayOut(const std::string& dir, unsigned layout, ModeSetting mode = ModeSetting::NoSound) {
+    const std::string run = RIV_RUN_DIR;
+    if (layout & kData) Copy(run + "/Orvel.dat", dir + "/Orvel.dat");
+    if (layout & (kConfig | kKeys)) WriteConfig(dir, mode, layout);
+    mkdir((dir + "/Skins").c_str(), 0755);
+    if (layout & kSkin) Copy(run + "/Skins/Default.ovs", dir + "/Skins/Default.ovs");
+}
+
+bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+TEST(Startup, EachMissingOrBadFileGivesItsMessageAndExitCode1WithoutSound) {
+    struct Case {
+        const char* what;
+        unsigned layout;
+        const char* message;
+        bool oldSkin;
+    };
+    const Case cases[] = {
+        {"no Orvel.dat", kAll & ~kData, "Can't open Orvel.dat file", false},
+        {"no Orvel.cfg", kAll & ~kConfig, "ERROR: can't open config file. Use Config Utility", false},
+        {"no Keyb.cfg", kAll & ~kKeys, "ERROR: can't open config file. Use Config Utility", false},
+        {"no default skin", kAll & ~kSkin, "Can't open Default skin file", false},
+        {"old default skin", kAll & ~kSkin, "Default skin file incompatible", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        // The waveOut mode on the disk audio driver: a device that started leaves its file.
+        LayOut(dir.path(), c.layout, ModeSetting::WaveOut);
+        if (c.oldSkin) {
+            PackWriter pack;
+            ASSERT_TRUE(pack.Add("skin\\Version078", {0}));
+            ASSERT_TRUE(pack.Save(dir.file("Skins/Default.ovs")));
+        }
+        const std::string audio = dir.file("audio.raw");
+        const ChildResult r = RunProgram(dir.path(), {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio}});
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.err;
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
+        EXPECT_FALSE(Exists(audio)) << "a sound device was started";
+    }
+}
+
+TEST(Startup, SoundThatCannotStartGivesItsMessage) {
+    TempDir dir;
+    LayOut(dir.path(), kAll, ModeSetting::WaveOut);
+    const ChildResult r = RunProgram(dir.path(), {{"SDL_AUDIODRIVER", "no-such-driver"}});
+    EXPECT_TRUE(r.exited) << r.err;
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_TRUE(Contains(r.err, "Can't init sound. Try with another configuration.")) << r.err;
+}
+
+TEST(Startup, ModeSettingMapsToTheOutputMode) {
+    const int32_t table[][2] = {{0, 0}, {1, 1}, {2, 3}, {3, 2}, {4, 4}, {5, 5}, {6, 0}, {7, 0}, {-1, 0}};
+    for (const auto& row : table) EXPECT_EQ(OutputModeForModeSetting(row[0]), row[1]) << row[0];
+}
+
+// --- full starts driven from the frame hook (in the child) ---
+
+int g_frames = 0;
+bool g_askedQuit = false;
+
+void PushKey(SDL_Scancode code, bool down) {
+    SDL_Event ev{};
+    ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    ev.key.keysym.scancode = code;
+    ev.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    if (m_pWindow && m_pWindow->GetHandle()) ev.key.windowID = m_pWindow->GetHandle()->Id();
+    SDL_PushEvent(&ev);
+}
+
+// Closing the window asks; the quit question's yes answer (the Y key) ends the loop.
+void QuitThroughTheQuestion() {
+    ++g_frames;
+    if (g_frames == 5) {
+        SDL_Event ev{};
+        ev.type = SDL_QUIT;
+        SDL_PushEvent(&ev);
+    }
+    const DialogState& d = GetDialogState();
+    if (!g_askedQuit && m_pScreenManager->IsVisible(kScreenDialog) && d.questionText == kQuitQuestion) {
+        g_askedQuit = true;
+        std::fprintf(stderr, "quit question after %d frames\n", g_frames);
+        if (m_pMain->quit) std::fprintf(stderr, "quit before the answer\n");
+        PushKey(SDL_SCANCODE_Y, true);
+    } else if (g_askedQuit && g_frames % 5 == 0) {
+        PushKey(SDL_SCANCODE_Y, false);
+        PushKey(SDL_SCANCODE_Y, true);
+    }
+    if (g_frames > 2000) {
+        std::fprintf(stderr, "no quit after %d frames\n", g_frames);
+        std::fflush(stderr);
+        _exit(3);
+    }
+}
+
+int StartWithHook(void (*hook)()) {
+    SetExitPause(0);
+    SetFrameHook(hook);
+    return WinMain(nullptr, nullptr, "", 1);
+}
+
+TEST(Startup, FullStartRunsFramesAndQuitsThroughTheQuitQuestion) {
+    TempDir dir;
+    LayOut(dir.path(), kAll);
+    const ChildResult r = RunChild(dir.path(), {}, [] {
+        const int rc = StartWithHook(QuitThroughTheQuestion);
+        std::fprintf(stderr, "frames %d rc %d\n", g_frames, rc);
+        return rc;
+    });
+    EXPECT_FALSE(r.timedOut) << r.err;
+    EXPECT_TRUE(r.exited) << r.err;
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(Contains(r.err, "quit question after")) << r.err;
+    EXPECT_FALSE(Contains(r.err, "quit before the answer")) << r.err;
+    EXPECT_FALSE(Exists(dir.file("backup.ovm")));
+}
+
+// A song the backup must carry.
+void NameTheSong() {
+    if (Song* song = m_pSndPlayer->GetSong()) song->SetBpm(177);
+}
+
+volatile int g_zero = 0;
+
+// The sanitizers would report these faults themselves: the guard is to take them.
+#define RIV_RAW_FAULT __attribute__((no_sanitize("undefined", "address")))
+
+RIV_RAW_FAULT void FaultInAFrame() {
+    if (++g_frames == 3) {
+        NameTheSong();
+        // The disk operation may have left the working directory elsewhere.
+        mkdir("elsewhere", 0755);
+        SetCurrentDir("elsewhere");
+        std::fprintf(stderr, "dividing by %d\n", 1 / (g_zero + 1) - 1);
+        std::fprintf(stderr, "result %d\n", 10 / g_zero);
+    }
+}
+
+// The engine's player with a notifier step that faults once armed.
+class FaultingPlayer : public EnginePlayerLink<SndPlayer> {
+public:
+    using EnginePlayerLink<SndPlayer>::EnginePlayerLink;
+    RIV_RAW_FAULT void UpdateNotifier() override {
+        if (armed) *static_cast<volatile int*>(nullptr) = 1;
+        EnginePlayerLink<SndPlayer>::UpdateNotifier();
+    }
+    volatile bool armed = false;
+};
+FaultingPlayer* g_faulting = nullptr;
+
+void FaultInTheTick() {
+    ++g_frames;
+    if (g_frames == 3) {
+        NameTheSong();
+        m_pSndPlayer->SetAudioRunning(false);
+        g_faulting = new FaultingPlayer(*m_pSndPlayer);
+        m_pSndPlayer->GetEngine().SetPlayer(g_faulting);
+        g_faulting->armed = true;
+        m_pSndPlayer->SetAudioRunning(true);
+    }
+    if (g_frames > 3000) {
+        std::fprintf(stderr, "the tick fault was never handled\n");
+        std::fflush(stderr);
+        _exit(3);
+    }
+}
+
+void ExpectBackupAndExit1(const TempDir& dir, const ChildResult& r) {
+    EXPECT_FALSE(r.timedOut) << r.err;
+    EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.err;
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_TRUE(Contains(r.err, "Internal error, backup.ovm saved")) << r.err;
+    ASSERT_TRUE(Exists(dir.file("backup.ovm")));
+    EXPECT_FALSE(Exists(dir.file("elsewhere/backup.ovm")));
+    // The backup is a song file of ours holding the song that was playing.
+    FileStream* f = FileOpen(dir.file("backup.ovm").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    SongReader reader;
+    EXPECT_TRUE(reader.Probe(f));
+    FileSeek(f, 0, 0);
+    LoadContext context;
+    Song* song = reader.Load(f, &context);
+    delete f;
+    ASSERT_NE(song, nullptr);
+    EXPECT_EQ(song->GetBpm(), 177u);
+    delete song;
+}
+
+TEST(Backup, FaultInAFrameSavesBackupInTheStartFolderAndExits1) {
+    TempDir dir;
+    LayOut(dir.path(), kAll);
+    const ChildResult r = RunChild(dir.path(), {{"RIV_FAULT_GUARD", "1"}}, [] {
+        plat::SetFaultGuardEnabled(true);
+        return StartWithHook(FaultInAFrame);
+    });
+    ExpectBackupAndExit1(dir, r);
+}
+
+TEST(Backup, FaultInTheEngineTickSavesBackupAndExits1) {
+    TempDir dir;
+    LayOut(dir.path(), kAll);
+    const ChildResult r = RunChild(dir.path(), {{"RIV_FAULT_GUARD", "1"}}, [] {
+        plat::SetFaultGuardEnabled(true);
+        return StartWithHook(FaultInTheTick);
+    });
+    ExpectBackupAndExit1(dir, r);
+}
+
+TEST(Backup, UnwritableBackupIsReportedAsNotWritten) {
+    TempDir dir;
+    LayOut(dir.path(), kAll);
+    // A folder of that name: the file cannot be created.
+    ASSERT_EQ(mkdir(dir.file("backup.ovm").c_str(), 0755), 0);
+    const ChildResult r = RunChild(dir.path(), {{"RIV_FAULT_GUARD", "1"}}, [] {
+        plat::SetFaultGuardEnabled(true);
+        return StartWithHook(FaultInAFrame);
+    });
+    EXPECT_TRUE(r.exited) << r.err;
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_TRUE(Contains(r.err, "backup.ovm could not be written")) << r.err;
+    EXPECT_FALSE(Contains(r.err, "backup.ovm saved")) << r.err;
+}
+
+}  // namespace
