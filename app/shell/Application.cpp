@@ -5,6 +5,7 @@
 #include "app/config/GConfig.h"
 #include "app/config/SkinArchive.h"
 #include "app/diskop/DiskOp.h"
+#include "app/diskop/DiskOpScreen.h"
 #include "app/editor/GMain.h"
 #include "app/editor/KeyDispatcher.h"
 #include "app/gui/ScreenManager.h"
@@ -61,6 +62,13 @@ void WireObjects() {
     SetWindowProcHooks(g_links->WindowHooks());
 }
 
+// The screens of this part of the program take their slots.
+void InstallScreens() {
+    auto* diskOp = new GDiskOpBrowserScreen();
+    if (GScreen* old = m_pScreenManager->Screen(kScreenDiskOp)) diskOp->group = old->group;
+    m_pScreenManager->SetScreen(kScreenDiskOp, diskOp);
+}
+
 // Environment start-up: display, input, fonts, bitmaps and screens.
 void StartEnvironment() {
     if (m_pScreenManager) m_pScreenManager->InitGraphics();
@@ -98,6 +106,7 @@ int InitApplication(OutputDriver* driver) {
         m_pScreenManager = new GScreenManager();
         m_pMain = new GMain();
         WireObjects();
+        InstallScreens();
     }
     // 2.
     if (!m_pVideo) m_pVideo = CreateVideoDevice();
@@ -150,7 +159,6 @@ int InitApplication(OutputDriver* driver) {
         // 10.
         m_pSndPlayer->LogSoundDevices();
         m_pSndPlayer->SetAudioRunning(true);
-        DiskOpFirstStart();
     }
     // 11.
     StartEnvironment();
