@@ -366,6 +366,13 @@ bool SndEngine::Render(uint32_t frames) {
     const uint32_t s = spt > 0.0f && spt < 4294967040.0f ? uint32_t(spt) : 0;
     uint32_t p = m_fTickPos > 0.0f && m_fTickPos < 4294967040.0f ? uint32_t(m_fTickPos) : 0;
     bool songEnd = false;
+    if (s > 0 && p >= s) {
+        // A tick already due (the host sync puts the position at a whole tick) runs first.
+        p = (p - s) % s;
+        CpuBegin(kCpuSequencer);
+        if (m_pPlayer && m_pPlayer->Tick()) songEnd = true;
+        CpuEnd(kCpuSequencer);
+    }
 
     for (uint32_t o = 0; o < frames;) {
         uint32_t n = s > p ? s - p : s;

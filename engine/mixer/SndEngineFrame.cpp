@@ -354,7 +354,6 @@ void SndEngine::Shutdown() {
         delete fx;
         fx = nullptr;
     }
-    if (m_pSong && m_pSong->m_pEffectSlots == m_pEffectSlots) m_pSong->m_pEffectSlots = nullptr;
     for (int i = 0; i < kMidiOutPorts; ++i) SetMidiOutPort(i, nullptr);
     for (int i = 0; i < kMidiInDevices; ++i) SetMidiInDevice(i, nullptr);
     delete m_pDriver;
