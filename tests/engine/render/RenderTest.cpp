@@ -195,7 +195,8 @@ TEST(BlockRender, OneChannelReachesOnlyItsInstrumentsBus) {
         ASSERT_FLOAT_EQ(bus3[2 * i + 1], 1000.0f * RightGain(128, 128) * 0.5f) << i;
     }
     for (int bus = 0; bus < kOutputBuses; ++bus) {
-        if (bus != 3) EXPECT_TRUE(rig.BusSilent(bus, 256)) << bus;
+        if (bus == 3) continue;
+        EXPECT_TRUE(rig.BusSilent(bus, 256)) << bus;
     }
     EXPECT_TRUE(rig.engine.IsInstrumentUsed(2));
     EXPECT_FALSE(rig.engine.IsInstrumentUsed(0));
