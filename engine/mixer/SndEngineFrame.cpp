@@ -321,8 +321,12 @@ int32_t SndEngine::StartTimer() {
 
 void SndEngine::SetRunning(bool on) {
     if (on) {
+        // StartTimer sets the first-tick flag before the timer runs; setting it
+        // afterwards would race with (and could repeat) the first tick.
         StartTimer();
-    } else if (AudioTimer* timer = GetTimer()) {
+        return;
+    }
+    if (AudioTimer* timer = GetTimer()) {
         timer->Stop();
         WriteSilence();
     }

@@ -119,6 +119,7 @@ public:
     explicit FakePlayer(SndEngine& e) : engine(e) {}
     bool Tick() override {
         ++ticks;
+        ++tickCounter;
         tickTimes.push_back(framesSeen);
         if (onTick) onTick(ticks);
         engine.m_fSamplesPerTick = samplesPerTick;
@@ -160,6 +161,7 @@ public:
 
     SndEngine& engine;
     int ticks = 0;
+    std::atomic<int> tickCounter{0};   // for a test thread watching the timer's ticks
     int songEndAt = 0;
     uint32_t framesSeen = 0;   // kept current by tests that want tick times
     std::vector<uint32_t> tickTimes;
