@@ -5,12 +5,16 @@
 // before a loop point is worked out once per run instead of per frame.
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/mixer/MixPitch.h"
 #include "engine/mixer/SndEngine.h"
 
 namespace {
 
-CubicCoeffs g_cubicTable[kInterpTableSize];
+alignas(16) CubicCoeffs g_cubicTable[kInterpTableSize];
 float g_linearTable[kInterpTableSize];
 
 struct TablesInit {
@@ -38,6 +42,99 @@ struct RunState {
     float slideL, slideR;
 };
 
+#if defined(__SSE2__)
+// Four frames at a time for constant gains with linear or cubic
+// interpolation: the same multiplications and additions in the same order as
+// the one-frame loop below (so the same values), done in four lanes. Reads the
+// same neighbours of each frame, no further.
+template <int Interp, bool Stereo, bool Accumulate, bool Back>
+inline void RenderGroups(float* __restrict out, const float* base, uint64_t& accRef, uint64_t step, uint32_t groups,
+                         float gainL, float gainR) {
+    constexpr int64_t C = Stereo ? 2 : 1;
+    const __m128 gl = _mm_set1_ps(gainL), gr = _mm_set1_ps(gainR);
+    uint64_t acc = accRef;
+    for (uint32_t g = 0; g < groups; ++g) {
+        __m128 sl, sr;
+        if (Interp == kCubic) {
+            // Per frame the products c0 v[-D], c1 v[0], c2 v[D], c3 v[2D] in lanes 0..3.
+            __m128 pl[4], pr[4];
+            for (int k = 0; k < 4; ++k) {
+                const float* v = Back ? base - int64_t(acc >> 18) * C : base + int64_t(acc >> 18) * C;
+                const __m128 c = _mm_load_ps(&g_cubicTable[uint32_t(acc >> 8) & (kInterpTableSize - 1)].c0);
+                __m128 vl, vr = _mm_setzero_ps();
+                if (!Stereo) {
+                    vl = Back ? _mm_shuffle_ps(_mm_loadu_ps(v - 2), _mm_loadu_ps(v - 2), _MM_SHUFFLE(0, 1, 2, 3))
+                              : _mm_loadu_ps(v - 1);
+                } else if (!Back) {
+                    __m128 a = _mm_loadu_ps(v - 2), b = _mm_loadu_ps(v + 2);
+                    vl = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+                    vr = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+                } else {
+                    __m128 a = _mm_loadu_ps(v - 4), b = _mm_loadu_ps(v);
+                    vl = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+                    vr = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+                    vl = _mm_shuffle_ps(vl, vl, _MM_SHUFFLE(0, 1, 2, 3));
+                    vr = _mm_shuffle_ps(vr, vr, _MM_SHUFFLE(0, 1, 2, 3));
+                }
+                pl[k] = _mm_mul_ps(c, vl);
+                if (Stereo) pr[k] = _mm_mul_ps(c, vr);
+                acc += step;
+            }
+            _MM_TRANSPOSE4_PS(pl[0], pl[1], pl[2], pl[3]);
+            sl = _mm_add_ps(_mm_add_ps(_mm_add_ps(pl[1], pl[0]), pl[2]), pl[3]);
+            if (Stereo) {
+                _MM_TRANSPOSE4_PS(pr[0], pr[1], pr[2], pr[3]);
+                sr = _mm_add_ps(_mm_add_ps(_mm_add_ps(pr[1], pr[0]), pr[2]), pr[3]);
+            } else {
+                sr = sl;
+            }
+        } else {
+            // Per frame the weight w, and the values at the position and one frame ahead.
+            alignas(16) float w[4];
+            __m128 f[4];
+            for (int k = 0; k < 4; ++k) {
+                const float* v = Back ? base - int64_t(acc >> 18) * C : base + int64_t(acc >> 18) * C;
+                w[k] = g_linearTable[uint32_t(acc >> 8) & (kInterpTableSize - 1)];
+                if (Stereo)
+                    f[k] = _mm_loadu_ps(Back ? v - 2 : v);  // [ahead or here] L, R pairs
+                else
+                    f[k] = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Back ? v - 1 : v)));
+                acc += step;
+            }
+            const __m128 W = _mm_load_ps(w);
+            const __m128 IW = _mm_sub_ps(_mm_set1_ps(1.0f), W);
+            __m128 hereL, aheadL, hereR = _mm_setzero_ps(), aheadR = _mm_setzero_ps();
+            if (Stereo) {
+                _MM_TRANSPOSE4_PS(f[0], f[1], f[2], f[3]);
+                // Rows: first frame's L, R, second frame's L, R.
+                hereL = Back ? f[2] : f[0];
+                hereR = Back ? f[3] : f[1];
+                aheadL = Back ? f[0] : f[2];
+                aheadR = Back ? f[1] : f[3];
+            } else {
+                __m128 a = _mm_movelh_ps(f[0], f[1]), b = _mm_movelh_ps(f[2], f[3]);
+                __m128 first = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+                __m128 second = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+                hereL = Back ? second : first;
+                aheadL = Back ? first : second;
+            }
+            sl = _mm_add_ps(_mm_mul_ps(W, aheadL), _mm_mul_ps(IW, hereL));
+            sr = Stereo ? _mm_add_ps(_mm_mul_ps(W, aheadR), _mm_mul_ps(IW, hereR)) : sl;
+        }
+        const __m128 ol = _mm_mul_ps(sl, gl), orr = _mm_mul_ps(sr, gr);
+        __m128 lo = _mm_unpacklo_ps(ol, orr), hi = _mm_unpackhi_ps(ol, orr);
+        float* o = out + 8 * size_t(g);
+        if (Accumulate) {
+            lo = _mm_add_ps(_mm_loadu_ps(o), lo);
+            hi = _mm_add_ps(_mm_loadu_ps(o + 4), hi);
+        }
+        _mm_storeu_ps(o, lo);
+        _mm_storeu_ps(o + 4, hi);
+    }
+    accRef = acc;
+}
+#endif
+
 // Renders n frames. Back: running backwards (neighbours mirrored, position
 // moves down). Hold: the position stays where it is (the fade at a sample's
 // end) while the fraction keeps running.
@@ -54,7 +151,15 @@ inline void RenderRun(float* __restrict out, RunState& st, uint32_t n) {
     // frame's position follows from it without a chain through the last frame.
     uint64_t acc = st.frac;
     const uint64_t step = st.step;
-    for (uint32_t k = 0; k < n; ++k) {
+    uint32_t k = 0;
+#if defined(__SSE2__)
+    if (Interp != kNone && !Slide && !Hold) {
+        uint32_t groups = n / 4;
+        RenderGroups<Interp, Stereo, Accumulate, Back>(out, base, acc, step, groups, gL, gR);
+        k = 4 * groups;
+    }
+#endif
+    for (; k < n; ++k) {
         if (Slide) {
             gL += dL;
             gR += dR;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
 #include <vector>
 
 #include "MixerTestUtil.h"
@@ -43,6 +44,9 @@ TEST(MixChannel, FreshAndResetState) {
     EXPECT_NE(c.m_filtersL[0], c.m_filtersR[0]);
     for (uint8_t m : c.m_controllerMap) EXPECT_EQ(m, 0xFF);
     EXPECT_EQ(c.m_nFade, 65536);
+    // The fade-out steps the fade down by up to 8190 a tick: it must be able to
+    // go below zero (and end the note) instead of wrapping to full scale.
+    static_assert(std::is_signed_v<decltype(c.m_nFade)>, "the channel fade is signed");
     EXPECT_EQ(c.m_nNoteVolume, 128);
     EXPECT_EQ(c.m_nEnvelopeVolume, 64);
     const MixVoice& v = c.m_voices[2];
