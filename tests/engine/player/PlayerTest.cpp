@@ -354,8 +354,9 @@ TEST(Player, StopAndResetPluginsRunsWithTheAudioStopped) {
     h.engine.m_pDriver = driver;
     h.engine.SetEffect(0, new FakeEffect(&frame.calls, "fx0"));
     h.engine.SetEffect(8, new FakeEffect(&frame.calls, "fx8"));
+    h.song()->SetSynth(3, new FakeSynth(&frame.calls));
     h.player.StopAndResetPlugins();
-    EXPECT_EQ(frame.calls, (std::vector<std::string>{"stop", "fx0 suspend", "run"}));
+    EXPECT_EQ(frame.calls, (std::vector<std::string>{"stop", "synth off", "synth on", "fx0 suspend", "run"}));
     ASSERT_EQ(frame.events.size(), 1u);
     EXPECT_EQ(frame.events[0].kind, kEngineEventStop);
     EXPECT_EQ(frame.events[0].keepSequencer, 0);
@@ -364,7 +365,8 @@ TEST(Player, StopAndResetPluginsRunsWithTheAudioStopped) {
     frame.calls.clear();
     driver->timer.running = false;
     h.player.StopAndResetPlugins();
-    EXPECT_EQ(frame.calls, std::vector<std::string>{"fx0 suspend"}) << "audio already stopped: left so";
+    EXPECT_EQ(frame.calls, (std::vector<std::string>{"synth off", "synth on", "fx0 suspend"}))
+        << "audio already stopped: left so";
     h.player.SetFrame(nullptr);
     h.engine.SetEffect(0, nullptr);
     h.engine.SetEffect(8, nullptr);

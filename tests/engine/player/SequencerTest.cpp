@@ -334,3 +334,23 @@ TEST(Sequencer, BpmAndTempoAreHeldInTheirRanges) {
     for (int i = 0; i < 31; ++i) w.player.Tick();
     EXPECT_EQ(w.player.GetTick(), 0) << "the row tick comes 31 ticks after the play";
 }
+
+TEST(Sequencer, TicksPerSecondOfRenderedFrames) {
+    struct Case {
+        int32_t rate;
+        float bpm;
+        int ticks;
+    };
+    // A tick lasts trunc(rate / (BPM x 0.4)) frames: 50 a second at 125 BPM.
+    const Case cases[] = {{44100, 125.0f, 50}, {48000, 125.0f, 50}, {44100, 150.0f, 60},
+                          {48000, 150.0f, 60}, {44100, 255.0f, 102}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        Harness h;
+        h.player.SetSampleRate(c.rate);
+        h.player.SetBpmFloat(c.bpm);
+        RenderClock clock;
+        for (int block = 0; block < 10; ++block) clock.Render(h.player, uint32_t(c.rate / 10));
+        EXPECT_EQ(clock.ticks, c.ticks);
+    }
+}
