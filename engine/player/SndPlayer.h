@@ -252,6 +252,8 @@ public:
     int32_t GetLoopCount(int track) const;
 
 private:
+    // Queues a note on the track, or on the next one of the rotation when track < 0.
+    int Enqueue(uint8_t note, uint8_t instrument, int track, uint8_t volume);
     // Runs an event now (no frame) or posts it.
     void PostOrRun(const EngineEvent& event);
     void RunEvent(const EngineEvent& event);
