@@ -8,25 +8,10 @@
 #include "engine/core/FileStream.h"
 #include "engine/core/Log.h"
 #include "engine/import/ByteReader.h"
+#include "engine/import/InputFile.h"
 #include "engine/model/Sample.h"
 
 namespace {
-
-// Open for reading; closes and deletes on destruction.
-class InputFile {
-public:
-    explicit InputFile(const char* path) : m_stream(path ? FileOpen(path, "rb") : nullptr) {}
-    ~InputFile() {
-        FileClose(m_stream);
-        delete m_stream;
-    }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-    FileStream* get() const { return m_stream; }
-
-private:
-    FileStream* m_stream;
-};
 
 uint32_t Le32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
