@@ -45,7 +45,7 @@ struct AkpZone {
 
     ByteVec Bytes46() const {
         Bytes b;
-        b.u8(0).u8(uint32_t(name.size())).str(name, 20).fill(0, 12);
+        b.u8(0).u8(uint32_t(name.size())).str(name, 20).fill('X', 12);  // no terminator after a full name
         b.u8(lowVelocity).u8(highVelocity).u8(uint8_t(fineTune)).u8(uint8_t(semitone)).u8(0).u8(uint8_t(pan));
         b.u8(mode).u8(0).u8(0).u8(tracking).fill(0, 2);
         return b.vec();
