@@ -103,8 +103,9 @@ Instrument* Sf2Importer::Load(const char* path) {
     }
     auto instrument = std::make_unique<Instrument>();
     bool named = false;
-    // The lists are walked to the end of the file, whatever the RIFF size says.
-    ChunkWalker walker(reader, 12, reader.Size(), false, false);
+    // The lists are walked to the end of the file, whatever the RIFF size says;
+    // a chunk of odd size is followed by a pad byte, as in every RIFF file.
+    ChunkWalker walker(reader, 12, reader.Size(), false, true);
     ChunkInfo list;
     while (walker.Next(list) && list.Is("LIST") && list.size >= 4) {
         char type[4];

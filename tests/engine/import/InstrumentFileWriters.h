@@ -142,8 +142,6 @@ struct Sf2Bank {
     bool sampleDataLast = false;
     // Changes a pdta sub-chunk's body (by id) before it is written.
     std::function<void(const std::string&, ByteVec&)> edit;
-    // Changes the INAM chunk as written (header included).
-    std::function<void(ByteVec&)> editName;
 
     // Appends a sample of values to the pool and its header, zero values after it.
     Sf2SampleHeader& AddSample(const std::string& sampleName, const std::vector<int16_t>& values) {
@@ -186,9 +184,7 @@ struct Sf2Bank {
     ByteVec Build() const {
         std::vector<ByteVec> info{RiffChunk("ifil", Bytes().u16(2).u16(1).vec())};
         if (withName) {
-            ByteVec inam = RiffChunk("INAM", Bytes().str(name, (name.size() + 2) & ~size_t(1)).vec());
-            if (editName) editName(inam);
-            info.push_back(inam);
+            info.push_back(RiffChunk("INAM", Bytes().str(name, (name.size() + 2) & ~size_t(1)).vec()));
         }
         Bytes smpl;
         for (int16_t v : pool) smpl.u16(uint16_t(v));
