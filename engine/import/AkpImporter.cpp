@@ -43,14 +43,7 @@ struct AkpImporter::Zone {
     int mode = 0, tracking = 0;
 };
 
-bool AkpImporter::Probe(const char* path) {
-    InputFile file(path);
-    if (!file.get()) return false;
-    ByteReader reader(file.get());
-    uint8_t head[12];
-    if (reader.ReadUpTo(head, sizeof head) != sizeof head) return false;
-    return std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "APRG", 4) == 0;
-}
+bool AkpImporter::Probe(const char* path) { return IsRiffForm(path, "APRG"); }
 
 Instrument* AkpImporter::Load(const char* path) {
     m_nZones = 0;
@@ -58,9 +51,7 @@ Instrument* AkpImporter::Load(const char* path) {
     InputFile file(path);
     if (!file.get()) return nullptr;
     ByteReader reader(file.get());
-    uint8_t head[12];
-    if (!reader.Read(head, sizeof head) || std::memcmp(head, "RIFF", 4) != 0 ||
-        std::memcmp(head + 8, "APRG", 4) != 0) {
+    if (!ReadRiffHeader(reader, "APRG")) {
         LogPrintf("\t- ERROR: not an AKP program\n");
         return nullptr;
     }

@@ -1,7 +1,10 @@
 #pragma once
 // A file opened for reading ("rb") that is closed and deleted when it goes
-// out of scope; null when it cannot be opened.
+// out of scope (null when it cannot be opened), and the test of the RIFF
+// header that the WAV, AKP and SoundFont 2 readers share.
 #include "engine/core/FileStream.h"
+
+class ByteReader;
 
 class InputFile {
 public:
@@ -17,3 +20,8 @@ public:
 private:
     FileStream* m_stream;
 };
+
+// Reads 12 bytes: true for "RIFF", a size, then the four-character form.
+bool ReadRiffHeader(ByteReader& reader, const char* form);
+// Opens the file and reads its first 12 bytes as ReadRiffHeader does.
+bool IsRiffForm(const char* path, const char* form);

@@ -28,14 +28,7 @@ Sample* WavImporter::Fail(const char* log, const char* text) {
     return nullptr;
 }
 
-bool WavImporter::Probe(const char* path) {
-    InputFile file(path);
-    if (!file.get()) return false;
-    ByteReader reader(file.get());
-    uint8_t head[12];
-    if (reader.ReadUpTo(head, sizeof head) != sizeof head) return false;
-    return std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
-}
+bool WavImporter::Probe(const char* path) { return IsRiffForm(path, "WAVE"); }
 
 Sample* WavImporter::Load(const char* path) {
     m_nRate = 0;

@@ -68,14 +68,7 @@ double Ticks(int timecents) { return std::trunc(std::exp2(timecents / 1200.0) * 
 
 }  // namespace
 
-bool Sf2Importer::Probe(const char* path) {
-    InputFile file(path);
-    if (!file.get()) return false;
-    ByteReader reader(file.get());
-    uint8_t head[12];
-    if (reader.ReadUpTo(head, sizeof head) != sizeof head) return false;
-    return std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "sfbk", 4) == 0;
-}
+bool Sf2Importer::Probe(const char* path) { return IsRiffForm(path, "sfbk"); }
 
 void Sf2Importer::Reset() {
     m_pool.clear();
@@ -95,9 +88,7 @@ Instrument* Sf2Importer::Load(const char* path) {
     InputFile file(path);
     if (!file.get()) return nullptr;
     ByteReader reader(file.get());
-    uint8_t head[12];
-    if (!reader.Read(head, sizeof head) || std::memcmp(head, "RIFF", 4) != 0 ||
-        std::memcmp(head + 8, "sfbk", 4) != 0) {
+    if (!ReadRiffHeader(reader, "sfbk")) {
         LogPrintf("\t- ERROR: not a SoundFont 2 bank\n");
         return nullptr;
     }

@@ -2,41 +2,14 @@
 // RIV_TESTDATA_DIR): the first instrument of each loads with zones that play.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-
 #include "engine/import/Sf2Importer.h"
 #include "engine/model/Instrument.h"
 #include "tests/engine/import/InstrumentFileWriters.h"
 
-namespace fs = std::filesystem;
-
-namespace {
-
-std::vector<fs::path> FindBanks() {
-    std::vector<fs::path> out;
-    const char* root = std::getenv("RIV_TESTDATA_DIR");
-    if (!root || !*root || !fs::is_directory(root)) return out;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        if (ec) break;
-        if (!it->is_regular_file(ec)) continue;
-        std::string ext = it->path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        if (ext == ".sf2") out.push_back(it->path());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-}  // namespace
-
 TEST(RealSoundFonts, FirstInstrumentLoadsWithPlausibleZones) {
-    std::vector<fs::path> banks = FindBanks();
+    std::vector<std::filesystem::path> banks = importtest::FindTestDataFiles({".sf2"});
     if (banks.empty()) GTEST_SKIP() << "no SoundFont banks in RIV_TESTDATA_DIR (run scripts/testdata)";
-    for (const fs::path& path : banks) {
+    for (const std::filesystem::path& path : banks) {
         SCOPED_TRACE(path.string());
         auto loaded = instwrite::LoadPath<Sf2Importer>(path.string());
         ASSERT_TRUE(loaded->probed);
