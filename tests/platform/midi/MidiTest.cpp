@@ -111,9 +111,13 @@ int FindPort(bool input, const std::string& name) {
 // port opened is the one named.
 template <class Port, class OpenFn>
 bool OpenNamed(bool input, const std::string& name, Port& port, OpenFn open) {
-    for (int attempt = 0; attempt < 10; ++attempt) {
+    // A new port shows up in the lists a little later on a loaded machine.
+    for (int attempt = 0; attempt < 100; ++attempt) {
         int index = FindPort(input, name);
-        if (index < 0) return false;
+        if (index < 0) {
+            std::this_thread::sleep_for(50ms);
+            continue;
+        }
         if (open(index) && port.Name().find(name) != std::string::npos) return true;
         port.Close();
     }
