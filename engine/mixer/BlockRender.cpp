@@ -80,6 +80,8 @@ float SndEngine::GetMasterVolume() const {
     return m_pPlayer ? m_pPlayer->GetMasterVolume() : m_fMasterVolume.load(std::memory_order_relaxed);
 }
 
+float SndEngine::SamplesPerTick() const { return m_pPlayer ? m_pPlayer->GetSamplesPerTick() : m_fSamplesPerTick; }
+
 float* SndEngine::TouchBus(int b) {
     if (!ValidBus(b)) return nullptr;
     if (!m_busTouched[b]) {
@@ -362,7 +364,7 @@ bool SndEngine::Render(uint32_t frames) {
     std::memset(m_busTouched, 0, sizeof m_busTouched);
     std::memset(m_instrumentUsed, 0, sizeof m_instrumentUsed);
 
-    const float spt = m_fSamplesPerTick;
+    const float spt = SamplesPerTick();
     const uint32_t s = spt > 0.0f && spt < 4294967040.0f ? uint32_t(spt) : 0;
     uint32_t p = m_fTickPos > 0.0f && m_fTickPos < 4294967040.0f ? uint32_t(m_fTickPos) : 0;
     bool songEnd = false;

@@ -252,6 +252,8 @@ public:
     // Without a player: the master volume (1.0 = unity).
     void SetMasterVolume(float v) { m_fMasterVolume.store(v, std::memory_order_relaxed); }
     float GetMasterVolume() const;
+    // The player's frames per tick, or m_fSamplesPerTick without a player.
+    float SamplesPerTick() const;
 
     // --- services of the output driver and the MIDI-in devices ---
     AudioTimer* GetTimer() const;   // null without a driver

@@ -212,7 +212,8 @@ void SndEngine::HostSync() {
     const int32_t playerRow = m_pPlayer->GetPlayPosRow();
     if (row % 64 != playerRow) LogPrintf("Lineaactual erronea actualpatron(%i) actualSync(%i)\n", playerRow, row % 64);
     const int64_t P = int64_t(m_pPlayer->GetTickCount());
-    const float s = float(int64_t(m_fSamplesPerTick > 0.0f ? m_fSamplesPerTick : 0.0f));
+    const float spt = SamplesPerTick();
+    const float s = spt > 0.0f && spt < 4294967040.0f ? float(int64_t(spt)) : 0.0f;
     const float f = float(int64_t(fraction * s));
     LogPrintf("TimeValid: TickHost(%i)(%i) TickOrvel(%i)(%i)", t, int(f), int(P), int(m_fTickPos));
     if (int64_t(t) == P) {

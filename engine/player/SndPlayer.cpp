@@ -151,9 +151,9 @@ int32_t SndPlayer::StartDevice(void* window, int32_t outputMode, int8_t device, 
 
 void SndPlayer::Close() {
     if (!m_bStarted) return;
+    if (m_pFrame) m_pFrame->Shutdown();   // stops the ticks that signal the event
     delete m_hPositionEvent;
     m_hPositionEvent = nullptr;
-    if (m_pFrame) m_pFrame->Shutdown();
     m_engine.SetSong(nullptr);
     delete m_pSong;
     m_pSong = nullptr;

@@ -126,6 +126,7 @@ public:
         engine.UpdateAllChannels();
         return songEndAt != 0 && ticks == songEndAt;
     }
+    float GetSamplesPerTick() const override { return engine.m_fSamplesPerTick; }
     void Play(uint8_t flags) override { log.push_back("play " + std::to_string(flags)); playing = true; }
     void Stop(uint8_t keep, uint32_t cut) override {
         log.push_back("stop " + std::to_string(keep) + " " + std::to_string(cut));
