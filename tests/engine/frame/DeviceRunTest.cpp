@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "engine/drivers/ClockDrivers.h"
 #include "engine/mixer/SndEngine.h"
 #include "engine/model/Song.h"
+#include "platform/asio/FakeAsio.h"
 #include "platform/timer/Timer.h"
 #include "tests/engine/frame/EngineFakes.h"
 #include "tests/engine/mixer/MixerTestUtil.h"
@@ -193,6 +197,58 @@ TEST(EngineOnDrivers, WaveOutOnTheDiskAudioDriverPlaysBusZero) {
         if (std::abs(l - left) <= 2 && std::abs(r - right) <= 2) ++steady;
     }
     EXPECT_GT(steady, 4410) << "at least 100 ms of the note reached the device";
+}
+
+TEST(EngineOnDrivers, AsioBufferSwitchRunsTheTickForTheWantedFrames) {
+    plat::AsioDriverList::Clear();
+    plat::FakeAsioConfig cfg;
+    cfg.outputs = 4;
+    cfg.preferred = 512;
+    cfg.sampleRate = 48000.0;
+    auto dev = std::make_shared<plat::FakeAsioDevice>(cfg);
+    plat::InstallFakeAsioDriver("Fake", dev);
+    {
+        SndEngine engine;
+        FakePlayer player(engine);
+        engine.SetDeviceMakers(QuietMakers());
+        engine.SetPlayer(&player);
+        ASSERT_EQ(engine.Init(kDriverAsio, 0, nullptr, nullptr, 44100, nullptr), 0);
+        EXPECT_EQ(engine.m_nSampleRate, 48000);   // the device's rate
+        EXPECT_FALSE(engine.RearmsTimer());
+        auto* fx = new FakeEffect(true, true);
+        fx->tail = 1.0f;   // 16,384 on bus 1, which goes to outputs 2 and 3
+        fx->m_nOutputBus = 1;
+        fx->m_fVolume = 1.0f;
+        engine.SetEffect(0, fx);
+        fx->SetEnabled(true);
+        // Starting is a handshake with the next buffer switch.
+        std::thread switcher([&] {
+            for (int i = 0; i < 200 && !engine.GetTimer()->IsRunning(); ++i) {
+                dev->Switch();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        engine.SetRunning(true);
+        switcher.join();
+        ASSERT_TRUE(engine.GetTimer()->IsRunning());
+        for (int i = 0; i < 4; ++i) ASSERT_TRUE(dev->BufferSwitch(i & 1));
+        EXPECT_EQ(engine.GetBytesToRender(), 512u * 4);
+        EXPECT_GT(player.ticks, 0);
+        const int32_t expect = int32_t(16384.0 * 7.62939453125e-06 * 2147483647.49999);
+        EXPECT_NEAR(dev->Int32Sample(2, 1, 100), expect, 256);
+        EXPECT_NEAR(dev->Int32Sample(3, 1, 511), expect, 256);
+        EXPECT_EQ(dev->Int32Sample(0, 1, 100), 0);
+        std::thread stopper([&] {
+            for (int i = 0; i < 200 && engine.GetTimer()->IsRunning(); ++i) {
+                dev->Switch();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        engine.SetRunning(false);
+        stopper.join();
+        engine.Shutdown();
+    }
+    plat::AsioDriverList::Reset();
 }
 
 }  // namespace
