@@ -199,7 +199,7 @@ const LayoutRegion kSave[] = {
     {200, 20, TextW(1), 20, K::Toggle, ""},
     {221, 20, 100, 20, K::Label, "Plain"},
     {430, 20, TextW(1), 20, K::Toggle, ""},
-    {340, 20, 88, 20, K::Label, "Ogg"},
+    {392, 20, 36, 20, K::Label, "Ogg"},
     {57, 97, TextW(3), 20, K::Toggle, "32"},
     {114, 97, TextW(3), 20, K::Toggle, "24"},
     {171, 97, TextW(3), 20, K::Toggle, "16"},

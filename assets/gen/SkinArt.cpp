@@ -176,7 +176,7 @@ Canvas ColourPicture(Colour colour) { return Canvas(4, 4, colour); }
 
 }  // namespace
 
-void SkinPainter::Caption(Canvas& c, int x, int y, int w, int h, const char* text, Colour colour) const {
+void SkinPainter::Caption(Canvas& c, int x, int y, int w, int h, const char* text, Colour colour, bool centre) const {
     if (!text || !*text) return;
     const int n = int(std::strlen(text));
     const FontImage* font = &Std();
@@ -186,7 +186,7 @@ void SkinPainter::Caption(Canvas& c, int x, int y, int w, int h, const char* tex
     if (!font->RowBounds('H', &top, &bottom)) return;
     const int tw = n * font->Advance() - 1;
     const int th = bottom - top + 1;
-    c.Text(*font, x + (w - tw) / 2, y + (h - th) / 2 - top, text, colour);
+    c.Text(*font, centre ? x + (w - tw) / 2 : x + 3, y + (h - th) / 2 - top, text, colour);
 }
 
 Canvas SkinPainter::Background(const ScreenLayout& l, bool lit) const {
@@ -225,7 +225,7 @@ Canvas SkinPainter::Background(const ScreenLayout& l, bool lit) const {
             c.Disc(r.x + r.w / 2.0, r.y + r.h / 2.0, std::min(r.w, r.h) / 2.0, lit ? kLitWell : kWell);
             break;
         case RegionKind::Label:
-            Caption(c, r.x, r.y, r.w, r.h, r.caption, kFont2);
+            Caption(c, r.x, r.y, r.w, r.h, r.caption, kFont2, false);
             break;
         case RegionKind::Panel:
             Well(c, r.x, r.y, r.w, r.h, lit ? kLitWell : kWell);
