@@ -154,6 +154,7 @@ bool AddDataPack(PackWriter* pack, const std::string& fontDir, std::string* erro
     ok = ok && pack->Add("data\\faqs.txt", Bytes(HelpFaqs()));
     ok = ok && pack->Add("data\\bugs.txt", Bytes(HelpBugs()));
     ok = ok && pack->Add("data\\effects.txt", Bytes(HelpEffects()));
+    ok = ok && pack->Add("data\\fontlicense.txt", Bytes(kFontLicence));
     if (!ok) *error = "a data archive entry could not be added";
     return ok;
 }
@@ -163,6 +164,7 @@ bool ToolkitFiles(const std::string& fontDir, std::vector<NamedFile>* files, std
     std::vector<uint8_t> font;
     if (!BuildToolkitFont(fontDir, &font, error)) return false;
     files->push_back({"Data/Fonts/Default.tga", font});
+    files->push_back({"Data/Fonts/License.txt", Bytes(kFontLicence)});
     // Control textures are tinted by the fill colour: light, with a little grain.
     auto grain = [](uint32_t seed, int lo, int hi, bool sheen) {
         Noise n(seed);

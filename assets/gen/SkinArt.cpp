@@ -6,6 +6,7 @@
 
 #include "app/gui/ScreenLayout.h"
 #include "app/gui/SkinBitmapTable.h"
+#include "assets/gen/SkinFonts.h"
 #include "assets/gen/Theme.h"
 #include "engine/core/PackWriter.h"
 
@@ -174,6 +175,8 @@ Canvas Badge(const FontImage& mini, const char* text, Colour colour) {
 
 Canvas ColourPicture(Colour colour) { return Canvas(4, 4, colour); }
 
+std::vector<uint8_t> LicenceBytes() { return std::vector<uint8_t>(kFontLicence, kFontLicence + std::strlen(kFontLicence)); }
+
 }  // namespace
 
 void SkinPainter::Caption(Canvas& c, int x, int y, int w, int h, const char* text, Colour colour, bool centre) const {
@@ -311,6 +314,7 @@ bool SkinPainter::AddDefaultSkin(PackWriter* pack, std::string* error) const {
     std::vector<uint8_t> marker(std::begin("Rivuved default skin\r\n"), std::end("Rivuved default skin\r\n") - 1);
     bool ok = pack->Add(kSkinMarker081, marker);
     for (int i = 0; i < 6; ++i) ok = ok && pack->Add(kSkinFontEntries[i], m_fonts[size_t(i)].Tga24());
+    ok = ok && pack->Add(kSkinLicenceEntry, LicenceBytes());
     const Colour colours[5] = {kFont1, kFont2, kFont3, kLines, kSelection};
     for (int i = 0; i < 5; ++i) ok = ok && pack->Add(kSkinColourEntries[i], ColourPicture(colours[i]).Tga24());
     std::set<std::string> done;
@@ -336,7 +340,7 @@ bool SkinPainter::AddDefaultSkin(PackWriter* pack, std::string* error) const {
 
 bool SkinPainter::AddSmallOldSkin(PackWriter* pack, std::string* error) const {
     std::vector<uint8_t> marker(std::begin("Rivuved test skin\r\n"), std::end("Rivuved test skin\r\n") - 1);
-    bool ok = pack->Add(kSkinMarker078, marker);
+    bool ok = pack->Add(kSkinMarker078, marker) && pack->Add(kSkinLicenceEntry, LicenceBytes());
     for (uint32_t id : {7u, 8u, 11u, 12u, 13u, 14u}) {
         const ScreenLayout* l = FindScreenLayout(id);
         if (!l) {

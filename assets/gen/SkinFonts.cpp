@@ -12,6 +12,7 @@ namespace art {
 const char* const kMonoFontFile = "DejaVuSansMono.ttf";
 const char* const kMonoBoldFontFile = "DejaVuSansMono-Bold.ttf";
 const char* const kSansFontFile = "DejaVuSans.ttf";
+const char* const kSkinLicenceEntry = "skin\\Fonts\\License.txt";
 
 namespace {
 

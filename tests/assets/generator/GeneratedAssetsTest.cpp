@@ -193,7 +193,8 @@ TEST_F(GeneratedAssets, DataArchiveEntriesAndSizes) {
         EXPECT_EQ(im.h, p.h) << p.name;
         EXPECT_EQ(im.bits, p.bits) << p.name;
     }
-    for (const char* t : {"data\\faqs.txt", "data\\bugs.txt", "data\\effects.txt"}) EXPECT_TRUE(data.Select(t)) << t;
+    for (const char* t : {"data\\faqs.txt", "data\\bugs.txt", "data\\effects.txt", "data\\fontlicense.txt"})
+        EXPECT_TRUE(data.Select(t)) << t;
 }
 
 // The curtain draws the picture twice, with the normal and the inverted alpha
