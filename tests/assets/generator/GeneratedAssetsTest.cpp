@@ -125,6 +125,21 @@ TEST_F(GeneratedAssets, LitTwinDiffersFromEveryBackground) {
     }
 }
 
+// Captions are drawn into the pictures in the Std, Small or Mini font,
+// whichever fits: a caption must fit at least in the smallest.
+TEST(ScreenLayoutCaptions, FitTheirRegions) {
+    size_t n = 0;
+    const ScreenLayout* const* all = GetScreenLayouts(&n);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t r = 0; r < all[i]->regionCount; ++r) {
+            const LayoutRegion& g = all[i]->regions[r];
+            const int len = int(std::strlen(g.caption));
+            if (len == 0) continue;
+            EXPECT_LE(len * FontSpecOf(FontId::Mini).advance, g.w - 2) << all[i]->name << ": " << g.caption;
+            EXPECT_GE(g.h, 8) << all[i]->name << ": " << g.caption;
+        }
+}
+
 TEST_F(GeneratedAssets, FontsDecodeToGlyphRuns) {
     PackFile skin(Run("Skins/Default.ovs").c_str());
     for (int i = 0; i < kFontCount; ++i) {
