@@ -165,6 +165,19 @@ TEST_F(GeneratedAssets, FontsDecodeToGlyphRuns) {
             EXPECT_LT(a.row[k], GFont::kCellRows);
             EXPECT_LT(a.column[k], spec.cellWidth);
         }
+        // Drawn into a 24-bit frame, 'A' lights exactly its glyph's pixels inside its cell.
+        std::vector<uint8_t> frame(800 * 600 * 3, 0);
+        font->SetTarget(frame.data(), 800, 600);
+        font->DrawTextColour(10, 10, 0xFFFFFF, "A");
+        int lit = 0;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                if (frame[(size_t(y) * 800 + size_t(x)) * 3] == 0xFF) {
+                    ++lit;
+                    EXPECT_TRUE(x >= 10 && x < 10 + spec.cellWidth && y >= 10 && y < 10 + GFont::kCellRows)
+                        << spec.file << " at " << x << "," << y;
+                }
+        EXPECT_EQ(lit, a.runCount) << spec.file;
         // Pattern fonts: "$" is the empty mark, "*+," the three cells of the note-off bar.
         if (FontId(i) != FontId::Std) {
             for (unsigned char c : std::string("$*+,")) EXPECT_GT(font->GlyphOf(c).runCount, 0) << spec.file << c;
