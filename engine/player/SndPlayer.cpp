@@ -193,6 +193,9 @@ void SndPlayer::SetSong(Song* song) {
     m_nPatternListPos = 0;
     m_nCurrentPattern = song->GetPatternPosIndex(0);
     m_nRow = 0;
+    // A sequencer that keeps running starts the new song at its row 0.
+    m_nRowInc = 0;
+    m_nPatternDelay = 0;
     m_pPattern = PatternOrEmpty(m_nCurrentPattern);
     m_fMasterVolume = song->GetMasterVolume();
 

@@ -525,3 +525,16 @@ TEST(Player, UpdateNotifierSignalsThePositionEvent) {
     EXPECT_TRUE(bpm);
     player.Close();
 }
+
+TEST(Player, SongReplacedWhilePlayingStartsAtItsFirstRow) {
+    Harness h;
+    h.PlayToFirstRow();
+    for (int i = 0; i < 6 * 5; ++i) h.player.Tick();
+    Song* next = MakeSong();
+    SetCell(next, 0, 0, 0, C4, 1);
+    h.player.SetSong(next);
+    EXPECT_TRUE(h.player.IsPlaying()) << "the sequencer keeps running";
+    for (int i = 0; i < 6; ++i) h.player.Tick();
+    EXPECT_EQ(h.player.GetPlayPosRow(), 0);
+    EXPECT_TRUE(h.player.IsTrackSounding(0));
+}
