@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "app/config/SkinArchive.h"
+#include "app/gui/ScreenLayout.h"
 #include "app/gui/SkinBitmapTable.h"
 #include "app/gui/SkinBitmaps.h"
 #include "app/gui/Widgets.h"
@@ -51,9 +52,9 @@ Bgr DataColourOf(const std::string& name) {
 void SkinSizeOf(uint32_t id, int* w, int* h) {
     *w = 16;
     *h = 16;
-    if (id >= 1 && id <= 42) {  // backgrounds: larger pictures
-        *w = 120;
-        *h = 60;
+    if (const ScreenLayout* l = FindScreenLayout(id)) {  // backgrounds: the size their layout gives
+        *w = l->width;
+        *h = l->height;
     }
     if (id == 11 || id == 12) *w = 800, *h = 275;  // the instrument editor holds the piano keys
     if (id == 120) *h = 6;                         // the record marker's strip
