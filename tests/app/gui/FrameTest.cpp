@@ -320,6 +320,41 @@ TEST_F(Frames, WheelScrollsTheListsOfTheTopScreens) {
     EXPECT_EQ(info->firstLine, 0);
 }
 
+TEST_F(Frames, ActiveListTable) {
+    struct Case {
+        std::vector<int> visible;
+        int diskOpKind;
+        bool mixerSynths;
+        int list;
+    } cases[] = {
+        {{0}, 1, false, 0},        {{3}, 1, false, 0},  {{3}, 2, false, 0},       {{3, 12}, 3, false, 1},
+        {{3, 23}, 4, false, 2},    {{17}, 1, false, 0}, {{17}, 1, true, 1},       {{23}, 1, false, 1},
+        {{12}, 1, false, 2},       {{12, 23}, 1, false, 1},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < kScreenCount; ++i) manager->Screen(i)->visible = false;
+        for (int i : c.visible) manager->Screen(i)->visible = true;
+        editor.diskOpKind = c.diskOpKind;
+        editor.mixerSynths = c.mixerSynths;
+        EXPECT_EQ(GetActiveList(), c.list) << c.visible.front() << " kind " << c.diskOpKind;
+    }
+}
+
+TEST_F(Frames, ReleaseGraphicsForgetsTheSkinBitmaps) {
+    StartGraphics();
+    ASSERT_NE(CachedSkinBitmap(13), 0u);
+    manager->ReleaseGraphics(true);
+    EXPECT_NE(CachedSkinBitmap(13), 0u);
+    manager->ReleaseGraphics(false);
+    EXPECT_EQ(CachedSkinBitmap(13), 0u);
+    EXPECT_EQ(video->Record(0)->surface, nullptr);
+    EXPECT_EQ(input->Keyboard(), nullptr);
+    // The next start loads everything again in the same order.
+    StartGraphics();
+    EXPECT_EQ(manager->loadingBitmap, 0);
+    EXPECT_NE(CachedSkinBitmap(13), 0u);
+}
+
 TEST_F(Frames, MidiInputMessageTable) {
     struct Case {
         const char* name;

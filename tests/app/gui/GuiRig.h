@@ -59,8 +59,8 @@ public:
     void SelectPrevInList() override { log.push_back("SelectPrevInList"); }
     int GetCursorColumn() override { return cursorColumn; }
     int GetOctave() override { return octave; }
-    bool MixerShowsSynths() override { return false; }
-    int DiskOpKind() override { return 1; }
+    bool MixerShowsSynths() override { return mixerSynths; }
+    int DiskOpKind() override { return diskOpKind; }
     void PlayNote(GScreenManager& m, int note, bool absolute, int velocity) override {
         log.push_back("PlayNote " + std::to_string(note) + (absolute ? " abs " : " rel ") + std::to_string(velocity));
         const int n = absolute ? note : note + octave;
@@ -75,7 +75,8 @@ public:
     std::vector<std::string> log;
     bool editMode = false, solo = false, loadPending = false, savePending = false, dialogOpen = false, quit = false;
     uint16_t curInstrument = 0;
-    int cursorColumn = 0, octave = 0, nextTrack = 7;
+    int cursorColumn = 0, octave = 0, nextTrack = 7, diskOpKind = 1;
+    bool mixerSynths = false;
     std::string loadName = "song.ovm", saveName = "out.ovm";
 };
 
