@@ -111,6 +111,8 @@ TEST_F(Frames, LoadingEveryPictureAtStartShowsAtMost78Blocks) {
 TEST_F(Frames, DrawFrameOrderWithSpyScreens) {
     StartGraphics();
     Spies();
+    EXPECT_EQ(manager->Screen(kScreenConfig)->group, 1);  // a replaced screen keeps its slot's group
+    EXPECT_EQ(manager->Screen(kScreenInsList)->group, 6);
     for (int i = 0; i < kScreenCount; ++i) manager->Screen(i)->visible = false;
     for (int i : {0, 2, 6, 22}) manager->Screen(i)->visible = true;
     editor.log.clear();
