@@ -132,6 +132,33 @@ TEST_F(Frames, DrawFrameOrderWithSpyScreens) {
     EXPECT_EQ(Widgets().RegionCount(), 1);  // the corner quit region
 }
 
+TEST_F(Frames, AFailedLockSkipsTheLockedPass) {
+    StartGraphics();
+    Spies();
+    Spy(0)->region = SpyClick;
+    g_spyClicks = 0;
+    video->failLocks = true;
+    video->locks = 0;
+    editor.log.clear();
+    manager->DrawFrame();
+    EXPECT_EQ(video->locks, 1);  // the dialog is not shown and nothing is loading: one lock
+    // Backgrounds and the blit pass still ran; the locked pass and the overlays did not.
+    EXPECT_NE(std::find(editor.log.begin(), editor.log.end(), "upd 0 blit nofont"), editor.log.end());
+    EXPECT_EQ(std::find(editor.log.begin(), editor.log.end(), "upd 0 locked font"), editor.log.end());
+    EXPECT_EQ(std::find(editor.log.begin(), editor.log.end(), "ovl 0"), editor.log.end());
+    EXPECT_EQ(Widgets().RegionCount(), 0);
+    // So the next frame's mouse finds no region.
+    Mouse(20, 20, true, false);
+    manager->TickMouse();
+    EXPECT_FALSE(Widgets().IsActive());
+    // The dialog and the notices take a second lock.
+    manager->Screen(kScreenDialog)->visible = true;
+    video->locks = 0;
+    manager->DrawFrame();
+    EXPECT_EQ(video->locks, 2);
+    video->failLocks = false;
+}
+
 TEST_F(Frames, MouseUsesThePreviousFramesRegions) {
     StartGraphics();
     Spies();

@@ -130,7 +130,7 @@ void GuiRig::SetUp() {
     window.reset(CreateWindowObject());
     window->Create(nullptr, 0, DispatchWindowMessage, "gui rig", nullptr, nullptr, false);
     m_pWindow = window.get();
-    video = std::make_unique<GVideoDDraw>();
+    video = std::make_unique<RigVideo>();
     m_pVideo = video.get();
     input.reset(CreateInputDevice());
     m_pInput = input.get();

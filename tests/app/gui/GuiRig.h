@@ -123,6 +123,17 @@ public:
     int polls = 0;
 };
 
+// The video device with back-buffer locks that can be made to fail.
+class RigVideo : public GVideoDDraw {
+public:
+    uint8_t* LockBackBuffer(int* pitch) override {
+        ++locks;
+        return failLocks ? nullptr : GVideoDDraw::LockBackBuffer(pitch);
+    }
+    bool failLocks = false;
+    int locks = 0;
+};
+
 // The injected clock.
 extern uint32_t g_rigNow;
 // Every call of the clock advances it by this many ms (0: it stands still).
@@ -152,7 +163,7 @@ protected:
 
     std::unique_ptr<GConfig> config;
     std::unique_ptr<GWindow> window;
-    std::unique_ptr<GVideoDDraw> video;
+    std::unique_ptr<RigVideo> video;
     std::unique_ptr<GInput> input;
     std::unique_ptr<GScreenManager> manager;
     FakeEditor editor;
