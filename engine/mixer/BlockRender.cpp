@@ -2,6 +2,7 @@
 // gates, EQ and filters, song synths, sub-groups, effect sends and outputs,
 // instrument mix buffers and buses; then the master effects, the MIDI flush
 // and the scaled, clamped output buses.
+#include <cmath>
 #include <cstring>
 
 #include "engine/drivers/CpuMeter.h"
@@ -31,8 +32,8 @@ constexpr int32_t kCpuSend = 32;
 constexpr int32_t kCpuEffectOut = 64;
 constexpr int32_t kCpuOutput = 96;
 
-// dst (interleaved stereo) = or += src x (gl, gr) for n frames.
-void MixStereo(float* dst, const float* src, float gl, float gr, uint32_t n, bool add) {
+// dst (interleaved stereo) = or += src x (gl, gr) for n frames. dst and src never overlap.
+void MixStereo(float* __restrict dst, const float* __restrict src, float gl, float gr, uint32_t n, bool add) {
     if (add) {
         for (uint32_t i = 0; i < n; ++i) {
             dst[2 * i] += src[2 * i] * gl;
@@ -59,6 +60,13 @@ void AddToStereo(float* dst, const float* src, bool srcStereo, float gl, float g
 }
 
 bool ValidBus(int b) { return b >= 0 && b < kOutputBuses; }
+
+// PeakLevel(values, n) > level, stopping at the first value above it.
+bool OverLevel(const float* values, uint32_t n, float level) {
+    for (uint32_t i = 0; i < n; ++i)
+        if (std::fabs(values[2 * i]) > level) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -110,8 +118,8 @@ void SndEngine::RenderPieceChannels(uint32_t o, uint32_t n) {
             c.gate[i] = 0;
             if (!c.Sounds(i)) continue;
             const float* buf = c.Buffer(i) + 2 * o;
-            if (PeakLevel(buf, n) > kGateLevel) c.gate[i] |= 1;
-            if (PeakLevel(buf + 1, n) > kGateLevel) c.gate[i] |= 2;
+            if (OverLevel(buf, n, kGateLevel)) c.gate[i] |= 1;
+            if (OverLevel(buf + 1, n, kGateLevel)) c.gate[i] |= 2;
         }
     }
     CpuEnd(kCpuGates);
@@ -256,7 +264,8 @@ void SndEngine::RenderPieceEffects(uint32_t o, uint32_t n) {
             const EffectRoute* route = m_pSong ? m_pSong->GetEffectRoute(e) : nullptr;
             for (int r = 0; route && r < kRouteSends; ++r) {
                 const int32_t t = route->target[r];
-                if (!route->on[r] || t < 0 || t >= kEffectSlots) continue;
+                // A slot already handled in this piece (itself included) would not hear it.
+                if (!route->on[r] || t <= e || t >= kEffectSlots) continue;
                 MultiFx* target = m_pEffectSlots[t];
                 if (!target || !target->m_bEnabled) continue;
                 const float l = route->level[r];

@@ -317,6 +317,25 @@ TEST(BlockRender, TwoSlotsRoutingIntoOneBothReachIt) {
     EXPECT_FLOAT_EQ(dst->calls[0].first, (0.5f + 0.5f) * 0.5f * 0.5f);
 }
 
+TEST(BlockRender, RoutesToItselfOrEarlierSlotsChangeNothing) {
+    RenderRig rig;
+    FakeEffect* early = rig.AddEffect(1, true, true);
+    FakeEffect* fx = rig.AddEffect(2, true, true);
+    fx->tail = 1.0f;
+    fx->m_nOutputBus = 4;
+    fx->m_fVolume = 1.0f;
+    EffectRoute* r = rig.song.GetEffectRoute(2);
+    for (int k = 0; k < 2; ++k) {
+        r->on[k] = 1;
+        r->level[k] = 1.0f;
+    }
+    r->target[0] = 2;
+    r->target[1] = 1;
+    rig.engine.Render(64);
+    EXPECT_EQ(rig.engine.GetOutputBus(4)[0], 16384.0f);
+    ASSERT_EQ(early->calls.size(), 1u);   // processed before slot 2 ran, and only once
+}
+
 TEST(BlockRender, MasterEffectsRunOnBusZeroWhenStereo) {
     RenderRig rig;
     FakeEffect* mono = rig.AddEffect(8, false, true);
