@@ -67,7 +67,6 @@ int32_t SndEngine::Init(int32_t driverKind, int32_t device, void* window, FatalE
     m_pFatalHandler = handler;
     if (sampleRate > 0) m_nSampleRate = sampleRate;
     m_pCpuMeter = nullptr;
-    m_nVirtualChannels = 0;
     m_bFirstTick = 1;
 
     // Driver.

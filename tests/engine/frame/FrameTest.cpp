@@ -292,6 +292,21 @@ TEST(EngineFrameInit, FailedOpenFailsButKeepsTheDriverForShutdown) {
     g_openResult = 1;
 }
 
+TEST(EngineFrameInit, ChannelsMadeBeforeInitAreReplacedNotLost) {
+    SndEngine engine;
+    engine.SetDeviceMakers(QuietMakers());
+    engine.CreateTrackChannels(8);
+    engine.CreateVirtualChannels(8);
+    ASSERT_EQ(engine.Init(0, 0, nullptr, nullptr, 44100, new FakeDriver()), 0);
+    EXPECT_EQ(engine.GetTrackChannelCount(), 64);
+    EXPECT_EQ(engine.GetVirtualChannelCount(), 64);
+    // A second Init starts afresh with a new driver.
+    auto* second = new FakeDriver();
+    ASSERT_EQ(engine.Init(0, 0, nullptr, nullptr, 48000, second), 0);
+    EXPECT_EQ(engine.m_pDriver, second);
+    EXPECT_EQ(engine.m_nSampleRate, 48000);
+}
+
 TEST(EngineFrameInit, AdoptedDriverRateAndOpenResult) {
     SndEngine engine;
     engine.SetDeviceMakers(QuietMakers());
