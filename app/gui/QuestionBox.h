@@ -1,0 +1,52 @@
+#pragma once
+// The editor's one modal box: yes/no questions (kind 1), the clearing
+// options (kind 2) and the save dialog (kind 3), drawn by the dialog screen.
+#include <cstdint>
+
+#include "app/gui/Widgets.h"
+
+enum DialogKind : int32_t { kDialogQuestion = 1, kDialogZap = 2, kDialogSave = 3 };
+
+struct DialogState {
+    int32_t dialogKind = kDialogQuestion;
+    const char* questionText = nullptr;
+    uint32_t dialogBitmap = 25;
+    uint32_t dialogPressedBitmap = 26;
+    WidgetCallback yesCallback = nullptr;
+    WidgetCallback noCallback = nullptr;
+    WidgetCallback zapCallback = nullptr;
+};
+DialogState& GetDialogState();
+
+// The question texts.
+extern const char* const kQuitQuestion;              // "           Gotta go??"
+extern const char* const kDeleteInstrumentQuestion;  // "     Delete Instrument??"
+extern const char* const kDeleteSynthQuestion;       // "     Delete Synth??"
+extern const char* const kDeleteEffectQuestion;      // "     Delete FX??"
+extern const char* const kDeleteSampleQuestion;      // "        Delete sample??"
+
+// Shows the dialog screen when hidden, hides it when shown; 0.
+int ToggleDialog(WidgetParams* = nullptr);
+// Opens a question box with the text and the yes operation (no = ToggleDialog).
+void OpenQuestion(const char* text, WidgetCallback yes);
+// The quit question; 1.
+int AskQuit(WidgetParams* = nullptr);
+// The key answer (Y / Enter: yes, N: no): the callback runs without record,
+// then the three callbacks and the question-open flag are cleared.
+void AnswerQuestionByKey(bool yes);
+
+// Yes operations of the questions.
+int ConfirmQuit(WidgetParams* = nullptr);
+int ConfirmDeleteInstrument(WidgetParams* = nullptr);
+int ConfirmDeleteSample(WidgetParams* = nullptr);
+int ConfirmDeleteSynth(WidgetParams* = nullptr);
+int ConfirmDeleteEffect(WidgetParams* = nullptr);
+
+// Where the question and clearing boxes lie, and the save dialog.
+constexpr int kDialogX = 280, kDialogY = 200;
+constexpr int kSaveDialogX = 150, kSaveDialogY = 150;
+
+// The frame's side of the dialog screen: its background, and its regions and
+// text (called in the blit pass and again in the locked pass).
+void DrawDialogBackground();
+void UpdateDialog();
