@@ -1,7 +1,11 @@
 // Edit commands, cursor and view, block selection and the clipboards.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "app/editor/KeyDispatcher.h"
+#include "engine/plugins/MultiFx.h"
+#include "support/TestSupport.h"
 #include "tests/app/editor/EditorRig.h"
 
 using rivtest::EditorRig;
@@ -574,4 +578,92 @@ TEST(Clipboard, TrackAndPatternAcrossLengths) {
     EXPECT_EQ(s->GetPattern(7)->GetNumRows(), 64);
     EXPECT_EQ(s->GetPattern(7)->GetCell(2, 10)->note, 10);
     EXPECT_TRUE(rig.player.empty.GetCell(2, 10)->IsEmpty());
+}
+
+namespace {
+
+// The start directory pointed at a fresh folder for the test's lifetime.
+struct StartDirInTemp {
+    StartDirInTemp() : saved(m_szStartDir) { m_szStartDir = dir.path(); }
+    ~StartDirInTemp() { m_szStartDir = saved; }
+    rivtest::TempDir dir;
+    std::string saved;
+};
+
+long FileSize(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return -1;
+    std::fseek(f, 0, SEEK_END);
+    const long n = std::ftell(f);
+    std::fclose(f);
+    return n;
+}
+
+}  // namespace
+
+TEST(EditCommands, MacrosWriteAndReadByColumn) {
+    StartDirInTemp start;
+    EditorRig rig;
+    rig.SetView(8);
+    rig.Cell(0, 0) = Note(10, 1, 0x30, 0x0C, 0x2F);
+    rig.player.playing = true;
+    rig.Frame();
+
+    rig.main.ReadMacro(2);   // note column: effect and parameter
+    EXPECT_EQ(rig.main.env.GetMacro(2)->effect, 0x0C);
+    EXPECT_EQ(rig.main.env.GetMacro(2)->parameter, 0x2F);
+    EXPECT_EQ(rig.main.env.GetMacro(2)->volume, 0);
+    EXPECT_EQ(FileSize(start.dir.file("Env.cfg")), 1852);
+
+    rig.main.cursorColumnNext = 3;
+    rig.Frame();
+    rig.main.ReadMacro(2);   // volume column: the volume only
+    EXPECT_EQ(rig.main.env.GetMacro(2)->volume, 0x30);
+    EXPECT_EQ(rig.main.env.GetMacro(2)->effect, 0x0C);
+
+    rig.main.cursorChannelNext = 1;
+    rig.Frame();
+    rig.main.WriteMacro(2);
+    EXPECT_EQ(rig.Cell(1, 0).volume, 0x30);
+    EXPECT_EQ(rig.Cell(1, 0).effect, 0);
+    rig.main.cursorColumnNext = 6;
+    rig.Frame();
+    rig.main.WriteMacro(2);
+    EXPECT_EQ(rig.Cell(1, 0).effect, 0x0C);
+    EXPECT_EQ(rig.Cell(1, 0).param, 0x2F);
+
+    // The file comes back at the next start.
+    GMain other;
+    other.ReadEnvFile(start.dir.file("Env.cfg").c_str());
+    EXPECT_EQ(other.env.GetMacro(2)->volume, 0x30);
+    EXPECT_EQ(other.env.GetMacro(2)->parameter, 0x2F);
+}
+
+TEST(EditCommands, PluginParametersStepWithinRange) {
+    struct StepFx : MultiFx {
+        bool Load(const char*) override { return true; }
+        int32_t Init(int32_t, int32_t, int32_t, int32_t) override { return 0; }
+        int32_t Unload() override { return 0; }
+        const char* GetPath() override { return "p.so"; }
+        int32_t GetNumParams() override { return 14; }
+        void SetParameter(int32_t i, float v) override { values[i] = v; }
+        float GetParameter(int32_t i) override { return values[i]; }
+        float values[14] = {};
+    };
+    EditorRig rig;
+    StepFx* fx = new StepFx();
+    rig.player.engine.SetEffect(0, fx);
+    fx->values[1] = 0.9995f;
+    rig.main.IncEffectParam(1);
+    EXPECT_FLOAT_EQ(fx->values[1], 1.0f);
+    rig.main.DecEffectParam(2);
+    EXPECT_FLOAT_EQ(fx->values[2], 0.0f);
+    rig.main.SetEffectParam(3, 1.5f);
+    EXPECT_FLOAT_EQ(rig.main.GetEffectParam(3), 1.0f);
+    for (int i = 0; i < 5; ++i) rig.main.ScrollEffectParamsDown();
+    EXPECT_EQ(rig.main.effectParamScrollNext, 2);   // 14 parameters, 12 shown
+    for (int i = 0; i < 5; ++i) rig.main.ScrollEffectParamsUp();
+    EXPECT_EQ(rig.main.effectParamScrollNext, 0);
+    EXPECT_FLOAT_EQ(rig.main.GetSynthParam(0), 0.0f);   // no synth in the slot
+    rig.player.engine.SetEffect(0, nullptr);
 }
