@@ -17,12 +17,24 @@
 
 namespace rivtest {
 
+// Lines a fake was asked, taken as one text.
+struct SpyLog {
+    void Log(const std::string& s) { log.push_back(s); }
+    std::string Take() {
+        std::string all;
+        for (const auto& s : log) all += (all.empty() ? "" : ", ") + s;
+        log.clear();
+        return all;
+    }
+    std::vector<std::string> log;
+};
+
 struct TestSynth : Synth {
     bool Load(const char*) override { return true; }
     int32_t Init(int32_t, int32_t, int32_t, int32_t) override { return 0; }
 };
 
-class FakePlayer : public EditorPlayer {
+class FakePlayer : public EditorPlayer, public SpyLog {
 public:
     FakePlayer() : song(new Song()) {
         song->SetNumChannels(16);
@@ -93,13 +105,6 @@ public:
     }
     void NoteOff(int track, uint32_t) override { Log("note off " + std::to_string(track)); }
 
-    void Log(const std::string& s) { log.push_back(s); }
-    std::string Take() {
-        std::string all;
-        for (const auto& s : log) all += (all.empty() ? "" : ", ") + s;
-        log.clear();
-        return all;
-    }
 
     Song* song;
     SndEngine engine;
@@ -110,11 +115,10 @@ public:
     float outputVolume = 0.0f;
     int nextTrack = 0;
     std::vector<int> released;
-    std::vector<std::string> log;
     std::function<void()> onAudioOn;
 };
 
-class FakeHost : public EditorHost {
+class FakeHost : public EditorHost, public SpyLog {
 public:
     bool IsScreenVisible(int screen) override { return screen >= 0 && screen < 24 && visible[screen]; }
     void HideScreen(int screen) override { if (screen >= 0 && screen < 24) visible[screen] = false; }
@@ -156,13 +160,6 @@ public:
 
     static int ToggleCallback(WidgetParams*);
 
-    void Log(const std::string& s) { log.push_back(s); }
-    std::string Take() {
-        std::string all;
-        for (const auto& s : log) all += (all.empty() ? "" : ", ") + s;
-        log.clear();
-        return all;
-    }
 
     bool visible[24] = {};
     int diskOpKind = 1;
@@ -172,7 +169,6 @@ public:
     std::string question;
     WidgetCallback yes = nullptr, no = nullptr;
     bool noIsToggle = false;
-    std::vector<std::string> log;
     static FakeHost* current;
 };
 
