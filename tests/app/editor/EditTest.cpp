@@ -1,6 +1,7 @@
 // Edit commands, cursor and view, block selection and the clipboards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/editor/KeyDispatcher.h"
@@ -666,4 +667,35 @@ TEST(EditCommands, PluginParametersStepWithinRange) {
     EXPECT_EQ(rig.main.effectParamScrollNext, 0);
     EXPECT_FLOAT_EQ(rig.main.GetSynthParam(0), 0.0f);   // no synth in the slot
     rig.player.engine.SetEffect(0, nullptr);
+}
+
+TEST(Cursor, DragScrollsRowsAtTheEdgesAndChannelsEveryTenthCall) {
+    EditorRig rig;
+    rig.player.song->SetNumChannels(32);
+    rig.SetView(8);
+    rig.player.row = 20;
+    rig.Frame();
+    rig.main.BeginBlockDrag(20, kCursorRowY);
+    rig.main.DragBlock(20, 0, true);   // the top line: one row up
+    EXPECT_EQ(rig.player.row, 19);
+    rig.main.DragBlock(20, 590, true);   // the bottom: one row down
+    EXPECT_EQ(rig.player.row, 20);
+    rig.main.DragBlock(20, 590, false);
+    EXPECT_EQ(rig.player.row, 20);
+
+    // Right of the view: the channel moves on once every ten calls.
+    EditorRig side;
+    side.player.song->SetNumChannels(32);
+    side.SetView(8);
+    side.Frame();
+    side.main.BeginBlockDrag(20, kCursorRowY);
+    std::vector<int> channels;
+    for (int call = 0; call < 20; ++call) {
+        side.main.DragBlock(790, kCursorRowY, true);
+        side.Frame();
+        channels.push_back(side.main.cursorChannel);
+    }
+    EXPECT_EQ(std::count(channels.begin(), channels.end(), 0), 9);
+    EXPECT_EQ(std::count(channels.begin(), channels.end(), 1), 10);
+    EXPECT_EQ(side.main.cursorChannel, 2);
 }
