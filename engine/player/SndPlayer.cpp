@@ -9,8 +9,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Sync.h"
 #include "engine/drivers/OutputDriver.h"
+#include "engine/import/AkpImporter.h"
 #include "engine/import/ModImporter.h"
 #include "engine/import/SampleImporters.h"
+#include "engine/import/Sf2Importer.h"
+#include "engine/import/XiImporter.h"
 #include "engine/import/XmImporter.h"
 #include "engine/model/Song.h"
 #include "engine/plugins/MultiFx.h"
@@ -41,6 +44,10 @@ SongImporter* MakeSong() {
 }
 template <typename T>
 SampleImporter* MakeSample() {
+    return new T();
+}
+template <typename T>
+InstrumentImporter* MakeInstrumentImporter() {
     return new T();
 }
 
@@ -186,6 +193,9 @@ void SndPlayer::SetSong(Song* song) {
     m_nPatternListPos = 0;
     m_nCurrentPattern = song->GetPatternPosIndex(0);
     m_nRow = 0;
+    // A sequencer that keeps running starts the new song at its row 0.
+    m_nRowInc = 0;
+    m_nPatternDelay = 0;
     m_pPattern = PatternOrEmpty(m_nCurrentPattern);
     m_fMasterVolume = song->GetMasterVolume();
 
@@ -209,8 +219,8 @@ std::vector<SampleImporterMaker> SndPlayer::DefaultSampleImporters() {
 }
 
 std::vector<InstrumentImporterMaker> SndPlayer::DefaultInstrumentImporters() {
-    // XI, SoundFont 2, AKP, in this order.
-    return {};
+    return {MakeInstrumentImporter<XiImporter>, MakeInstrumentImporter<Sf2Importer>,
+            MakeInstrumentImporter<AkpImporter>};
 }
 
 Song* SndPlayer::LoadSong(FileStream* stream, bool* unknownChunks, LoadContext* context) {
@@ -264,7 +274,7 @@ Sample* SndPlayer::LoadSample(const char* path, bool convertRate) {
     return nullptr;
 }
 
-Instrument* SndPlayer::LoadInstrument(const char* path) {
+Instrument* SndPlayer::LoadInstrument(const char* path, LoadContext* context) {
     if (!path) return nullptr;
     Instrument* inst = m_instrumentFileReader ? m_instrumentFileReader(path) : nullptr;
     if (!inst) {
@@ -275,6 +285,7 @@ Instrument* SndPlayer::LoadInstrument(const char* path) {
                 delete importer;
                 continue;
             }
+            importer->SetLoadContext(context);
             inst = importer->Load(path);
             delete importer;
             break;

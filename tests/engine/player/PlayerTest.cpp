@@ -224,12 +224,56 @@ TEST(Player, LoadSampleConvertsTheRate) {
     }
 }
 
-TEST(Player, LoadInstrumentWithoutImportersGivesNothing) {
+namespace {
+
+template <char Name, bool Accepts>
+class LoggingInstrumentImporter : public InstrumentImporter {
+public:
+    Instrument* Load(const char*) override {
+        ImporterLog::lines().push_back(std::string("load ") + Name + (m_pContext ? " with context" : ""));
+        Instrument* inst = new Instrument();
+        inst->m_nFadeOut = 60000;   // the player validates what it gets
+        return inst;
+    }
+    bool Probe(const char*) override {
+        ImporterLog::lines().push_back(std::string("probe ") + Name);
+        return Accepts;
+    }
+};
+
+template <typename T>
+InstrumentImporter* MakeInst() {
+    return new T();
+}
+
+}  // namespace
+
+TEST(Player, InstrumentImportersAreTriedAfterTheNativeFile) {
     Harness h;
+    EXPECT_EQ(SndPlayer::DefaultInstrumentImporters().size(), 3u) << "XI, SoundFont 2, AKP";
     EXPECT_EQ(h.player.LoadInstrument("missing.xi"), nullptr);
-    h.player.SetInstrumentImporters([](const char*) -> Instrument* { return new Instrument(); }, {});
-    Instrument* inst = h.player.LoadInstrument("native.ovi");
+
+    ImporterLog::lines().clear();
+    h.player.SetInstrumentImporters(
+        [](const char*) -> Instrument* {
+            ImporterLog::lines().push_back("native");
+            return nullptr;
+        },
+        {MakeInst<LoggingInstrumentImporter<'X', false>>, MakeInst<LoggingInstrumentImporter<'S', true>>,
+         MakeInst<LoggingInstrumentImporter<'A', true>>});
+    LoadContext context;
+    Instrument* inst = h.player.LoadInstrument("file", &context);
+    ASSERT_NE(inst, nullptr);
+    EXPECT_EQ(inst->GetFadeOut(), kFadeOutMax);
+    EXPECT_EQ(ImporterLog::lines(), (std::vector<std::string>{"native", "probe X", "probe S", "load S with context"}));
+    delete inst;
+
+    ImporterLog::lines().clear();
+    h.player.SetInstrumentImporters([](const char*) -> Instrument* { return new Instrument(); },
+                                    {MakeInst<LoggingInstrumentImporter<'A', true>>});
+    inst = h.player.LoadInstrument("native.ovi");
     EXPECT_NE(inst, nullptr);
+    EXPECT_TRUE(ImporterLog::lines().empty()) << "the native file needs no importer";
     delete inst;
 }
 
@@ -480,4 +524,17 @@ TEST(Player, UpdateNotifierSignalsThePositionEvent) {
     EXPECT_TRUE(pos);
     EXPECT_TRUE(bpm);
     player.Close();
+}
+
+TEST(Player, SongReplacedWhilePlayingStartsAtItsFirstRow) {
+    Harness h;
+    h.PlayToFirstRow();
+    for (int i = 0; i < 6 * 5; ++i) h.player.Tick();
+    Song* next = MakeSong();
+    SetCell(next, 0, 0, 0, C4, 1);
+    h.player.SetSong(next);
+    EXPECT_TRUE(h.player.IsPlaying()) << "the sequencer keeps running";
+    for (int i = 0; i < 6; ++i) h.player.Tick();
+    EXPECT_EQ(h.player.GetPlayPosRow(), 0);
+    EXPECT_TRUE(h.player.IsTrackSounding(0));
 }

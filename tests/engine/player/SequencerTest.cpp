@@ -2,7 +2,9 @@
 // jumps, loops, pattern delay, song end, seeks, envelopes and fade-outs.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "PlayerHarness.h"
 
@@ -353,4 +355,33 @@ TEST(Sequencer, TicksPerSecondOfRenderedFrames) {
         for (int block = 0; block < 10; ++block) clock.Render(h.player, uint32_t(c.rate / 10));
         EXPECT_EQ(clock.ticks, c.ticks);
     }
+}
+
+// The main thread moves positions and changes tempo while the render thread
+// ticks: each change arrives whole and the rows stay inside the song.
+TEST(Sequencer, PositionAndTempoChangesWhileTicking) {
+    Harness h(MakeOrderSong(4, 16));
+    for (int p = 0; p < 4; ++p)
+        for (int r = 0; r < 16; r += 2) SetCell(h.song(), p, r % 4, r, uint8_t(C4 + r), 1, 64, 0x0A, 0x01);
+    h.player.Play(0);
+    std::atomic<bool> done{false};
+    std::atomic<int> badRows{0};
+    std::thread render([&] {
+        while (!done.load()) {
+            h.player.Tick();
+            int row = h.player.GetPlayPosRow();
+            if (row < 0 || row >= 16) ++badRows;
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        h.player.SetBpm(uint16_t(32 + i % 224));
+        h.player.SetTempo(uint8_t(1 + i % 8));
+        if (i % 7 == 0) h.player.JumpToPatternListPos(i % 5);
+        if (i % 11 == 0) h.player.SetPlayPosRow(i % 16);
+        h.player.SetMasterVolume(float(i % 3));
+        EXPECT_LE(h.player.GetPatternListPos(), 3);
+    }
+    done = true;
+    render.join();
+    EXPECT_EQ(badRows.load(), 0);
 }
