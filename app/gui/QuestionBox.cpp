@@ -56,29 +56,19 @@ int ConfirmQuit(WidgetParams*) {
     return 0;
 }
 
-int ConfirmDeleteInstrument(WidgetParams*) {
-    if (GuiEditor* e = Editor()) e->RequestDeleteInstrument();
+namespace {
+// A delete question's yes: the editor's request, then the box closes.
+int Confirm(void (GuiEditor::*request)(), int result) {
+    if (GuiEditor* e = Editor()) (e->*request)();
     ToggleDialog();
-    return 1;
+    return result;
 }
+}  // namespace
 
-int ConfirmDeleteSample(WidgetParams*) {
-    if (GuiEditor* e = Editor()) e->RequestDeleteSample();
-    ToggleDialog();
-    return 1;
-}
-
-int ConfirmDeleteSynth(WidgetParams*) {
-    if (GuiEditor* e = Editor()) e->DeleteCurrentSynth();
-    ToggleDialog();
-    return 0;
-}
-
-int ConfirmDeleteEffect(WidgetParams*) {
-    if (GuiEditor* e = Editor()) e->DeleteCurrentEffect();
-    ToggleDialog();
-    return 0;
-}
+int ConfirmDeleteInstrument(WidgetParams*) { return Confirm(&GuiEditor::RequestDeleteInstrument, 1); }
+int ConfirmDeleteSample(WidgetParams*) { return Confirm(&GuiEditor::RequestDeleteSample, 1); }
+int ConfirmDeleteSynth(WidgetParams*) { return Confirm(&GuiEditor::DeleteCurrentSynth, 0); }
+int ConfirmDeleteEffect(WidgetParams*) { return Confirm(&GuiEditor::DeleteCurrentEffect, 0); }
 
 void DrawDialogBackground() {
     if (!m_pVideo) return;
