@@ -340,3 +340,50 @@ TEST(KeyRepeat, RepeatFollowsTheModifiersHeldNow) {
     EXPECT_EQ(rig.main.cursorChannelNext, 15);   // Shift let go: that counter is not polled
     EXPECT_EQ(rig.input.GetRepeatCounter(kKeyTab, 2, 8), 7u);
 }
+
+TEST(KeyDispatch, OctaveKeysStayWithinTheirRange) {
+    struct Case {
+        int32_t start;
+        const char* mods;
+        uint32_t key;
+        int32_t after;
+    };
+    const Case cases[] = {
+        {-48, "CA", kKeyF1, -48},      // down at the bottom: nothing
+        {24, "CA", kKeyF1 + 1, 24},    // up at the top: nothing
+        {-12, "CA", kKeyF1 + 1, 0},
+        {12, "", kKeyF1, -48},         // octave 1 directly
+    };
+    for (const Case& c : cases) {
+        KeyRig rig;
+        m_nOctaveOffset = c.start;
+        rig.Press(c.mods, c.key);
+        EXPECT_EQ(m_nOctaveOffset, c.after) << c.start << " " << c.mods << c.key;
+    }
+    m_nOctaveOffset = 0;
+}
+
+TEST(KeyDispatch, ListKeysFollowTheActiveList) {
+    struct Case {
+        int screen;        // shown, -1 none
+        int diskOpKind;
+        bool mixerSynths;
+        int list;
+    };
+    const Case cases[] = {
+        {-1, 1, false, 0}, {kEdScreenSynthList, 1, false, 1}, {kEdScreenMultiFx, 1, false, 2},
+        {kEdScreenMixer, 1, true, 1}, {kEdScreenMixer, 1, false, 0}, {kEdScreenDiskOp, 3, false, 1},
+        {kEdScreenDiskOp, 4, false, 2}, {kEdScreenDiskOp, 2, false, 0},
+    };
+    for (const Case& c : cases) {
+        KeyRig rig;
+        if (c.screen >= 0) rig.host.visible[c.screen] = true;
+        rig.host.diskOpKind = c.diskOpKind;
+        rig.main.mixerShowsSynths = c.mixerSynths ? 1 : 0;
+        EXPECT_EQ(rig.main.GetActiveList(), c.list) << c.screen;
+        rig.Press("", kKeyNumpad1 + 4);   // entry 5 of the active list
+        EXPECT_EQ(rig.main.curInstrumentNext, c.list == 0 ? 5u : 1u) << c.screen;
+        EXPECT_EQ(rig.main.curSynthNext, c.list == 1 ? 5u : 1u) << c.screen;
+        EXPECT_EQ(rig.main.curEffectNext, c.list == 2 ? 5u : 1u) << c.screen;
+    }
+}
