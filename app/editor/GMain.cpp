@@ -1,7 +1,8 @@
 // Editor state: construction, posted requests and the per-frame step.
 #include "app/editor/GMain.h"
 
-#include <cstring>
+#include <cstdio>
+#include <string>
 
 #include "app/config/GConfig.h"
 #include "app/editor/EditorPlayer.h"
@@ -28,8 +29,7 @@ void CopySendSettings(InstrumentSend* to, const InstrumentSend* from) {
 }
 
 void CopyName(char (&to)[256], const char* from) {
-    std::strncpy(to, from ? from : "", sizeof to - 1);
-    to[sizeof to - 1] = '\0';
+    std::snprintf(to, sizeof to, "%s", from ? from : "");
 }
 
 }  // namespace
