@@ -581,9 +581,16 @@ void SongReader::ReadSampleData(uint32_t format, Sample* sample) {
         int64_t start = in.Pos();
         OggSampleDecoder decoder;
         decoder.Open();
-        decoder.Decode(values, count, m_pStream, uint32_t(oggBytes), channels);
+        size_t decoded = decoder.Decode(values, count, m_pStream, uint32_t(oggBytes), channels);
         decoder.Close();
         in.SeekTo(start + oggBytes);  // the decoder read the stream itself
+        if (decoded == 0) {
+            // Damaged, or a stream of another channel count: refused.
+            sample->SetData(nullptr, 0, channels, false);
+            Message("Sample \"%s\" skipped: its compressed data cannot be decoded", sample->GetName());
+        } else if (decoded < size_t(count) - count % uint32_t(channels)) {
+            Message("Sample \"%s\": compressed data cut short", sample->GetName());
+        }
         return;
     }
     const size_t width = format == kDataFloat ? 4 : format == kDataInt16 ? 2 : 1;

@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <cmath>
 #include <functional>
 #include <sys/resource.h>
 
@@ -387,6 +388,35 @@ TEST_F(FailureTest, FailedSaveKeepsThePreviousFile) {
     EXPECT_EQ(WavWriter().SaveSample(wav.c_str(), smp), 0u);
     EXPECT_GT(rivtest::ReadFileBytes(ovi).size(), 100000u);
     EXPECT_EQ(rivtest::ReadFileBytes(wav).size(), 44u + 100000u);
+}
+
+}  // namespace
+
+namespace {
+
+// A compressed stream whose channel count is not the one stored beside it is refused.
+TEST_F(FailureTest, CompressedDataOfAnotherChannelCountIsRefused) {
+    std::unique_ptr<Song> song = std::make_unique<Song>();
+    Instrument* ins = new Instrument;
+    Sample* smp = new Sample;
+    smp->SetName("mono");
+    std::vector<float> v(2000);
+    for (size_t i = 0; i < v.size(); ++i) v[i] = float(std::sin(0.01 * double(i)) * 10000.0);
+    smp->CopyData(v.data(), uint32_t(v.size()), 1);
+    ins->SetSample(0, smp, true);
+    song->SetInstrument(0, ins);
+    std::vector<uint8_t> b = SaveBytes(*song, true);
+    size_t at = FindChunk(b, 0x00010004u, 2000);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(b[at + 12], 1);
+    b[at + 12] = 2;
+    LoadContext context;
+    std::unique_ptr<Song> back = LoadBytes(b, &context);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(HasMessage(context, "Sample \"mono\" skipped: its compressed data cannot be decoded"))
+        << AllMessages(context);
+    ASSERT_NE(back->GetInstrument(0)->GetSample(0), nullptr);
+    EXPECT_EQ(back->GetInstrument(0)->GetSample(0)->GetLength(), 0u);
 }
 
 }  // namespace
