@@ -1,11 +1,11 @@
 #include "engine/drivers/MidiDevices.h"
 
 #include <algorithm>
-#include <chrono>
 #include <new>
 
 #include "engine/core/Log.h"
 #include "platform/midi/Midi.h"
+#include "platform/timer/Timer.h"
 
 namespace {
 
@@ -15,10 +15,7 @@ uint32_t CappedCount(int n) { return n <= 0 ? 0 : std::min(uint32_t(n), kMaxDevi
 
 }  // namespace
 
-uint32_t MidiSystemMs() {
-    using namespace std::chrono;
-    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
+uint32_t MidiSystemMs() { return plat::TimeGetTime(); }
 
 uint32_t GetMidiInDeviceCount() { return CappedCount(plat::MidiIn::PortCount()); }
 uint32_t GetMidiOutDeviceCount() { return CappedCount(plat::MidiOut::PortCount()); }
@@ -121,6 +118,7 @@ const char* DrvMIDIOUT::GetName() { return m_name.c_str(); }
 void DrvMIDIOUT::Queue(uint32_t message, uint32_t time) {
     plat::MutexGuard lk(m_lock);
     Entry& e = m_queue[m_writeIndex];
+    if (!e.used) m_usedCount++;
     e.message = message;
     e.time = time;
     e.used = true;
@@ -147,6 +145,7 @@ void DrvMIDIOUT::Controller(uint8_t channel, uint8_t controller, uint8_t value, 
 
 void DrvMIDIOUT::Flush(uint32_t now) {
     plat::MutexGuard lk(m_lock);
+    if (m_usedCount == 0) return;
     uint32_t delay = m_delay.load(std::memory_order_relaxed);
     bool sent = false;
     // Oldest first: the entry at the write index was written longest ago.
@@ -159,6 +158,7 @@ void DrvMIDIOUT::Flush(uint32_t now) {
         SendPort(e.message);
         e.used = false;
         e.time = kFreeStamp;
+        m_usedCount--;
         sent = true;
     }
     if (sent) m_lastSendTime.store(m_clock(), std::memory_order_relaxed);
@@ -166,7 +166,5 @@ void DrvMIDIOUT::Flush(uint32_t now) {
 
 uint32_t DrvMIDIOUT::QueuedCount() {
     plat::MutexGuard lk(m_lock);
-    uint32_t n = 0;
-    for (const Entry& e : m_queue) n += e.used ? 1 : 0;
-    return n;
+    return m_usedCount;
 }

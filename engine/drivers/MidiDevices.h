@@ -18,7 +18,7 @@ class MidiOut;
 
 // Millisecond clock of the devices' event and send times; tests inject their own.
 using MidiClock = uint32_t (*)();
-// The system's millisecond clock (CLOCK_MONOTONIC as unsigned 32 bits).
+// The system's millisecond clock (plat::TimeGetTime).
 uint32_t MidiSystemMs();
 
 // Platform device counts (at most 256 each); device i is the platform's port i.
@@ -112,6 +112,7 @@ private:
     plat::Mutex m_lock;
     Entry m_queue[kQueueSize];
     uint32_t m_writeIndex = 0;
+    uint32_t m_usedCount = 0;  // entries waiting
     std::atomic<uint32_t> m_delay{0};
     std::atomic<uint32_t> m_lastSendTime{0};
     std::unique_ptr<plat::MidiOut> m_port;

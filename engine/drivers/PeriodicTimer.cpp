@@ -45,7 +45,10 @@ void PeriodicTimer::Start(uint32_t periodMs) {
     Arm();
 }
 
-void PeriodicTimer::Arm() { m_state->id = plat::TimeSetEvent(m_period, &PeriodicTimer::Proc, this); }
+void PeriodicTimer::Arm() {
+    // The id is stored before the tick can run, so the tick never sees a stale id.
+    plat::TimeSetEvent(m_period, &PeriodicTimer::Proc, this, &m_state->id);
+}
 
 void PeriodicTimer::Stop() {
     if (m_state->id.load() == 0) return;

@@ -50,6 +50,8 @@ int ModImporter::SignatureChannels(const uint8_t s[4]) {
     return -1;
 }
 
+uint16_t ModImporter::NotePeriod(int note) { return note >= 0 && note < 130 ? kPeriods[note] : 0; }
+
 uint8_t ModImporter::PeriodToNote(uint32_t period) {
     if (period == 0) return 128;
     for (int i = 0; i < 96; ++i) {

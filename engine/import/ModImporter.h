@@ -18,6 +18,8 @@ public:
     static int SignatureChannels(const uint8_t signature[4]);
     // Note number of an Amiga period: 0..95, or 128 for none.
     static uint8_t PeriodToNote(uint32_t period);
+    // The period table's entry for a note 0..129 (0 for an empty cell or note off).
+    static uint16_t NotePeriod(int note);
 
 protected:
     int ReadModule(ByteReader& reader) override;

@@ -168,5 +168,8 @@ int GetJackAsioOutputs();
 // Whether the JACK driver connects its ports to the physical playback ports
 // when it starts (default yes; env RIV_JACK_NO_CONNECT=1 turns it off).
 void SetJackAsioAutoConnect(bool connect);
+// JACK client name of the driver (default "Rivuved"; JACK appends a number
+// when the name is taken).
+void SetJackAsioClientName(const char* name);
 
 }  // namespace plat

@@ -30,6 +30,13 @@ constexpr int32_t kMaxFrames = 16384;
 
 std::atomic<int> g_outputs{0};        // 0: not set, use env or default
 std::atomic<int> g_autoConnect{-1};   // -1: not set, use env
+std::mutex g_nameLock;
+std::string g_clientName = "Rivuved";
+
+std::string ClientName() {
+    std::lock_guard<std::mutex> lk(g_nameLock);
+    return g_clientName;
+}
 
 int ClampOutputs(int n) { return std::clamp(n, 1, kMaxOutputs); }
 
@@ -42,7 +49,7 @@ public:
         std::strncpy(info->name, "JACK", sizeof(info->name) - 1);
         info->driverVersion = 1;
         jack_status_t status;
-        m_client = jack_client_open("Rivuved", JackNoStartServer, &status);
+        m_client = jack_client_open(ClientName().c_str(), JackNoStartServer, &status);
         if (!m_client) {
             std::snprintf(info->errorMessage, sizeof(info->errorMessage), "JACK server not running");
             return false;
@@ -150,6 +157,8 @@ public:
         }
         std::lock_guard<std::recursive_mutex> lk(m_lock);
         m_channels = std::move(channels);
+        m_hasBuffer.assign(size_t(m_outputCount), 0);
+        for (const Channel& c : m_channels) m_hasBuffer[size_t(c.index)] = 1;
         for (int32_t i = 0; i < count; ++i) {
             infos[i].buffers[0] = m_channels[size_t(i)].half[0].data();
             infos[i].buffers[1] = m_channels[size_t(i)].half[1].data();
@@ -163,6 +172,7 @@ public:
         std::lock_guard<std::recursive_mutex> lk(m_lock);
         m_running = false;
         m_channels.clear();
+        m_hasBuffer.assign(size_t(m_outputCount), 0);
         m_callbacks = AsioCallbacks();
         m_frames = 0;
         return AsioResult::Ok;
@@ -260,11 +270,8 @@ private:
             return;
         }
         // Ports without a buffer stay silent.
-        for (size_t i = 0; i < m_portBuffers.size(); ++i) {
-            bool has = false;
-            for (const Channel& c : m_channels) has = has || size_t(c.index) == i;
-            if (!has) std::memset(m_portBuffers[i], 0, sizeof(float) * size_t(frames));
-        }
+        for (size_t i = 0; i < m_portBuffers.size(); ++i)
+            if (!m_hasBuffer[i]) std::memset(m_portBuffers[i], 0, sizeof(float) * size_t(frames));
         int32_t pos = 0;
         while (pos < frames) {
             if (m_left == 0) {
@@ -302,6 +309,7 @@ private:
     // Everything below is shared with the process thread and guarded by m_lock.
     std::recursive_mutex m_lock;
     std::vector<Channel> m_channels;
+    std::vector<uint8_t> m_hasBuffer;  // by port
     AsioCallbacks m_callbacks;
     int32_t m_frames = 0;
     bool m_running = false;
@@ -328,5 +336,10 @@ int GetJackAsioOutputs() {
 }
 
 void SetJackAsioAutoConnect(bool connect) { g_autoConnect.store(connect ? 1 : 0); }
+
+void SetJackAsioClientName(const char* name) {
+    std::lock_guard<std::mutex> lk(g_nameLock);
+    g_clientName = (name && *name) ? name : "Rivuved";
+}
 
 }  // namespace plat

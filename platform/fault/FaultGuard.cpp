@@ -15,8 +15,9 @@ namespace plat {
 
 namespace {
 
-// What the handler reads and writes: plain data with constant initialisation,
-// so touching it from the handler needs no lazy set-up.
+// What the handler reads and writes: plain data with constant initialisation
+// in static TLS, so touching it from the handler needs no lazy set-up, even
+// when this code is part of a loaded library.
 struct GuardState {
     sigjmp_buf* target;   // innermost guarded step of this thread, null outside
     uintptr_t stackLow;   // lowest address of this thread's stack, 0 unknown
@@ -26,7 +27,7 @@ struct GuardState {
     uintptr_t address;
     uint8_t kind;
 };
-thread_local GuardState t_state = {};
+__attribute__((tls_model("initial-exec"))) thread_local GuardState t_state = {};
 
 // The alternate stack this code gave the thread; released when the thread ends.
 struct AltStack {

@@ -12,7 +12,7 @@ enum class FaultKind : uint8_t {
     StackOverflow,       // SIGSEGV just below the thread's stack
     InPageError,         // SIGBUS (e.g. a mapped file that shrank)
     IllegalInstruction,  // SIGILL, privileged instructions included
-    IntDivideByZero,     // SIGFPE from integer division
+    IntDivideByZero,     // SIGFPE from integer division (Linux reports INT_MIN / -1 alike)
 };
 
 struct FaultInfo {

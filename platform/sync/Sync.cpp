@@ -18,10 +18,9 @@ bool Event::WaitFor(uint32_t ms) {
 }
 
 void Event::Signal() {
-    {
-        std::lock_guard<std::mutex> lk(m_mutex);
-        m_signalled = true;
-    }
+    // Notify under the lock: a waiter may destroy the event as soon as Wait returns.
+    std::lock_guard<std::mutex> lk(m_mutex);
+    m_signalled = true;
     m_cond.notify_one();
 }
 

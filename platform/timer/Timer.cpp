@@ -1,6 +1,5 @@
 #include "platform/timer/Timer.h"
 
-#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <sched.h>
@@ -36,7 +35,7 @@ void TimerThread::JoinFinishedLocked(std::unique_lock<std::mutex>& lk) {
     m_stopping = false;
 }
 
-uint32_t TimerThread::Arm(uint32_t delayMs, TimerProc proc, void* user) {
+uint32_t TimerThread::Arm(uint32_t delayMs, TimerProc proc, void* user, std::atomic<uint32_t>* idOut) {
     if (!proc) return 0;
     const Clock::time_point due = Clock::now() + std::chrono::milliseconds(delayMs);
     std::unique_lock<std::mutex> lk(m_mutex);
@@ -56,6 +55,7 @@ uint32_t TimerThread::Arm(uint32_t delayMs, TimerProc proc, void* user) {
     const Key key{due, m_seq++};
     m_queue.emplace(key, Shot{id, proc, user});
     m_index.emplace(id, key);
+    if (idOut) idOut->store(id);
     m_wake.notify_all();
     return id;
 }
@@ -127,8 +127,8 @@ TimerThread& SystemTimer() {
     return *timer;
 }
 
-uint32_t TimeSetEvent(uint32_t delayMs, TimerProc proc, void* user) {
-    return SystemTimer().Arm(delayMs, proc, user);
+uint32_t TimeSetEvent(uint32_t delayMs, TimerProc proc, void* user, std::atomic<uint32_t>* idOut) {
+    return SystemTimer().Arm(delayMs, proc, user, idOut);
 }
 
 bool TimeKillEvent(uint32_t id) { return SystemTimer().Cancel(id); }

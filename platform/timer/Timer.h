@@ -1,6 +1,7 @@
 #pragma once
 // Multimedia-timer stand-ins: one-shot callbacks run one at a time on a timer
 // thread, the millisecond clock, and a sleep.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -27,8 +28,10 @@ public:
 
     // Runs proc(id, user) once on the timer thread no earlier than delayMs from
     // now. Returns the one-shot's id (never 0), or 0 when proc is null or a
-    // Stop made from a callback is still ending the thread.
-    uint32_t Arm(uint32_t delayMs, TimerProc proc, void* user);
+    // Stop made from a callback is still ending the thread. When idOut is given
+    // the id is stored there before the callback can start (so a callback that
+    // reads it never sees the previous value).
+    uint32_t Arm(uint32_t delayMs, TimerProc proc, void* user, std::atomic<uint32_t>* idOut = nullptr);
 
     // Cancels a one-shot. True when it was still pending and will not run.
     // False for an unknown or finished id, and for one whose callback is
@@ -74,7 +77,7 @@ private:
 
 // The process-wide timer thread, like the system's multimedia timer service.
 // TimeSetEvent arms a one-shot on it; TimeKillEvent is TimerThread::Cancel.
-uint32_t TimeSetEvent(uint32_t delayMs, TimerProc proc, void* user);
+uint32_t TimeSetEvent(uint32_t delayMs, TimerProc proc, void* user, std::atomic<uint32_t>* idOut = nullptr);
 bool TimeKillEvent(uint32_t id);
 TimerThread& SystemTimer();
 

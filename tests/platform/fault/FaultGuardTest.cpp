@@ -1,7 +1,10 @@
 #include "platform/fault/FaultGuard.h"
+#include "platform/timer/Timer.h"
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +31,8 @@ constexpr bool kSanitized = false;
 volatile uintptr_t g_nearNull = 16;
 volatile int g_zero = 0;
 volatile int g_sink = 0;
+volatile double g_zeroFloat = 0.0;
+volatile double g_sinkFloat = 0.0;
 
 void WriteNearNull() { *reinterpret_cast<volatile int*>(g_nearNull) = 1; }
 
@@ -140,6 +145,41 @@ TEST(FaultGuard, EachGuardedThreadHasItsOwnAlternateStack) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status);
 }
 
+// An audio tick as the engine runs it: on the timer thread, inside the guard,
+// re-armed after each tick. A faulting tick is reported and the thread goes on.
+struct Ticker {
+    std::atomic<int> ticks{0};
+    std::atomic<int> faults{0};
+    std::atomic<bool> finished{false};
+};
+
+void TickProc(uint32_t, void* user) {
+    auto* t = static_cast<Ticker*>(user);
+    const int n = ++t->ticks;
+    auto tick = [n] {
+        if (n == 2) WriteNearNull();
+        if (n == 4) DivideByZero();
+    };
+    if (!plat::RunGuardedCall(tick)) ++t->faults;
+    if (n < 6) {
+        plat::TimeSetEvent(1, TickProc, t);
+    } else {
+        t->finished = true;
+    }
+}
+
+TEST(FaultGuard, FaultingTicksOnTheTimerThreadLeaveItRunning) {
+    int status = InChild([] {
+        plat::SetFaultGuardEnabled(true);
+        Ticker t;
+        plat::TimeSetEvent(1, TickProc, &t);
+        for (int i = 0; i < 500 && !t.finished.load(); ++i) plat::SleepMs(10);
+        if (!t.finished.load()) return 50;
+        return t.faults.load() == 2 && t.ticks.load() == 6 ? 0 : 51;
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status);
+}
+
 TEST(FaultGuard, NestedGuardsReturnToTheInnermostStep) {
     int status = InChild([] {
         plat::SetFaultGuardEnabled(true);
@@ -186,6 +226,23 @@ TEST(FaultGuard, WhatItDoesNotTakePassesOn) {
         WriteNearNull();
         return 141;
     }), SIGSEGV, "fault outside the guard");
+    // A breakpoint is not a fault the guard takes.
+#if defined(__x86_64__) || defined(__i386__)
+    ExpectEndedBy(InChild([] {
+        plat::SetFaultGuardEnabled(true);
+        auto call = [] { asm volatile("int3"); };
+        plat::RunGuardedCall(call);
+        return 143;
+    }), SIGTRAP, "breakpoint inside the guard");
+#endif
+    // Nor is a floating-point trap.
+    ExpectEndedBy(InChild([] {
+        plat::SetFaultGuardEnabled(true);
+        feenableexcept(FE_DIVBYZERO);
+        auto call = [] { g_sinkFloat = 1.0 / g_zeroFloat; };
+        plat::RunGuardedCall(call);
+        return 144;
+    }), SIGFPE, "floating-point trap inside the guard");
     // Switched off, the step runs unguarded.
     ExpectEndedBy(InChild([] {
         plat::SetFaultGuardEnabled(false);

@@ -73,16 +73,19 @@ void RecordProc(uint32_t, void* user) {
 
 TEST(TimerThread, RunsOneShotsByDueTimeThenArmingOrder) {
     Recorder rec;
-    rec.expected = 5;
-    // (delay, tag): equal delays keep their arming order.
-    const std::pair<uint32_t, int> shots[] = {{60, 4}, {20, 1}, {40, 3}, {20, 2}, {80, 5}};
+    rec.expected = 6;
+    // (delay, tag): 100 ms apart, so a slow machine cannot reorder the arming;
+    // equal delays keep their arming order.
+    const std::pair<uint32_t, int> shots[] = {{300, 4}, {100, 2}, {200, 3}, {100, 1}, {400, 5}};
     std::vector<Tagged> tags;
-    tags.reserve(5);
+    tags.reserve(6);
+    tags.push_back({&rec, 0});
     for (auto& s : shots) tags.push_back({&rec, s.second});
     TimerThread timer;  // declared last: joined before what its callbacks use goes away
-    for (size_t i = 0; i < 5; ++i) EXPECT_NE(timer.Arm(shots[i].first, RecordProc, &tags[i]), 0u);
-    ASSERT_TRUE(rec.done.WaitFor(5000));
-    EXPECT_EQ(rec.Order(), (std::vector<int>{1, 2, 3, 4, 5}));
+    timer.Arm(0, RecordProc, &tags[0]);  // the thread is started before the timed shots
+    for (size_t i = 0; i < 5; ++i) EXPECT_NE(timer.Arm(shots[i].first, RecordProc, &tags[i + 1]), 0u);
+    ASSERT_TRUE(rec.done.WaitFor(10000));
+    EXPECT_EQ(rec.Order(), (std::vector<int>{0, 2, 1, 3, 4, 5}));
     EXPECT_EQ(rec.maxConcurrent.load(), 1);
 }
 
@@ -245,6 +248,30 @@ TEST(TimerThread, StopAndCancelFromInsideTheCallbackReturnAtOnce) {
 }
 
 void SignalProc(uint32_t, void* user) { static_cast<Signal*>(user)->Set(); }
+
+// A callback due at once that checks the id it was armed as was already stored.
+struct IdCheck {
+    std::atomic<uint32_t> stored{0};
+    std::atomic<bool> matched{false};
+    Signal done;
+};
+
+void IdCheckProc(uint32_t id, void* user) {
+    auto* c = static_cast<IdCheck*>(user);
+    c->matched = c->stored.load() == id;
+    c->done.Set();
+}
+
+TEST(TimerThread, IdIsStoredBeforeTheCallbackCanStart) {
+    for (int i = 0; i < 20; ++i) {
+        IdCheck check;
+        TimerThread timer;
+        uint32_t id = timer.Arm(0, IdCheckProc, &check, &check.stored);
+        ASSERT_TRUE(check.done.WaitFor(5000));
+        EXPECT_TRUE(check.matched.load());
+        EXPECT_EQ(check.stored.load(), id);
+    }
+}
 
 TEST(SystemTimer, TimeSetEventRunsOnTheSharedTimerThread) {
     Signal fired;

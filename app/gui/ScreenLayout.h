@@ -1,0 +1,39 @@
+#pragma once
+// The one description of a screen's picture that both the screen code and the
+// skin generator read: where the background goes, how large it is, and every
+// region the screen registers with its kind and caption. Captions are part of
+// the skin pictures (the label a widget call gets is never drawn), so the
+// generator draws each background and its pressed twin from this.
+#include <cstddef>
+#include <cstdint>
+
+enum class RegionKind : uint8_t {
+    Button,     // a push button; lit while pressed
+    Toggle,     // an on/off button; lit while on
+    TextField,  // an editable text or number field
+    Slider,     // a slider track (the knob picture moves along it)
+    Knob,       // a rotary knob drawn from the 64-frame sets
+    ScrollBar,  // a scroll bar track
+    Label,      // a caption with no action
+    Panel,      // a framed area the screen draws into (lists, pattern, scopes)
+};
+
+struct LayoutRegion {
+    int16_t x, y, w, h;        // relative to the screen's origin
+    RegionKind kind;
+    const char* caption;       // drawn into the picture; may be empty
+};
+
+struct ScreenLayout {
+    const char* name;          // background base name ("Pattern", "InsList", ...)
+    uint32_t backgroundId;     // skin bitmap id of the normal picture (pressed = id + 1)
+    int16_t originX, originY;  // where the screen draws its background
+    int16_t width, height;     // size of the background picture
+    const LayoutRegion* regions;
+    size_t regionCount;
+};
+
+// Every screen layout the program knows, in a fixed order.
+const ScreenLayout* const* GetScreenLayouts(size_t* count);
+// The layout whose normal or pressed background is bitmap id; null when none.
+const ScreenLayout* FindScreenLayout(uint32_t backgroundId);

@@ -1,0 +1,122 @@
+#pragma once
+// A mixing channel with up to four voices (the sample layers of one note),
+// its gains, routing, filters, equaliser bands, MIDI state and the player's
+// per-note envelope and fade state.
+#include <cstdint>
+
+#include "engine/mixer/ChannelFilter.h"
+#include "engine/model/Envelope.h"
+
+constexpr int kMaxVoices = 4;
+constexpr int kNumSends = 8;
+constexpr int kNumEqBands = 3;
+constexpr uint32_t kCutFadeFrames = 256;
+constexpr uint8_t kRampFrames = 128;
+
+// One playing sample. Positions point into a sample's values (guard values
+// around them, see SampleData); stereo values are interleaved and every
+// position and loop point counts values, not frames.
+struct MixVoice {
+    const float* m_pStart = nullptr;
+    const float* m_pPos = nullptr;
+    const float* m_pEnd = nullptr;
+    const float* m_pLoopStart = nullptr;
+    const float* m_pLoopEnd = nullptr;
+    uint32_t m_nStep = 0x10000;     // 14.18 fixed point
+    uint32_t m_nFrac = 0;           // 18-bit fraction of the position
+    uint32_t m_nFrequency = 0;
+    double m_fPeriod = 0.0;
+    uint8_t m_nPan = 128;
+    int32_t m_nNote = 0;
+    int8_t m_nBaseFineTune = 0;
+    int8_t m_nFineTune = 0;
+    uint8_t m_nLoopMode = 0;        // 0 none, 1 forward, 2 ping-pong
+    uint8_t m_nChannels = 1;
+    uint8_t m_bBackwards = 0;
+    float m_fGainL = 128.0f;
+    float m_fGainR = 128.0f;
+    uint32_t m_nFadeFrames = 0;
+    float m_fTargetPan = 128.0f;
+    float m_fRampL = 0.0f;
+    float m_fRampR = 0.0f;
+    float m_fFadeL = 0.0f;
+    float m_fFadeR = 0.0f;
+    uint8_t m_nRampFrames = 0;
+    uint32_t m_nStartDelay = 0;
+
+    // Back to the idle state of a fresh voice (pan target and channel count kept).
+    void Reset();
+    // Period, frequency and step from the note and finetune in force.
+    void SetPitchFromNote(uint32_t rate);
+    // Frequency and step from m_fPeriod.
+    void SetPitchFromPeriod(uint32_t rate);
+    // Starts the 256-frame cut fade from the gains in force.
+    void StartCutFade();
+};
+
+// One of a channel's equaliser bands: a left and a right peaking filter.
+struct ChannelEqBand {
+    PeakingEq m_left;
+    PeakingEq m_right;
+    uint8_t m_bOn = 0;
+};
+
+class MixChannel {
+public:
+    MixChannel();
+    ~MixChannel();
+    MixChannel(const MixChannel&) = delete;
+    MixChannel& operator=(const MixChannel&) = delete;
+
+    // Current filters become the objects of that kind (unknown kinds: none).
+    void SelectFilter(uint32_t kind);
+    // Player state back to its values at creation.
+    void ClearPlayerState();
+
+    MixVoice m_voices[kMaxVoices];
+    uint8_t m_bSounding = 0;
+    int32_t m_nVoices = 1;
+    uint32_t m_nSendMask = 0;
+    uint8_t m_nSubGroupMask = 0;
+    uint8_t m_bMuted = 0;
+    uint8_t m_bInstrumentMuted = 0;
+    float m_fVolume = 128.0f;
+    uint8_t m_bMidiNoteOn = 0;
+    uint8_t m_nMidiNote = 0;
+    uint8_t m_nMidiChannel = 0;
+    uint8_t m_nMidiVelocity = 0;
+    uint8_t m_nRoute = 0;           // 0..127 MIDI-out port, 128..255 song synth
+    uint8_t m_controllerMap[16];
+    int8_t m_nNoteOffset = 0;
+    uint8_t m_nLastInstrument = 0;
+    uint8_t m_nInstrument = 0;
+    uint8_t m_bNoteActive = 0;
+    float m_fOutGainL = 1.0f;
+    float m_fOutGainR = 1.0f;
+    uint8_t m_nOutputBus = 0;       // instrument output bus + 1; 0 = none
+    float m_sendLevel[kNumSends];
+    ChannelFilter* m_pFilterL = nullptr;
+    ChannelFilter* m_pFilterR = nullptr;
+    ChannelFilter* m_filtersL[kFilterKindCount];
+    ChannelFilter* m_filtersR[kFilterKindCount];
+    uint8_t m_bFilterOn = 0;
+    float m_fCutoff = 0.0f;
+    float m_fResonance = 0.95f;
+    ChannelEqBand m_eq[kNumEqBands];
+    float m_fTargetVolume = 128.0f;
+    int32_t m_nNewNoteAction = 0;
+
+    // Player state of the note (envelopes, key release and fade-out).
+    EnvelopeState m_volumeEnv;
+    EnvelopeState m_panEnv[kMaxVoices];
+    EnvelopeState m_cutoffEnv;
+    EnvelopeState m_resonanceEnv;
+    int32_t m_nFade = 65536;        // signed: a fade-out that overshoots stays silent
+    uint16_t m_nFadeOut = 0;
+    uint8_t m_bKeyReleased = 0;
+    int32_t m_nNoteVolume = 128;
+    int32_t m_nEnvelopeVolume = 64;
+
+    // Switches off all seven envelope states.
+    void StopEnvelopes();
+};

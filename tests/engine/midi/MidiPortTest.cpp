@@ -1,0 +1,120 @@
+// The engine's MIDI devices on real ports of the MIDI system (JACK MIDI or the
+// ALSA sequencer), against virtual ports of the test; skipped without one.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/drivers/MidiDevices.h"
+#include "platform/midi/Midi.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+int FindPort(bool input, const std::string& name) {
+    uint32_t n = input ? GetMidiInDeviceCount() : GetMidiOutDeviceCount();
+    for (uint32_t i = 0; i < n; ++i) {
+        std::string p = input ? plat::MidiIn::PortName(int(i)) : plat::MidiOut::PortName(int(i));
+        if (p.find(name) != std::string::npos) return int(i);
+    }
+    return -1;
+}
+
+// Port numbers shift while other programs add ports: open a fresh device by
+// number until the port it opened is the one named.
+template <class Device>
+std::unique_ptr<Device> OpenNamed(bool input, const std::string& name, Device* (*create)()) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        int index = FindPort(input, name);
+        if (index < 0) return nullptr;
+        std::unique_ptr<Device> d(create());
+        if (d->Open(index) == 0 && std::string(d->GetName()).find(name) != std::string::npos) return d;
+    }
+    return nullptr;
+}
+
+// Controller 1 on channel 16 is the connection probe and is counted apart.
+constexpr uint32_t kProbe = 0xBF | 1 << 8;
+
+struct Received {
+    std::mutex lock;
+    std::vector<uint32_t> messages;
+    std::atomic<int> probes{0};
+    static void On(uint32_t m, void* self) {
+        auto* r = static_cast<Received*>(self);
+        if (m == kProbe) {
+            r->probes++;
+            return;
+        }
+        std::lock_guard<std::mutex> lk(r->lock);
+        r->messages.push_back(m);
+    }
+    size_t Count() {
+        std::lock_guard<std::mutex> lk(lock);
+        return messages.size();
+    }
+};
+
+}  // namespace
+
+TEST(MidiDevicePorts, QueuedNotesReachThePortWhenDue) {
+    std::string name = "rivengdst" + std::to_string(getpid());
+    Received got;
+    plat::MidiIn sink;
+    if (!sink.OpenVirtual(name.c_str(), &Received::On, &got)) GTEST_SKIP() << "no MIDI system";
+    std::unique_ptr<MidiOutDevice> out = OpenNamed(false, name, CreateMidiOutDevice);
+    ASSERT_TRUE(out);
+    // Until the MIDI system has made the connection, nothing gets through.
+    for (int i = 0; i < 250 && got.probes.load() == 0; ++i) {
+        out->Controller(15, 1, 0, 0);
+        out->Flush(MidiSystemMs());
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_GT(got.probes.load(), 0);
+    out->SetDelay(50);
+    uint32_t t = MidiSystemMs();
+    out->NoteOn(60, 3, 100, t);
+    out->NoteOff(60, 3, t);
+    out->Flush(t + 49);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(got.Count(), 0u);
+    out->Flush(t + 50);
+    for (int i = 0; i < 300 && got.Count() < 2; ++i) std::this_thread::sleep_for(10ms);
+    std::lock_guard<std::mutex> lk(got.lock);
+    EXPECT_EQ(got.messages, (std::vector<uint32_t>{0x93 | 60 << 8 | 100 << 16, 0x83 | 60 << 8}));
+    EXPECT_NE(out->GetLastSendTime(), 0u);
+}
+
+TEST(MidiDevicePorts, InputDeviceCollectsWhatAPortSends) {
+    std::string name = "rivengsrc" + std::to_string(getpid());
+    plat::MidiOut source;
+    if (!source.OpenVirtual(name.c_str())) GTEST_SKIP() << "no MIDI system";
+    std::unique_ptr<MidiInDevice> in = OpenNamed(true, name, CreateMidiInDevice);
+    ASSERT_TRUE(in);
+    uint32_t m = 0;
+    bool connected = false;
+    for (int i = 0; i < 250 && !connected; ++i) {
+        source.Send(0xFE);
+        std::this_thread::sleep_for(20ms);
+        while (in->PopEvent(&m)) connected = true;
+    }
+    ASSERT_TRUE(connected);
+    uint32_t before = MidiSystemMs();
+    const uint32_t sent[] = {0x90 | 64 << 8 | 80 << 16, 0x80 | 64 << 8, 0xB0 | 1 << 8 | 2 << 16};
+    for (uint32_t m : sent) ASSERT_TRUE(source.Send(m));
+    std::vector<uint32_t> got;
+    for (int i = 0; i < 300 && got.size() < 3; ++i) {
+        while (in->PopEvent(&m))
+            if (m != 0xFE) got.push_back(m);  // late probes
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(got, std::vector<uint32_t>(std::begin(sent), std::end(sent)));
+    EXPECT_GE(int32_t(in->GetLastEventTime() - before), 0);
+}
