@@ -2,6 +2,7 @@
 
 #include "engine/core/FileStream.h"
 #include "engine/core/Log.h"
+#include "engine/export/ModuleWriters.h"
 #include "engine/files/SongWriter.h"
 
 int32_t SongSaver::Save(FileStream* stream, int kind, Song* song, const SongSaveOptions* options) {
@@ -21,8 +22,18 @@ int32_t SongSaver::Save(FileStream* stream, int kind, Song* song, const SongSave
             result = song ? SongWriter().Save(stream, song, &compress) : 1;
             break;
         }
-        case kSaveXm:
-        case kSaveMod:
+        case kSaveXm: {
+            XmWriter writer;
+            result = song && writer.Save(stream, song) == 0 ? 0 : 1;
+            if (result) LogPrintf("XM export failed: %s\n", writer.Error().c_str());
+            break;
+        }
+        case kSaveMod: {
+            ModWriter writer;
+            result = song && writer.Save(stream, song) == 0 ? 0 : 1;
+            if (result) LogPrintf("MOD export failed: %s\n", writer.Error().c_str());
+            break;
+        }
         case kSaveRender:
             LogPrintf("save kind %i is not available in this build\n", kind);
             result = kSaveKindNotAvailable;

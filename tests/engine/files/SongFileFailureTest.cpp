@@ -330,12 +330,17 @@ TEST_F(FailureTest, SavesThatCannotBeWrittenFail) {
         s->Close();
         delete s;
     }
-    for (uint32_t compress : {0u, 1u}) {
+    struct Kind {
+        int kind;
+        uint32_t compress;
+    };
+    for (Kind k : {Kind{kSaveNative, 0}, Kind{kSaveNative, 1}, Kind{kSaveXm, 0}, Kind{kSaveMod, 0}}) {
         FileStream* s = FileOpen("/dev/full", "wb");
         ASSERT_NE(s, nullptr);
         SongSaveOptions options;
-        options.compress = compress;
-        EXPECT_EQ(SongSaver().Save(s, kSaveNative, song.get(), &options), 1) << compress;
+        options.compress = k.compress;
+        EXPECT_EQ(SongSaver().Save(s, k.kind, song.get(), &options), 1) << k.kind << " " << k.compress;
+        EXPECT_FALSE(s->IsOpen());
         delete s;
     }
     EXPECT_EQ(SongWriter().SaveInstrument("/dev/full", ins), 1u);

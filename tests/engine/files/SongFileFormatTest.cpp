@@ -217,8 +217,8 @@ TEST_F(FormatTest, SaveDispatcherKinds) {
     };
     const Case cases[] = {
         {kSaveNative, 0, true, true},
-        {kSaveXm, kSaveKindNotAvailable, true, false},
-        {kSaveMod, kSaveKindNotAvailable, true, false},
+        {kSaveXm, 0, true, true},
+        {kSaveMod, 0, true, true},
         {kSaveCloseOnly, 0, true, false},
         {kSaveRender, kSaveKindNotAvailable, true, false},
         {1, 1, false, false},
