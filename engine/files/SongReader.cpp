@@ -318,6 +318,13 @@ void SongReader::ReadTrack(Pattern* pattern) {
             cell.param = m_in->U8();
         }
         if (!m_in->Ok()) return;
+        // Notes and effects index the player's tables: what no editor can enter is
+        // read as nothing.
+        if (cell.note > kNoteMax && cell.note != kNoteEmpty && cell.note != kNoteOff) cell.note = kNoteEmpty;
+        if (cell.effect > kEffectMax) {
+            cell.effect = 0;
+            cell.param = 0;
+        }
         WriteCell(pattern->GetCell(track, row), cell);
     }
 }

@@ -99,7 +99,8 @@ int SongWriter::WritePattern(const Pattern* pattern, int number) {
     int64_t start = m_out.BeginChunk(ChunkId(kKindListItem, 1));
     m_out.U8(uint32_t(number));
     int rows = pattern->GetNumRows();
-    m_out.U16(uint32_t(rows < kPatternMinRows ? kPatternMinRows : rows));
+    rows = rows < kPatternMinRows ? kPatternMinRows : rows > kPatternMaxRows ? kPatternMaxRows : rows;
+    m_out.U16(uint32_t(rows));
     int channels = m_pSong ? m_pSong->GetNumChannels() : kPatternTracks;
     if (channels > kPatternTracks) channels = kPatternTracks;
     for (int t = 0; t < channels; ++t) WriteTrack(pattern, t);

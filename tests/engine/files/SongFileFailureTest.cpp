@@ -199,6 +199,15 @@ TEST_F(FailureTest, BadSlotsIndexesAndCountsAreSkippedWithAMessage) {
              c.End().EndChunk().End();
          },
          "Track record skipped: track 1, rows 0..16"},
+        {"notes and effects no editor makes",
+         [](ChunkBuilder& c) {
+             c.Begin(0x00020001u).b.u8(4).fill(0, 256).u8(1).u8(0);
+             c.Begin(0x00010001u).b.u8(0).u16(16);
+             c.BeginSmall(0x0101).b.u8(2).u8(1).u8(0).u8(21).u8(96).u8(1).u16(64).u8(9).u8(0x82).u8(130);
+             c.EndSmall().b.u16(0xFF01).u16(0);
+             c.End().EndChunk().End();
+         },
+         nullptr},
         {"envelope kind 9",
          [&](ChunkBuilder& c) {
              instrumentWith(c, [](ChunkBuilder& i) { i.Begin(0x00020003u).b.u8(0).u8(9).u8(1).u8(1).fill(0, 10); i.End(); });
@@ -265,7 +274,17 @@ TEST_F(FailureTest, BadSlotsIndexesAndCountsAreSkippedWithAMessage) {
         context.pluginFolder = dir.path();
         std::unique_ptr<Song> s = LoadBytes(c.b.vec(), &context);
         ASSERT_TRUE(s);
-        EXPECT_TRUE(HasMessage(context, k.message)) << AllMessages(context);
+        if (k.message) {
+            EXPECT_TRUE(HasMessage(context, k.message)) << AllMessages(context);
+        } else {
+            const PatternCell* a = s->GetPattern(0)->GetCell(2, 0);
+            EXPECT_EQ(a->note, kNoteEmpty);
+            EXPECT_EQ(a->effect, 0);
+            EXPECT_EQ(a->param, 0);
+            EXPECT_EQ(a->instrument, 1);
+            EXPECT_EQ(a->volume, 64);
+            EXPECT_EQ(s->GetPattern(0)->GetCell(2, 1)->note, kNoteEmpty);
+        }
         if (std::string(k.name) != "chunk longer than the file") {
             EXPECT_EQ(s->GetMasterVolume(), 0.25f) << "the chunk after the bad one still loads";
         }
