@@ -3,6 +3,7 @@
 #include "engine/core/FileStream.h"
 #include "engine/core/Log.h"
 #include "engine/export/ModuleWriters.h"
+#include "engine/files/ReplaceFile.h"
 #include "engine/files/SongWriter.h"
 
 int32_t SongSaver::Save(FileStream* stream, int kind, Song* song, const SongSaveOptions* options) {
@@ -43,5 +44,22 @@ int32_t SongSaver::Save(FileStream* stream, int kind, Song* song, const SongSave
     // A close that fails means the last buffered bytes never reached the file.
     if (stream->Close() != 0 && result == 0) result = 1;
     if (result == 0 && stream->HasWriteError()) result = 1;
+    return result;
+}
+
+int32_t SongSaver::SaveFile(const char* path, int kind, Song* song, const SongSaveOptions* options) {
+    if (kind < kSaveNative || kind > kSaveRender || !path) return 1;
+    if (kind == kSaveNative || kind == kSaveXm || kind == kSaveMod) {
+        ReplaceFile file;
+        FileStream* stream = file.Open(path);
+        if (!stream) return 1;
+        int32_t result = Save(stream, kind, song, options);
+        if (result != 0) return result;
+        return file.Commit() ? 0 : 1;
+    }
+    // The render names its files after the stream; closing needs no content.
+    FileStream* stream = FileOpen(path, "wb");
+    int32_t result = Save(stream, kind, song, options);
+    delete stream;
     return result;
 }

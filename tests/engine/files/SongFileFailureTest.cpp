@@ -386,6 +386,8 @@ TEST_F(FailureTest, FailedSaveKeepsThePreviousFile) {
     std::string wav = dir.file("keep.wav");
     rivtest::WriteFileBytes(ovi, {'o', 'l', 'd'});
     rivtest::WriteFileBytes(wav, {'o', 'l', 'd'});
+    std::string ovm = dir.file("keep.ovm");
+    rivtest::WriteFileBytes(ovm, {'o', 'l', 'd'});
 
     struct sigaction ignore = {}, old = {};
     ignore.sa_handler = SIG_IGN;
@@ -397,6 +399,9 @@ TEST_F(FailureTest, FailedSaveKeepsThePreviousFile) {
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     uint32_t oviResult = SongWriter().SaveInstrument(ovi.c_str(), &ins);
     uint32_t wavResult = WavWriter().SaveSample(wav.c_str(), smp);
+    Song song;
+    song.SetInstrument(0, ins.Clone());
+    int32_t songResult = SongSaver().SaveFile(ovm.c_str(), kSaveNative, &song, nullptr);
     setrlimit(RLIMIT_FSIZE, &saved);
     sigaction(SIGXFSZ, &old, nullptr);
 
@@ -404,6 +409,8 @@ TEST_F(FailureTest, FailedSaveKeepsThePreviousFile) {
     EXPECT_EQ(wavResult, 1u);
     EXPECT_EQ(rivtest::ReadFileBytes(ovi), (std::vector<uint8_t>{'o', 'l', 'd'}));
     EXPECT_EQ(rivtest::ReadFileBytes(wav), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(songResult, 1);
+    EXPECT_EQ(rivtest::ReadFileBytes(ovm), (std::vector<uint8_t>{'o', 'l', 'd'}));
     std::vector<plat::DirMatch> left = plat::ListDir(dir.path() + "/*saving*");
     EXPECT_TRUE(left.empty());
 
@@ -412,6 +419,12 @@ TEST_F(FailureTest, FailedSaveKeepsThePreviousFile) {
     EXPECT_EQ(WavWriter().SaveSample(wav.c_str(), smp), 0u);
     EXPECT_GT(rivtest::ReadFileBytes(ovi).size(), 100000u);
     EXPECT_EQ(rivtest::ReadFileBytes(wav).size(), 44u + 100000u);
+    EXPECT_EQ(SongSaver().SaveFile(ovm.c_str(), kSaveNative, &song, nullptr), 0);
+    std::unique_ptr<Song> back = LoadSong(ovm);
+    ASSERT_TRUE(back);
+    ASSERT_NE(back->GetInstrument(0), nullptr);
+    EXPECT_EQ(back->GetInstrument(0)->GetSample(0)->GetLength(), 50000u);
+    EXPECT_EQ(SongSaver().SaveFile(ovm.c_str(), 7, &song, nullptr), 1);
 }
 
 }  // namespace
