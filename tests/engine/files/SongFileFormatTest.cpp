@@ -241,3 +241,21 @@ TEST_F(FormatTest, SaveDispatcherKinds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A song whose channel count was never set is stored with the least count the
+// reader takes, so its first tracks are not lost.
+TEST_F(FormatTest, ChannelCountBelowTwoIsStoredAsTwo) {
+    Song song;
+    ASSERT_EQ(song.GetNumChannels(), 0);
+    Pattern* p = new Pattern;
+    p->GetCell(1, 5)->note = 40;
+    song.AddPattern(p);
+    std::unique_ptr<Song> back = LoadBytes(SaveBytes(song));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetNumChannels(), 2);
+    EXPECT_EQ(back->GetPattern(0)->GetCell(1, 5)->note, 40);
+}
+
+}  // namespace
