@@ -35,5 +35,7 @@ struct ScreenLayout {
 
 // Every screen layout the program knows, in a fixed order.
 const ScreenLayout* const* GetScreenLayouts(size_t* count);
+// False only for the load/save notice, which has no pressed picture.
+bool HasPressedTwin(const ScreenLayout& layout);
 // The layout whose normal or pressed background is bitmap id; null when none.
 const ScreenLayout* FindScreenLayout(uint32_t backgroundId);
