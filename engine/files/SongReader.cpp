@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "engine/core/FileStream.h"
@@ -29,6 +30,25 @@ uint8_t Bus(uint32_t flags) {
 }
 
 }  // namespace
+
+namespace {
+
+std::mutex g_setupLock;
+SongPluginSetup g_defaultSetup;
+
+}  // namespace
+
+void SetDefaultSongPluginSetup(const SongPluginSetup& setup) {
+    std::lock_guard<std::mutex> hold(g_setupLock);
+    g_defaultSetup = setup;
+}
+
+SongPluginSetup GetDefaultSongPluginSetup() {
+    std::lock_guard<std::mutex> hold(g_setupLock);
+    return g_defaultSetup;
+}
+
+Instrument* ReadNativeInstrumentFile(const char* path) { return SongReader().LoadInstrumentFile(path); }
 
 SongReader::SongReader(SongPluginSetup setup) : m_setup(std::move(setup)) {
     if (!m_setup.createEffect) m_setup.createEffect = &CreateEffectPlugin;

@@ -29,9 +29,15 @@ struct SongPluginSetup {
     MultiFx* (*createEffect)(const char* path, int32_t sampleRate) = nullptr;
 };
 
+// The setup of readers made without one (the player's importer lists). The shell
+// sets it once the engine runs and whenever the plug-in folders change.
+void SetDefaultSongPluginSetup(const SongPluginSetup& setup);
+SongPluginSetup GetDefaultSongPluginSetup();
+
 class SongReader : public SongImporter {
 public:
-    explicit SongReader(SongPluginSetup setup = {});
+    SongReader() : SongReader(GetDefaultSongPluginSetup()) {}
+    explicit SongReader(SongPluginSetup setup);
     ~SongReader() override;
 
     Song* Load(FileStream* stream, LoadContext* context) override;
@@ -105,10 +111,15 @@ private:
 // The instrument file as one of the player's instrument importers.
 class NativeInstrumentImporter : public InstrumentImporter {
 public:
-    explicit NativeInstrumentImporter(SongPluginSetup setup = {}) : m_setup(std::move(setup)) {}
+    NativeInstrumentImporter() : m_setup(GetDefaultSongPluginSetup()) {}
+    explicit NativeInstrumentImporter(SongPluginSetup setup) : m_setup(std::move(setup)) {}
     Instrument* Load(const char* path) override;
     bool Probe(const char* path) override;
 
 private:
     SongPluginSetup m_setup;
 };
+
+// The instrument file read with the default setup, or null (the player's native
+// instrument reader).
+Instrument* ReadNativeInstrumentFile(const char* path);
