@@ -72,9 +72,8 @@ bool SongReader::NextSmallChunk(uint16_t* id, uint16_t* length) {
     return m_in->Ok();
 }
 
-void SongReader::SkipUnknown(uint32_t length, const char* logLine) {
+void SongReader::NoteUnknown(const char* logLine) {
     LogPrintf("%s", logLine);
-    (void)length;  // the caller's scope moves to the chunk's end
     m_bUnknownChunks = 1;
 }
 
@@ -101,7 +100,7 @@ void SongReader::ReadList(const char* unknownLine, ReadFn read) {
         if (const char* what = read(id)) {
             LeaveChecked(scope, what);
         } else {
-            SkipUnknown(len, unknownLine);
+            NoteUnknown(unknownLine);
             m_in->Leave(scope);
         }
     }
@@ -208,12 +207,12 @@ void SongReader::ReadTopChunk(uint32_t id, uint32_t length) {
         if (e.kind == kind) entry = &e;
     }
     if (!entry) {
-        SkipUnknown(length, "\t\t- Unknown Chunk found.\n");
+        NoteUnknown("\t\t- Unknown Chunk found.\n");
         m_in->Leave(scope);
         return;
     }
     if (version < entry->minVersion || version > entry->maxVersion) {
-        SkipUnknown(length, entry->unsupported);
+        NoteUnknown(entry->unsupported);
         m_in->Leave(scope);
         return;
     }
@@ -306,7 +305,7 @@ void SongReader::ReadPattern() {
             std::snprintf(what, sizeof what, "pattern %u", unsigned(number));
             LeaveChecked(scope, what);
         } else {
-            SkipUnknown(len, "\t\t\t\t\t\t- Unknown Track SubChunk found.\n");
+            NoteUnknown("\t\t\t\t\t\t- Unknown Track SubChunk found.\n");
             m_in->Leave(scope);
         }
     }

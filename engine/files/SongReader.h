@@ -57,8 +57,9 @@ private:
     // One chunk header of a list; false at the end of the list's data.
     bool NextChunk(uint32_t* id, uint32_t* length);
     bool NextSmallChunk(uint16_t* id, uint16_t* length);
-    // Skips the body of a chunk this reader does not read.
-    void SkipUnknown(uint32_t length, const char* logLine);
+    // Logs and remembers a chunk this reader does not read (the caller's scope
+    // then moves past its body).
+    void NoteUnknown(const char* logLine);
     // A load message (when there is a context with room) and a log line.
     void Message(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Leaves a chunk; a body that was cut short or whose fields ran past its end
