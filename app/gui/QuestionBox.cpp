@@ -46,9 +46,10 @@ int AskQuit(WidgetParams*) {
 void AnswerQuestionByKey(bool yes) {
     DialogState& d = GetDialogState();
     WidgetCallback cb = yes ? d.yesCallback : d.noCallback;
-    if (cb) cb(nullptr);
+    // The slots are cleared first, so the answer may open the next question.
     d.yesCallback = d.noCallback = d.zapCallback = nullptr;
     if (GuiEditor* e = Editor()) e->SetDialogOpen(false);
+    if (cb) cb(nullptr);
 }
 
 int ConfirmQuit(WidgetParams*) {

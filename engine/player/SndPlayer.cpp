@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Sync.h"
 #include "engine/drivers/OutputDriver.h"
+#include "engine/files/SongReader.h"
 #include "engine/import/AkpImporter.h"
 #include "engine/import/ModImporter.h"
 #include "engine/import/SampleImporters.h"
@@ -109,6 +110,7 @@ void PlayerNotifier::Take(bool* positionChanged, bool* bpmChanged) {
 SndPlayer::SndPlayer()
     : m_songImporters(DefaultSongImporters()),
       m_sampleImporters(DefaultSampleImporters()),
+      m_instrumentFileReader(&ReadNativeInstrumentFile),
       m_instrumentImporters(DefaultInstrumentImporters()) {
     for (int t = 0; t < kPlayerTracks; ++t) {
         m_aLoopCount[t] = -1;
@@ -211,7 +213,7 @@ void SndPlayer::SetSong(Song* song) {
 
 std::vector<SongImporterMaker> SndPlayer::DefaultSongImporters() {
     // The fixed order: the native song file first, then XM, then MOD.
-    return {MakeSong<XmImporter>, MakeSong<ModImporter>};
+    return {MakeSong<SongReader>, MakeSong<XmImporter>, MakeSong<ModImporter>};
 }
 
 std::vector<SampleImporterMaker> SndPlayer::DefaultSampleImporters() {

@@ -165,7 +165,7 @@ TEST(Player, SongImportersAreTriedInOrder) {
 }
 
 TEST(Player, DefaultImporterOrder) {
-    EXPECT_EQ(SndPlayer::DefaultSongImporters().size(), 2u) << "XM, MOD (the native reader comes first when present)";
+    EXPECT_EQ(SndPlayer::DefaultSongImporters().size(), 3u) << "native song file, XM, MOD";
     EXPECT_EQ(SndPlayer::DefaultSampleImporters().size(), 3u);
     rivtest::TempDir dir;
     ASSERT_TRUE(rivtest::WriteFileBytes(dir.file("junk.bin"), std::vector<uint8_t>(2000, 0x55)));
