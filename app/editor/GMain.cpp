@@ -1,7 +1,8 @@
 // Editor state: construction, posted requests and the per-frame step.
 #include "app/editor/GMain.h"
 
-#include <cstring>
+#include <cstdio>
+#include <string>
 
 #include "app/config/GConfig.h"
 #include "app/editor/EditorPlayer.h"
@@ -19,9 +20,16 @@ namespace {
 
 const char* const kNewChunksQuestion = "  NEW Chunks Found!!";
 
+// The on flag and level of the first 8 sends; the targets stay.
+void CopySendSettings(InstrumentSend* to, const InstrumentSend* from) {
+    for (int i = 0; i < 8 && i < kInstrumentSends; ++i) {
+        to[i].on = from[i].on;
+        to[i].level = from[i].level;
+    }
+}
+
 void CopyName(char (&to)[256], const char* from) {
-    std::strncpy(to, from ? from : "", sizeof to - 1);
-    to[sizeof to - 1] = '\0';
+    std::snprintf(to, sizeof to, "%s", from ? from : "");
 }
 
 }  // namespace
@@ -146,10 +154,7 @@ void GMain::ProcessPendingInstrument() {
         incoming->m_fPan = old->m_fPan;
         incoming->SetMuted(old->IsMuted());
         incoming->SetGroupOutputOn(old->IsGroupOutputOn());
-        for (int i = 0; i < 8 && i < kInstrumentSends; ++i) {
-            incoming->m_aSends[i].on = old->m_aSends[i].on;
-            incoming->m_aSends[i].level = old->m_aSends[i].level;
-        }
+        CopySendSettings(incoming->m_aSends, old->m_aSends);
         for (int i = 0; i < kInstrumentSubGroups; ++i) incoming->m_aSubGroupFeed[i] = old->m_aSubGroupFeed[i];
     }
     s->SetInstrument(uint16_t(pendingInstrumentSlot), incoming);
@@ -174,10 +179,7 @@ void GMain::ProcessPendingSynth() {
         incoming->m_fPan = old->m_fPan;
         incoming->m_bMute = old->m_bMute;
         incoming->m_bDirectOutput = old->m_bDirectOutput;
-        for (int i = 0; i < 8 && i < kInstrumentSends; ++i) {
-            incoming->m_aSends[i].on = old->m_aSends[i].on;
-            incoming->m_aSends[i].level = old->m_aSends[i].level;
-        }
+        CopySendSettings(incoming->m_aSends, old->m_aSends);
         for (int i = 0; i < kInstrumentSubGroups; ++i) incoming->m_aSubGroupRoutes[i] = old->m_aSubGroupRoutes[i];
     }
     s->SetSynth(uint16_t(pendingSynthSlot), incoming);

@@ -5,6 +5,14 @@
 #include "app/editor/EditorPlayer.h"
 #include "app/editor/GMain.h"
 
+namespace {
+
+// The clipboard holds at most 64 x 256 cells, whatever the corners say.
+int ClipChannels(int n) { return std::min(n, kPatternTracks); }
+int ClipRows(int n) { return std::min(n, kPatternMaxRows); }
+
+}  // namespace
+
 void GMain::CopyTrack() {
     trackClipboard.Clear();
     if (PatternTrack* track = curPattern ? curPattern->GetTrack(cursorChannel) : nullptr) track->CopyTo(&trackClipboard);
@@ -47,8 +55,8 @@ void GMain::CopyBlock() {
     const int c0 = std::min(selStartChannel, selEndChannel);
     const int r0 = std::min(selStartRow, selEndRow);
     if (!curPattern) return;
-    for (int i = 0; i < blockChannels; ++i) {
-        for (int j = 0; j < blockRows; ++j) {
+    for (int i = 0; i < ClipChannels(blockChannels); ++i) {
+        for (int j = 0; j < ClipRows(blockRows); ++j) {
             PatternCell* source = curPattern->GetCell(c0 + i, r0 + j);
             PatternCell* target = blockClipboard.GetCell(i, j);
             if (!source || !target) continue;
@@ -62,8 +70,8 @@ void GMain::CutBlock() {
     if (!selectionActive || !curPattern) return;
     const int c0 = std::min(selStartChannel, selEndChannel);
     const int r0 = std::min(selStartRow, selEndRow);
-    for (int i = 0; i < blockChannels; ++i) {
-        for (int j = 0; j < blockRows; ++j) {
+    for (int i = 0; i < ClipChannels(blockChannels); ++i) {
+        for (int j = 0; j < ClipRows(blockRows); ++j) {
             if (PatternCell* cell = curPattern->GetCell(c0 + i, r0 + j)) WriteCell(cell, PatternCell());
         }
     }
@@ -72,8 +80,8 @@ void GMain::CutBlock() {
 void GMain::PasteBlock() {
     EnsureCurrentPattern();
     if (!curPattern) return;
-    for (int i = 0; i < blockChannels; ++i) {
-        for (int j = 0; j < blockRows; ++j) {
+    for (int i = 0; i < ClipChannels(blockChannels); ++i) {
+        for (int j = 0; j < ClipRows(blockRows); ++j) {
             PatternCell* target = curPattern->GetCell(cursorChannel + i, int(cursorRow) + j);
             const PatternCell* source = blockClipboard.GetCell(i, j);
             if (target && source) WriteCell(target, *source);

@@ -353,21 +353,33 @@ Synth* GMain::CurrentSynth() const {
     return s ? s->GetSynth(int(curSynth) - 1) : nullptr;
 }
 
-void GMain::IncEffectParam(int i) {
-    if (MultiFx* fx = CurrentEffect()) fx->SetParameter(i, std::min(fx->GetParameter(i) + kParamStep, 1.0f));
+namespace {
+
+// One parameter of an effect or a synth nudged by delta, held within 0..1.
+template <typename Plugin>
+void StepParam(Plugin* plugin, int i, float delta) {
+    if (plugin) plugin->SetParameter(i, std::clamp(plugin->GetParameter(i) + delta, 0.0f, 1.0f));
 }
 
-void GMain::DecEffectParam(int i) {
-    if (MultiFx* fx = CurrentEffect()) fx->SetParameter(i, std::max(fx->GetParameter(i) - kParamStep, 0.0f));
+template <typename Plugin>
+float ReadParam(Plugin* plugin, int i) {
+    return plugin ? std::clamp(plugin->GetParameter(i), 0.0f, 1.0f) : 0.0f;
 }
 
-void GMain::IncSynthParam(int i) {
-    if (Synth* synth = CurrentSynth()) synth->SetParameter(i, std::min(synth->GetParameter(i) + kParamStep, 1.0f));
+// The parameter list shows kParamRowsShown rows.
+template <typename Plugin>
+void ScrollParams(Plugin* plugin, int32_t* scroll, bool down) {
+    if (!plugin) return;
+    if (down && *scroll < std::max(kParamRowsShown, int(plugin->GetNumParams())) - kParamRowsShown) ++*scroll;
+    else if (!down && *scroll >= 1) --*scroll;
 }
 
-void GMain::DecSynthParam(int i) {
-    if (Synth* synth = CurrentSynth()) synth->SetParameter(i, std::max(synth->GetParameter(i) - kParamStep, 0.0f));
-}
+}  // namespace
+
+void GMain::IncEffectParam(int i) { StepParam(CurrentEffect(), i, kParamStep); }
+void GMain::DecEffectParam(int i) { StepParam(CurrentEffect(), i, -kParamStep); }
+void GMain::IncSynthParam(int i) { StepParam(CurrentSynth(), i, kParamStep); }
+void GMain::DecSynthParam(int i) { StepParam(CurrentSynth(), i, -kParamStep); }
 
 void GMain::SetEffectParam(int i, float v) {
     if (MultiFx* fx = CurrentEffect()) fx->SetParameter(i, v);
@@ -377,37 +389,12 @@ void GMain::SetSynthParam(int i, float v) {
     if (Synth* synth = CurrentSynth()) synth->SetParameter(i, v);
 }
 
-float GMain::GetEffectParam(int i) const {
-    MultiFx* fx = CurrentEffect();
-    return fx ? std::clamp(fx->GetParameter(i), 0.0f, 1.0f) : 0.0f;
-}
-
-float GMain::GetSynthParam(int i) const {
-    Synth* synth = CurrentSynth();
-    return synth ? std::clamp(synth->GetParameter(i), 0.0f, 1.0f) : 0.0f;
-}
-
-void GMain::ScrollEffectParamsDown() {
-    MultiFx* fx = CurrentEffect();
-    if (!fx) return;
-    if (effectParamScrollNext < std::max(kParamRowsShown, int(fx->GetNumParams())) - kParamRowsShown)
-        ++effectParamScrollNext;
-}
-
-void GMain::ScrollSynthParamsDown() {
-    Synth* synth = CurrentSynth();
-    if (!synth) return;
-    if (synthParamScrollNext < std::max(kParamRowsShown, int(synth->GetNumParams())) - kParamRowsShown)
-        ++synthParamScrollNext;
-}
-
-void GMain::ScrollEffectParamsUp() {
-    if (CurrentEffect() && effectParamScrollNext >= 1) --effectParamScrollNext;
-}
-
-void GMain::ScrollSynthParamsUp() {
-    if (CurrentSynth() && synthParamScrollNext >= 1) --synthParamScrollNext;
-}
+float GMain::GetEffectParam(int i) const { return ReadParam(CurrentEffect(), i); }
+float GMain::GetSynthParam(int i) const { return ReadParam(CurrentSynth(), i); }
+void GMain::ScrollEffectParamsDown() { ScrollParams(CurrentEffect(), &effectParamScrollNext, true); }
+void GMain::ScrollSynthParamsDown() { ScrollParams(CurrentSynth(), &synthParamScrollNext, true); }
+void GMain::ScrollEffectParamsUp() { ScrollParams(CurrentEffect(), &effectParamScrollNext, false); }
+void GMain::ScrollSynthParamsUp() { ScrollParams(CurrentSynth(), &synthParamScrollNext, false); }
 
 // --- advanced-edit transposes ---
 

@@ -6,6 +6,8 @@
 // Main thread only.
 #include <cstdint>
 
+#include "app/gui/GuiLinks.h"
+
 class GConfig;
 class GInput;
 class GMain;
@@ -18,14 +20,14 @@ constexpr int32_t kOctaveOffsetMax = 24;
 // A note's preview track when none is playing.
 constexpr uint16_t kNoPreviewTrack = 256;
 
-class EditorKeyDispatcher {
+class EditorKeyDispatcher : public KeyDispatcher {
 public:
     // The settings give the key table, repeat flags and repeat delay; the input
     // device holds the repeat counters. None is owned.
     EditorKeyDispatcher(GMain& main, GConfig& config, GInput& input);
 
-    void DispatchKey(uint32_t key, bool pressed, bool real);
-    void PollKeyRepeat();
+    void DispatchKey(uint32_t key, bool pressed, bool real) override;
+    void PollKeyRepeat() override;
     // Key command k bound to key, with the modifiers (when checked) as held.
     bool MatchCommand(uint32_t key, int k, bool checkModifiers) const;
     // Alt + cursor keys: posts the start or the extension of a block selection.

@@ -77,3 +77,17 @@ void SongInfoScrollDown() {
 void SongInfoScrollUp() {
     if (auto* s = ScreenAs<GTextScreen>(kScreenSongInfo)) s->ScrollUp();
 }
+
+int GetActiveList() {
+    if (!m_pScreenManager) return 0;
+    const GScreenManager& m = *m_pScreenManager;
+    GuiEditor* editor = m.Editor();
+    if (m.IsVisible(kScreenDiskOp)) {
+        const int kind = editor ? editor->DiskOpKind() : 1;
+        return kind == 3 ? 1 : kind == 4 ? 2 : 0;
+    }
+    if (m.IsVisible(kScreenMixer) && editor && editor->MixerShowsSynths()) return 1;
+    if (m.IsVisible(kScreenSynthList)) return 1;
+    if (m.IsVisible(kScreenMultiFx)) return 2;
+    return 0;
+}

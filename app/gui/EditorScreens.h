@@ -83,3 +83,6 @@ void HelpScrollDown();
 void HelpScrollUp();
 void SongInfoScrollDown();
 void SongInfoScrollUp();
+
+// The list the previous/next-entry keys act on: 0 instruments, 1 synths, 2 effects.
+int GetActiveList();

@@ -46,9 +46,10 @@ int AskQuit(WidgetParams*) {
 void AnswerQuestionByKey(bool yes) {
     DialogState& d = GetDialogState();
     WidgetCallback cb = yes ? d.yesCallback : d.noCallback;
-    if (cb) cb(nullptr);
+    // The slots are cleared first, so the answer may open the next question.
     d.yesCallback = d.noCallback = d.zapCallback = nullptr;
     if (GuiEditor* e = Editor()) e->SetDialogOpen(false);
+    if (cb) cb(nullptr);
 }
 
 int ConfirmQuit(WidgetParams*) {
@@ -56,29 +57,19 @@ int ConfirmQuit(WidgetParams*) {
     return 0;
 }
 
-int ConfirmDeleteInstrument(WidgetParams*) {
-    if (GuiEditor* e = Editor()) e->RequestDeleteInstrument();
+namespace {
+// A delete question's yes: the editor's request, then the box closes.
+int Confirm(void (GuiEditor::*request)(), int result) {
+    if (GuiEditor* e = Editor()) (e->*request)();
     ToggleDialog();
-    return 1;
+    return result;
 }
+}  // namespace
 
-int ConfirmDeleteSample(WidgetParams*) {
-    if (GuiEditor* e = Editor()) e->RequestDeleteSample();
-    ToggleDialog();
-    return 1;
-}
-
-int ConfirmDeleteSynth(WidgetParams*) {
-    if (GuiEditor* e = Editor()) e->DeleteCurrentSynth();
-    ToggleDialog();
-    return 0;
-}
-
-int ConfirmDeleteEffect(WidgetParams*) {
-    if (GuiEditor* e = Editor()) e->DeleteCurrentEffect();
-    ToggleDialog();
-    return 0;
-}
+int ConfirmDeleteInstrument(WidgetParams*) { return Confirm(&GuiEditor::RequestDeleteInstrument, 1); }
+int ConfirmDeleteSample(WidgetParams*) { return Confirm(&GuiEditor::RequestDeleteSample, 1); }
+int ConfirmDeleteSynth(WidgetParams*) { return Confirm(&GuiEditor::DeleteCurrentSynth, 0); }
+int ConfirmDeleteEffect(WidgetParams*) { return Confirm(&GuiEditor::DeleteCurrentEffect, 0); }
 
 void DrawDialogBackground() {
     if (!m_pVideo) return;

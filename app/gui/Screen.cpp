@@ -72,13 +72,7 @@ void GLayoutScreen::AddLayoutRegion(const LayoutRegion& region, WidgetCallback c
             m_pVideo->DrawSurfaceArea(left, top, originX, originY, region.w, region.h, pressedBitmap, false);
         return;
     }
-    WidgetParams local;
-    WidgetParams* p = params ? params : &local;
-    p->pieceFlag = 1;
-    p->bitmap = uint32_t(pressedBitmap);
-    p->originX = originX;
-    p->originY = originY;
-    w.AddRegion(left, top, left + region.w, top + region.h, callback, nullptr, p);
+    w.AddPieceRegion(left, top, left + region.w, top + region.h, callback, params, originX, originY, pressedBitmap);
 }
 
 void GLayoutScreen::AddExitRegion() {

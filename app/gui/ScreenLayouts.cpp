@@ -83,7 +83,10 @@ const LayoutRegion kConfig[] = {
     {718, 223, TextW(8), 20, K::Button, "Exit"},
 };
 
+// Tunnel picture at (84, 70); the wave bars and the scroller run over the
+// panel below and across it.
 const LayoutRegion kAbout[] = {
+    {84, 30, 342, 20, K::Label, "Rivuved music tracker"},
     {84, 70, 342, 104, K::Panel, ""},
     {368, 224, TextW(6), 20, K::Button, "Exit"},
 };
@@ -92,7 +95,15 @@ const LayoutRegion kCpuScan[] = {
     {355, 225, TextW(6), 20, K::Button, "Exit"},
 };
 
+// Help text at (170, 5) downwards, 74 columns; scroll bar on the right.
 const LayoutRegion kHelp[] = {
+    {5, 6, 150, 16, K::Label, "Help"},
+    {5, 29, ButtonW(1), 16, K::Toggle, ""},
+    {24, 29, 120, 16, K::Label, "Effects"},
+    {166, 2, 612, 244, K::Panel, ""},
+    {782, 4, ButtonW(1), 16, K::Button, "^"},
+    {782, 20, 16, 209, K::ScrollBar, ""},
+    {782, 230, ButtonW(1), 16, K::Button, "v"},
     {5, 223, TextW(8), 20, K::Button, "Exit"},
 };
 
@@ -100,7 +111,25 @@ const LayoutRegion kAdvEdit[] = {
     {442, 223, TextW(8), 20, K::Button, "Exit"},
 };
 
+// Title at (80, 30), counts at x 80, comments at (355, 21) downwards.
 const LayoutRegion kSongInfo[] = {
+    {6, 6, 150, 16, K::Label, "Song information"},
+    {6, 27, 70, 18, K::Label, "Title"},
+    {76, 26, 270, 20, K::TextField, ""},
+    {6, 119, 70, 17, K::Label, "Channels"},
+    {76, 119, 36, 17, K::TextField, ""},
+    {6, 137, 70, 17, K::Label, "Instrs"},
+    {76, 137, 36, 17, K::TextField, ""},
+    {6, 155, 70, 17, K::Label, "Samples"},
+    {76, 155, 36, 17, K::TextField, ""},
+    {6, 174, 70, 17, K::Label, "Effects"},
+    {76, 174, 36, 17, K::TextField, ""},
+    {76, 193, 36, 17, K::TextField, ""},
+    {351, 2, 150, 16, K::Label, "Comments"},
+    {351, 18, 428, 228, K::Panel, ""},
+    {782, 19, ButtonW(1), 16, K::Button, "^"},
+    {782, 35, 16, 194, K::ScrollBar, ""},
+    {782, 230, ButtonW(1), 16, K::Button, "v"},
     {6, 223, TextW(8), 20, K::Button, "Exit"},
 };
 
@@ -199,7 +228,7 @@ const LayoutRegion kSave[] = {
     {200, 20, TextW(1), 20, K::Toggle, ""},
     {221, 20, 100, 20, K::Label, "Plain"},
     {430, 20, TextW(1), 20, K::Toggle, ""},
-    {340, 20, 88, 20, K::Label, "Ogg"},
+    {392, 20, 36, 20, K::Label, "Ogg"},
     {57, 97, TextW(3), 20, K::Toggle, "32"},
     {114, 97, TextW(3), 20, K::Toggle, "24"},
     {171, 97, TextW(3), 20, K::Toggle, "16"},

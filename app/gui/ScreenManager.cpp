@@ -96,7 +96,10 @@ void GScreenManager::SetScreen(int i, GScreen* screen) {
         return;
     }
     if (screens[i] == screen) return;
-    if (screen && screens[i]) screen->visible = screens[i]->visible;
+    if (screen && screens[i]) {
+        screen->visible = screens[i]->visible;
+        screen->group = screens[i]->group;
+    }
     delete screens[i];
     screens[i] = screen;
 }

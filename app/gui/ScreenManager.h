@@ -53,7 +53,8 @@ public:
     void ShowPatternEditor() { RestoreGroup(2); }
     bool IsVisible(int i) const;
     GScreen* Screen(int i) const { return i >= 0 && i < kScreenCount ? screens[i] : nullptr; }
-    // Replaces screen i (the old one is deleted); for screens that come later and for tests.
+    // Replaces screen i (the old one is deleted; its group and visibility carry
+    // over); for screens that come later and for tests.
     void SetScreen(int i, GScreen* screen);
     static int32_t GetConstructionGroup();
     static void SetConstructionGroup(int32_t group);

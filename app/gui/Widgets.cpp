@@ -237,7 +237,7 @@ void GWidgets::DrawPressed() {
         m_pVideo->DrawSurface(r[0], r[1], bmp);
 }
 
-void GWidgets::RegisterPiece(int left, int top, int right, int bottom, WidgetCallback callback,
+void GWidgets::AddPieceRegion(int left, int top, int right, int bottom, WidgetCallback callback,
                              WidgetParams* params, int originX, int originY, int bitmap) {
     WidgetParams local;
     WidgetParams* p = params ? params : &local;
@@ -278,7 +278,7 @@ void GWidgets::AddButton(int x, int y, int w, const char*, WidgetCallback callba
         if (m_pVideo) m_pVideo->DrawSurfaceArea(x, y, originX, originY, right - x, bottom - y, bitmap, false);
         return;
     }
-    RegisterPiece(x, y, right, bottom, callback, params, originX, originY, bitmap);
+    AddPieceRegion(x, y, right, bottom, callback, params, originX, originY, bitmap);
 }
 
 void GWidgets::AddButtonRegion(int x, int y, int w, const char*, WidgetCallback callback, uint32_t,
@@ -286,7 +286,7 @@ void GWidgets::AddButtonRegion(int x, int y, int w, const char*, WidgetCallback 
     if (m_mode == 1) return;
     int right = 0, bottom = 0;
     ButtonRect(x, y, w, style, &right, &bottom);
-    RegisterPiece(x, y, right, bottom, callback, params, originX, originY, bitmap);
+    AddPieceRegion(x, y, right, bottom, callback, params, originX, originY, bitmap);
 }
 
 void GWidgets::AddTextButton(int x, int y, int w, const char*, WidgetCallback callback, uint32_t,
@@ -295,13 +295,13 @@ void GWidgets::AddTextButton(int x, int y, int w, const char*, WidgetCallback ca
         if (m_pVideo) m_pVideo->DrawSurfaceArea(x, y, originX, originY, 8 * w + 9, 20, bitmap, false);
         return;
     }
-    RegisterPiece(x, y, x + 8 * w + 9, y + 20, callback, params, originX, originY, bitmap);
+    AddPieceRegion(x, y, x + 8 * w + 9, y + 20, callback, params, originX, originY, bitmap);
 }
 
 void GWidgets::AddTextRegion(int x, int y, int w, const char*, WidgetCallback callback, uint32_t,
                              WidgetParams* params, int originX, int originY, int bitmap) {
     if (m_mode == 1) return;
-    RegisterPiece(x, y, x + 8 * w + 9, y + 20, callback, params, originX, originY, bitmap);
+    AddPieceRegion(x, y, x + 8 * w + 9, y + 20, callback, params, originX, originY, bitmap);
 }
 
 void GWidgets::AddTextField(int left, int top, int right, int bottom, char* text, uint32_t, WidgetParams* params) {

@@ -100,14 +100,16 @@ public:
     void AddKnob(int x, int y, float max, float value, WidgetCallback callback, WidgetParams* params,
                  uint32_t ignored, int style);
 
+    // A region whose pressed look is the piece of bitmap (placed at the
+    // origin) under it: the registration every button widget makes.
+    void AddPieceRegion(int left, int top, int right, int bottom, WidgetCallback callback, WidgetParams* params,
+                        int originX, int originY, int bitmap);
+
     static int TextEditCallback(WidgetParams* params);
     // text: a buffer of at least kMaxEditChars + 2 bytes (the caret takes one).
     static void BeginTextEdit(WidgetParams* params, char* text);
 
 private:
-    // Writes the pressed-picture fields into params (or a default record) and registers.
-    void RegisterPiece(int left, int top, int right, int bottom, WidgetCallback callback, WidgetParams* params,
-                       int originX, int originY, int bitmap);
     void RegisterValued(int left, int top, int right, int bottom, float value, WidgetCallback callback,
                         WidgetParams* params, uint8_t repeatDelay);
     void RunCallback(int x, int y);  // the active callback or nothing

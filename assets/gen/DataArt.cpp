@@ -63,16 +63,6 @@ Canvas MousePointer() {
     return out;
 }
 
-// Pixel-replicated text of a skin font, for large captions drawn from it.
-void BlockText(Canvas& c, const FontImage& font, int x, int y, int scale, const std::string& text, Colour colour) {
-    for (unsigned char ch : text) {
-        for (int r = 0; r < FontImage::kCellRows; ++r)
-            for (int col = 0; col < font.CellWidth(); ++col)
-                if (font.Lit(ch, col, r)) c.Fill(x + col * scale, y + r * scale, scale, scale, colour);
-        x += font.Advance() * scale;
-    }
-}
-
 }  // namespace
 
 std::vector<uint8_t> AboutTable() {
@@ -111,7 +101,7 @@ std::vector<uint8_t> AboutTexture() {
     return t;
 }
 
-Canvas LoadingPicture(const std::string& fontDir, const FontImage& stdFont, std::string* error) {
+Canvas LoadingPicture(const std::string& fontDir, std::string* error) {
     Canvas c(800, 600);
     c.VGradient(0, 0, 800, 600, Rgb(30, 34, 44), Rgb(12, 14, 18));
     // A quiet grid of pattern rows behind the title.
@@ -132,8 +122,13 @@ Canvas LoadingPicture(const std::string& fontDir, const FontImage& stdFont, std:
     c.OutlineText(title, x0 + 4, 300 + 5, name, Rgb(4, 5, 8, 200));
     c.OutlineText(title, x0, 300, name, kFont2);
     c.Fill(x0, 322, w, 3, kAccent);
+    spec.pixelHeight = 22;
+    if (!title.Open(spec)) {
+        *error = title.Error();
+        return c;
+    }
     const std::string sub = "music tracker";
-    BlockText(c, stdFont, (800 - int(sub.size()) * 16) / 2, 340, 2, sub, kFont3);
+    c.OutlineText(title, (800 - Canvas::OutlineTextWidth(title, sub)) / 2, 352, sub, kFont3);
     // The two layers: bands of 20 rows, opaque and transparent in turn.
     for (int y = 0; y < 600; ++y) {
         const uint8_t a = (y / 20) % 2 ? 0 : 255;
@@ -146,9 +141,8 @@ Canvas LoadingPicture(const std::string& fontDir, const FontImage& stdFont, std:
     return c;
 }
 
-bool AddDataPack(PackWriter* pack, const std::string& fontDir, const std::vector<FontImage>& fonts,
-                 std::string* error) {
-    Canvas loading = LoadingPicture(fontDir, fonts[0], error);
+bool AddDataPack(PackWriter* pack, const std::string& fontDir, std::string* error) {
+    Canvas loading = LoadingPicture(fontDir, error);
     if (!error->empty()) return false;
     Canvas aboutSurface(kTunnelWidth, kTunnelHeight, kWell);
     bool ok = pack->Add("data\\loading.tga", loading.Tga32());
@@ -160,6 +154,7 @@ bool AddDataPack(PackWriter* pack, const std::string& fontDir, const std::vector
     ok = ok && pack->Add("data\\faqs.txt", Bytes(HelpFaqs()));
     ok = ok && pack->Add("data\\bugs.txt", Bytes(HelpBugs()));
     ok = ok && pack->Add("data\\effects.txt", Bytes(HelpEffects()));
+    ok = ok && pack->Add("data\\fontlicense.txt", Bytes(kFontLicence));
     if (!ok) *error = "a data archive entry could not be added";
     return ok;
 }
@@ -169,6 +164,7 @@ bool ToolkitFiles(const std::string& fontDir, std::vector<NamedFile>* files, std
     std::vector<uint8_t> font;
     if (!BuildToolkitFont(fontDir, &font, error)) return false;
     files->push_back({"Data/Fonts/Default.tga", font});
+    files->push_back({"Data/Fonts/License.txt", Bytes(kFontLicence)});
     // Control textures are tinted by the fill colour: light, with a little grain.
     auto grain = [](uint32_t seed, int lo, int hi, bool sheen) {
         Noise n(seed);

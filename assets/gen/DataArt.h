@@ -26,7 +26,7 @@ std::vector<uint8_t> AboutTexture();
 
 // The 800 x 600 start-up picture: two interleaved layers, one opaque (alpha
 // 255) and one transparent (alpha 0), which the curtain slides apart.
-Canvas LoadingPicture(const std::string& fontDir, const FontImage& stdFont, std::string* error);
+Canvas LoadingPicture(const std::string& fontDir, std::string* error);
 
 // Help pages in the help screen's format: CR LF lines of at most 74
 // characters, ">" titles and "<" subtitles.
@@ -35,8 +35,7 @@ std::string HelpBugs();
 std::string HelpFaqs();
 
 // Every entry of Orvel.dat.
-bool AddDataPack(PackWriter* pack, const std::string& fontDir, const std::vector<FontImage>& fonts,
-                 std::string* error);
+bool AddDataPack(PackWriter* pack, const std::string& fontDir, std::string* error);
 
 // The toolkit's files: path below the run folder and bytes.
 struct NamedFile {

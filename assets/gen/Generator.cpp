@@ -30,7 +30,7 @@ bool GenerateAssets(const std::string& fontDir, GeneratedAssets* out, std::strin
     out->run.push_back({"Skins/Default.ovs", skin.Build()});
 
     PackWriter data;
-    if (!AddDataPack(&data, fontDir, fonts, error)) return false;
+    if (!AddDataPack(&data, fontDir, error)) return false;
     out->run.push_back({"Orvel.dat", data.Build()});
 
     std::vector<NamedFile> toolkit;

@@ -6,6 +6,7 @@
 
 #include "app/gui/ScreenLayout.h"
 #include "app/gui/SkinBitmapTable.h"
+#include "assets/gen/SkinFonts.h"
 #include "assets/gen/Theme.h"
 #include "engine/core/PackWriter.h"
 
@@ -174,9 +175,11 @@ Canvas Badge(const FontImage& mini, const char* text, Colour colour) {
 
 Canvas ColourPicture(Colour colour) { return Canvas(4, 4, colour); }
 
+std::vector<uint8_t> LicenceBytes() { return std::vector<uint8_t>(kFontLicence, kFontLicence + std::strlen(kFontLicence)); }
+
 }  // namespace
 
-void SkinPainter::Caption(Canvas& c, int x, int y, int w, int h, const char* text, Colour colour) const {
+void SkinPainter::Caption(Canvas& c, int x, int y, int w, int h, const char* text, Colour colour, bool centre) const {
     if (!text || !*text) return;
     const int n = int(std::strlen(text));
     const FontImage* font = &Std();
@@ -186,7 +189,7 @@ void SkinPainter::Caption(Canvas& c, int x, int y, int w, int h, const char* tex
     if (!font->RowBounds('H', &top, &bottom)) return;
     const int tw = n * font->Advance() - 1;
     const int th = bottom - top + 1;
-    c.Text(*font, x + (w - tw) / 2, y + (h - th) / 2 - top, text, colour);
+    c.Text(*font, centre ? x + (w - tw) / 2 : x + 3, y + (h - th) / 2 - top, text, colour);
 }
 
 Canvas SkinPainter::Background(const ScreenLayout& l, bool lit) const {
@@ -225,7 +228,7 @@ Canvas SkinPainter::Background(const ScreenLayout& l, bool lit) const {
             c.Disc(r.x + r.w / 2.0, r.y + r.h / 2.0, std::min(r.w, r.h) / 2.0, lit ? kLitWell : kWell);
             break;
         case RegionKind::Label:
-            Caption(c, r.x, r.y, r.w, r.h, r.caption, kFont2);
+            Caption(c, r.x, r.y, r.w, r.h, r.caption, kFont2, false);
             break;
         case RegionKind::Panel:
             Well(c, r.x, r.y, r.w, r.h, lit ? kLitWell : kWell);
@@ -311,6 +314,7 @@ bool SkinPainter::AddDefaultSkin(PackWriter* pack, std::string* error) const {
     std::vector<uint8_t> marker(std::begin("Rivuved default skin\r\n"), std::end("Rivuved default skin\r\n") - 1);
     bool ok = pack->Add(kSkinMarker081, marker);
     for (int i = 0; i < 6; ++i) ok = ok && pack->Add(kSkinFontEntries[i], m_fonts[size_t(i)].Tga24());
+    ok = ok && pack->Add(kSkinLicenceEntry, LicenceBytes());
     const Colour colours[5] = {kFont1, kFont2, kFont3, kLines, kSelection};
     for (int i = 0; i < 5; ++i) ok = ok && pack->Add(kSkinColourEntries[i], ColourPicture(colours[i]).Tga24());
     std::set<std::string> done;
@@ -336,7 +340,7 @@ bool SkinPainter::AddDefaultSkin(PackWriter* pack, std::string* error) const {
 
 bool SkinPainter::AddSmallOldSkin(PackWriter* pack, std::string* error) const {
     std::vector<uint8_t> marker(std::begin("Rivuved test skin\r\n"), std::end("Rivuved test skin\r\n") - 1);
-    bool ok = pack->Add(kSkinMarker078, marker);
+    bool ok = pack->Add(kSkinMarker078, marker) && pack->Add(kSkinLicenceEntry, LicenceBytes());
     for (uint32_t id : {7u, 8u, 11u, 12u, 13u, 14u}) {
         const ScreenLayout* l = FindScreenLayout(id);
         if (!l) {

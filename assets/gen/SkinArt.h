@@ -35,7 +35,8 @@ private:
     const FontImage& Std() const { return m_fonts[0]; }
     const FontImage& Small() const { return m_fonts[2]; }
     const FontImage& Mini() const { return m_fonts[3]; }
-    void Caption(Canvas& c, int x, int y, int w, int h, const char* text, Colour colour) const;
+    // Centred in the area, or from its left edge.
+    void Caption(Canvas& c, int x, int y, int w, int h, const char* text, Colour colour, bool centre = true) const;
     const std::vector<FontImage>& m_fonts;
 };
 

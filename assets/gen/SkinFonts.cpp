@@ -12,6 +12,7 @@ namespace art {
 const char* const kMonoFontFile = "DejaVuSansMono.ttf";
 const char* const kMonoBoldFontFile = "DejaVuSansMono-Bold.ttf";
 const char* const kSansFontFile = "DejaVuSans.ttf";
+const char* const kSkinLicenceEntry = "skin\\Fonts\\License.txt";
 
 namespace {
 
@@ -28,7 +29,7 @@ const OutlineFont kStd{kMonoFontFile, 11, 1.0, 8, 8, 2};
 const OutlineFont kStdBig{kMonoBoldFontFile, 11, 1.0, 8, 8, 2};
 const OutlineFont kSmall{kMonoFontFile, 10, 1.0, 7, 7, 2};
 const OutlineFont kBig{kMonoBoldFontFile, 15, 1.0, 12, 12, 2};
-const OutlineFont kBigger{kMonoBoldFontFile, 16, 2.1, 28, 28, 1};
+const OutlineFont kBigger{kMonoBoldFontFile, 16, 2.5, 28, 28, 1};
 
 // Our 3 x 5 pixel font for the Mini size: five rows of three bits per glyph.
 struct MiniGlyph {

@@ -17,6 +17,11 @@ bool BuildSkinFonts(const std::string& fontDir, std::vector<FontImage>* fonts, s
 // (characters 32 .. 255), white ink on black, as an encoded TGA file.
 bool BuildToolkitFont(const std::string& fontDir, std::vector<uint8_t>* tga, std::string* error);
 
+// The licence notice of the outline fonts, CR LF lines; it goes into every
+// archive and folder that holds pictures drawn from them.
+extern const char* const kFontLicence;
+extern const char* const kSkinLicenceEntry;  // "skin\Fonts\License.txt"
+
 // File names of the outline fonts used, for messages.
 extern const char* const kMonoFontFile;
 extern const char* const kMonoBoldFontFile;

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "engine/core/FileStream.h"
@@ -30,6 +31,25 @@ uint8_t Bus(uint32_t flags) {
 
 }  // namespace
 
+namespace {
+
+std::mutex g_setupLock;
+SongPluginSetup g_defaultSetup;
+
+}  // namespace
+
+void SetDefaultSongPluginSetup(const SongPluginSetup& setup) {
+    std::lock_guard<std::mutex> hold(g_setupLock);
+    g_defaultSetup = setup;
+}
+
+SongPluginSetup GetDefaultSongPluginSetup() {
+    std::lock_guard<std::mutex> hold(g_setupLock);
+    return g_defaultSetup;
+}
+
+Instrument* ReadNativeInstrumentFile(const char* path) { return SongReader().LoadInstrumentFile(path); }
+
 SongReader::SongReader(SongPluginSetup setup) : m_setup(std::move(setup)) {
     if (!m_setup.createEffect) m_setup.createEffect = &CreateEffectPlugin;
 }
@@ -52,9 +72,8 @@ bool SongReader::NextSmallChunk(uint16_t* id, uint16_t* length) {
     return m_in->Ok();
 }
 
-void SongReader::SkipUnknown(uint32_t length, const char* logLine) {
+void SongReader::NoteUnknown(const char* logLine) {
     LogPrintf("%s", logLine);
-    (void)length;  // the caller's scope moves to the chunk's end
     m_bUnknownChunks = 1;
 }
 
@@ -81,7 +100,7 @@ void SongReader::ReadList(const char* unknownLine, ReadFn read) {
         if (const char* what = read(id)) {
             LeaveChecked(scope, what);
         } else {
-            SkipUnknown(len, unknownLine);
+            NoteUnknown(unknownLine);
             m_in->Leave(scope);
         }
     }
@@ -188,12 +207,12 @@ void SongReader::ReadTopChunk(uint32_t id, uint32_t length) {
         if (e.kind == kind) entry = &e;
     }
     if (!entry) {
-        SkipUnknown(length, "\t\t- Unknown Chunk found.\n");
+        NoteUnknown("\t\t- Unknown Chunk found.\n");
         m_in->Leave(scope);
         return;
     }
     if (version < entry->minVersion || version > entry->maxVersion) {
-        SkipUnknown(length, entry->unsupported);
+        NoteUnknown(entry->unsupported);
         m_in->Leave(scope);
         return;
     }
@@ -286,7 +305,7 @@ void SongReader::ReadPattern() {
             std::snprintf(what, sizeof what, "pattern %u", unsigned(number));
             LeaveChecked(scope, what);
         } else {
-            SkipUnknown(len, "\t\t\t\t\t\t- Unknown Track SubChunk found.\n");
+            NoteUnknown("\t\t\t\t\t\t- Unknown Track SubChunk found.\n");
             m_in->Leave(scope);
         }
     }
@@ -318,6 +337,13 @@ void SongReader::ReadTrack(Pattern* pattern) {
             cell.param = m_in->U8();
         }
         if (!m_in->Ok()) return;
+        // Notes and effects index the player's tables: what no editor can enter is
+        // read as nothing.
+        if (cell.note > kNoteMax && cell.note != kNoteEmpty && cell.note != kNoteOff) cell.note = kNoteEmpty;
+        if (cell.effect > kEffectMax) {
+            cell.effect = 0;
+            cell.param = 0;
+        }
         WriteCell(pattern->GetCell(track, row), cell);
     }
 }
@@ -581,9 +607,16 @@ void SongReader::ReadSampleData(uint32_t format, Sample* sample) {
         int64_t start = in.Pos();
         OggSampleDecoder decoder;
         decoder.Open();
-        decoder.Decode(values, count, m_pStream, uint32_t(oggBytes), channels);
+        size_t decoded = decoder.Decode(values, count, m_pStream, uint32_t(oggBytes), channels);
         decoder.Close();
         in.SeekTo(start + oggBytes);  // the decoder read the stream itself
+        if (decoded == 0) {
+            // Damaged, or a stream of another channel count: refused.
+            sample->SetData(nullptr, 0, channels, false);
+            Message("Sample \"%s\" skipped: its compressed data cannot be decoded", sample->GetName());
+        } else if (decoded < size_t(count) - count % uint32_t(channels)) {
+            Message("Sample \"%s\": compressed data cut short", sample->GetName());
+        }
         return;
     }
     const size_t width = format == kDataFloat ? 4 : format == kDataInt16 ? 2 : 1;

@@ -29,9 +29,15 @@ struct SongPluginSetup {
     MultiFx* (*createEffect)(const char* path, int32_t sampleRate) = nullptr;
 };
 
+// The setup of readers made without one (the player's importer lists). The shell
+// sets it once the engine runs and whenever the plug-in folders change.
+void SetDefaultSongPluginSetup(const SongPluginSetup& setup);
+SongPluginSetup GetDefaultSongPluginSetup();
+
 class SongReader : public SongImporter {
 public:
-    explicit SongReader(SongPluginSetup setup = {});
+    SongReader() : SongReader(GetDefaultSongPluginSetup()) {}
+    explicit SongReader(SongPluginSetup setup);
     ~SongReader() override;
 
     Song* Load(FileStream* stream, LoadContext* context) override;
@@ -51,8 +57,9 @@ private:
     // One chunk header of a list; false at the end of the list's data.
     bool NextChunk(uint32_t* id, uint32_t* length);
     bool NextSmallChunk(uint16_t* id, uint16_t* length);
-    // Skips the body of a chunk this reader does not read.
-    void SkipUnknown(uint32_t length, const char* logLine);
+    // Logs and remembers a chunk this reader does not read (the caller's scope
+    // then moves past its body).
+    void NoteUnknown(const char* logLine);
     // A load message (when there is a context with room) and a log line.
     void Message(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Leaves a chunk; a body that was cut short or whose fields ran past its end
@@ -105,10 +112,15 @@ private:
 // The instrument file as one of the player's instrument importers.
 class NativeInstrumentImporter : public InstrumentImporter {
 public:
-    explicit NativeInstrumentImporter(SongPluginSetup setup = {}) : m_setup(std::move(setup)) {}
+    NativeInstrumentImporter() : m_setup(GetDefaultSongPluginSetup()) {}
+    explicit NativeInstrumentImporter(SongPluginSetup setup) : m_setup(std::move(setup)) {}
     Instrument* Load(const char* path) override;
     bool Probe(const char* path) override;
 
 private:
     SongPluginSetup m_setup;
 };
+
+// The instrument file read with the default setup, or null (the player's native
+// instrument reader).
+Instrument* ReadNativeInstrumentFile(const char* path);

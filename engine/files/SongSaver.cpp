@@ -2,6 +2,8 @@
 
 #include "engine/core/FileStream.h"
 #include "engine/core/Log.h"
+#include "engine/export/ModuleWriters.h"
+#include "engine/files/ReplaceFile.h"
 #include "engine/files/SongWriter.h"
 
 int32_t SongSaver::Save(FileStream* stream, int kind, Song* song, const SongSaveOptions* options) {
@@ -21,8 +23,18 @@ int32_t SongSaver::Save(FileStream* stream, int kind, Song* song, const SongSave
             result = song ? SongWriter().Save(stream, song, &compress) : 1;
             break;
         }
-        case kSaveXm:
-        case kSaveMod:
+        case kSaveXm: {
+            XmWriter writer;
+            result = song && writer.Save(stream, song) == 0 ? 0 : 1;
+            if (result) LogPrintf("XM export failed: %s\n", writer.Error().c_str());
+            break;
+        }
+        case kSaveMod: {
+            ModWriter writer;
+            result = song && writer.Save(stream, song) == 0 ? 0 : 1;
+            if (result) LogPrintf("MOD export failed: %s\n", writer.Error().c_str());
+            break;
+        }
         case kSaveRender:
             LogPrintf("save kind %i is not available in this build\n", kind);
             result = kSaveKindNotAvailable;
@@ -32,5 +44,22 @@ int32_t SongSaver::Save(FileStream* stream, int kind, Song* song, const SongSave
     // A close that fails means the last buffered bytes never reached the file.
     if (stream->Close() != 0 && result == 0) result = 1;
     if (result == 0 && stream->HasWriteError()) result = 1;
+    return result;
+}
+
+int32_t SongSaver::SaveFile(const char* path, int kind, Song* song, const SongSaveOptions* options) {
+    if (kind < kSaveNative || kind > kSaveRender || !path) return 1;
+    if (kind == kSaveNative || kind == kSaveXm || kind == kSaveMod) {
+        ReplaceFile file;
+        FileStream* stream = file.Open(path);
+        if (!stream) return 1;
+        int32_t result = Save(stream, kind, song, options);
+        if (result != 0) return result;
+        return file.Commit() ? 0 : 1;
+    }
+    // The render names its files after the stream; closing needs no content.
+    FileStream* stream = FileOpen(path, "wb");
+    int32_t result = Save(stream, kind, song, options);
+    delete stream;
     return result;
 }

@@ -29,6 +29,9 @@ public:
     // kind outside 2..6 (the stream then stays open). Every other kind closes the
     // stream (never deletes it). A write or close that fails gives 1.
     int32_t Save(FileStream* stream, int kind, Song* song, const SongSaveOptions* options);
+    // Save into the named file. Songs and modules are written beside it and put in
+    // place only when complete, so a failed save keeps the file that was there.
+    int32_t SaveFile(const char* path, int kind, Song* song, const SongSaveOptions* options);
 
 private:
     FileStream* m_pStream = nullptr;

@@ -21,6 +21,14 @@ constexpr size_t kValueBlock = 4096;
 
 uint32_t ParamCount(int32_t n) { return n > 0 ? uint32_t(n) : 0u; }
 
+// The channel count as the reader will take it (2..64), so no stored track is cut.
+int Channels(const Song* song) {
+    int n = song ? song->GetNumChannels() : kPatternTracks;
+    return n < kSongMinChannels ? kSongMinChannels : n > kSongMaxChannels ? kSongMaxChannels : n;
+}
+
+uint32_t ZoneBound(int32_t v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+
 }  // namespace
 
 int32_t SongWriter::Save(FileStream* stream, const Song* song, const uint8_t* compression) {
@@ -73,7 +81,7 @@ int SongWriter::WriteInfo() {
     m_out.U32(0);
     m_out.U8(s->GetBpm());
     m_out.U8(s->GetTempo());
-    m_out.U8(uint32_t(s->GetNumChannels()));
+    m_out.U8(uint32_t(Channels(s)));
     m_out.String(s->GetInfo());
     m_out.U32(kFormatVersion);
     m_out.PatchChunkLength(start);
@@ -83,7 +91,7 @@ int SongWriter::WriteInfo() {
 int SongWriter::WritePatterns() {
     const Song* s = m_pSong;
     int64_t start = m_out.BeginChunk(ChunkId(kKindPatterns, 1));
-    m_out.U8(uint32_t(s->GetNumChannels()));
+    m_out.U8(uint32_t(Channels(s)));
     for (int i = 0; i < kOrderListSize; ++i) m_out.U8(uint32_t(s->GetPatternPosIndex(i)));
     m_out.U8(s->GetPatternPosLength());  // 256 becomes 0
     m_out.U8(s->GetPatternPosRestart());
@@ -99,9 +107,9 @@ int SongWriter::WritePattern(const Pattern* pattern, int number) {
     int64_t start = m_out.BeginChunk(ChunkId(kKindListItem, 1));
     m_out.U8(uint32_t(number));
     int rows = pattern->GetNumRows();
-    m_out.U16(uint32_t(rows < kPatternMinRows ? kPatternMinRows : rows));
-    int channels = m_pSong ? m_pSong->GetNumChannels() : kPatternTracks;
-    if (channels > kPatternTracks) channels = kPatternTracks;
+    rows = rows < kPatternMinRows ? kPatternMinRows : rows > kPatternMaxRows ? kPatternMaxRows : rows;
+    m_out.U16(uint32_t(rows));
+    int channels = Channels(m_pSong);
     for (int t = 0; t < channels; ++t) WriteTrack(pattern, t);
     m_out.U16(kSmallIdEnd);
     m_out.U16(0);
@@ -193,8 +201,8 @@ int SongWriter::WriteInstrument(const Instrument* ins, int slot, bool raw) {
                 m_out.U8(uint32_t(layers));
                 for (int l = 0; l < layers; ++l) m_out.U8(z->m_aSamples[l]);
             }
-            m_out.U8(uint32_t(z->m_nLow));
-            m_out.U8(uint32_t(z->m_nHigh));
+            m_out.U8(ZoneBound(z->m_nLow));
+            m_out.U8(ZoneBound(z->m_nHigh));
         }
         m_out.U8(ins->m_aFixedPitch[note]);
     }

@@ -8,25 +8,10 @@
 #include "engine/core/FileStream.h"
 #include "engine/core/Log.h"
 #include "engine/import/ByteReader.h"
+#include "engine/import/InputFile.h"
 #include "engine/model/Sample.h"
 
 namespace {
-
-// Open for reading; closes and deletes on destruction.
-class InputFile {
-public:
-    explicit InputFile(const char* path) : m_stream(path ? FileOpen(path, "rb") : nullptr) {}
-    ~InputFile() {
-        FileClose(m_stream);
-        delete m_stream;
-    }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-    FileStream* get() const { return m_stream; }
-
-private:
-    FileStream* m_stream;
-};
 
 uint32_t Le32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
@@ -43,14 +28,7 @@ Sample* WavImporter::Fail(const char* log, const char* text) {
     return nullptr;
 }
 
-bool WavImporter::Probe(const char* path) {
-    InputFile file(path);
-    if (!file.get()) return false;
-    ByteReader reader(file.get());
-    uint8_t head[12];
-    if (reader.ReadUpTo(head, sizeof head) != sizeof head) return false;
-    return std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
-}
+bool WavImporter::Probe(const char* path) { return IsRiffForm(path, "WAVE"); }
 
 Sample* WavImporter::Load(const char* path) {
     m_nRate = 0;

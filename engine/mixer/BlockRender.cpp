@@ -2,6 +2,7 @@
 // gates, EQ and filters, song synths, sub-groups, effect sends and outputs,
 // instrument mix buffers and buses; then the master effects, the MIDI flush
 // and the scaled, clamped output buses.
+#include <cmath>
 #include <cstring>
 
 #include "engine/drivers/CpuMeter.h"
@@ -31,10 +32,8 @@ constexpr int32_t kCpuSend = 32;
 constexpr int32_t kCpuEffectOut = 64;
 constexpr int32_t kCpuOutput = 96;
 
-bool Sounds(const MixChannel* ch, uint8_t fading) { return ch->m_bSounding != 0 || fading != 0; }
-
-// dst (interleaved stereo) = or += src x (gl, gr) for n frames.
-void MixStereo(float* dst, const float* src, float gl, float gr, uint32_t n, bool add) {
+// dst (interleaved stereo) = or += src x (gl, gr) for n frames. dst and src never overlap.
+void MixStereo(float* __restrict dst, const float* __restrict src, float gl, float gr, uint32_t n, bool add) {
     if (add) {
         for (uint32_t i = 0; i < n; ++i) {
             dst[2 * i] += src[2 * i] * gl;
@@ -62,16 +61,27 @@ void AddToStereo(float* dst, const float* src, bool srcStereo, float gl, float g
 
 bool ValidBus(int b) { return b >= 0 && b < kOutputBuses; }
 
+// PeakLevel(values, n) > level, stopping at the first value above it.
+bool OverLevel(const float* values, uint32_t n, float level) {
+    for (uint32_t i = 0; i < n; ++i)
+        if (std::fabs(values[2 * i]) > level) return true;
+    return false;
+}
+
 }  // namespace
 
 // --- helpers ---
 
-float* SndEngine::ChannelBuffer(bool track, int i) const {
-    return (track ? m_pTrackBuffers : m_pVirtualBuffers) + size_t(i) * kRenderBufferValues;
+SndEngine::ChannelSet SndEngine::Channels(int set) {
+    if (set == 0)
+        return {m_pTrackChannels, m_nTrackChannels < kMaxTrackChannels ? m_nTrackChannels : kMaxTrackChannels, true,
+                m_trackFading, m_trackGate, m_pTrackBuffers};
+    return {m_pVirtualChannels, m_nVirtualChannels < kMaxVirtualChannels ? m_nVirtualChannels : kMaxVirtualChannels,
+            false, m_virtualFading, m_virtualGate, m_pVirtualBuffers};
 }
 
 const float* SndEngine::GetTrackChannelBuffer(int i) const {
-    return (i >= 0 && i < kMaxTrackChannels) ? ChannelBuffer(true, i) : nullptr;
+    return (i >= 0 && i < kMaxTrackChannels) ? m_pTrackBuffers + size_t(i) * kRenderBufferValues : nullptr;
 }
 
 const float* SndEngine::GetOutputBus(int b) const { return ValidBus(b) ? m_outBus[b] : nullptr; }
@@ -79,6 +89,8 @@ const float* SndEngine::GetOutputBus(int b) const { return ValidBus(b) ? m_outBu
 float SndEngine::GetMasterVolume() const {
     return m_pPlayer ? m_pPlayer->GetMasterVolume() : m_fMasterVolume.load(std::memory_order_relaxed);
 }
+
+float SndEngine::SamplesPerTick() const { return m_pPlayer ? m_pPlayer->GetSamplesPerTick() : m_fSamplesPerTick; }
 
 float* SndEngine::TouchBus(int b) {
     if (!ValidBus(b)) return nullptr;
@@ -92,43 +104,33 @@ float* SndEngine::TouchBus(int b) {
 // --- steps 1 to 3: voices, silence gates, EQ and filters ---
 
 void SndEngine::RenderPieceChannels(uint32_t o, uint32_t n) {
-    const int tracks = m_nTrackChannels < kMaxTrackChannels ? m_nTrackChannels : kMaxTrackChannels;
-    const int virtuals = m_nVirtualChannels < kMaxVirtualChannels ? m_nVirtualChannels : kMaxVirtualChannels;
-
     CpuBegin(kCpuVoices);
-    for (int i = 0; i < tracks; ++i) RenderChannel(ChannelBuffer(true, i) + 2 * o, m_pTrackChannels[i], i, m_trackFading, n);
-    for (int i = 0; i < virtuals; ++i)
-        RenderChannel(ChannelBuffer(false, i) + 2 * o, m_pVirtualChannels[i], i, m_virtualFading, n);
+    for (int set = 0; set < 2; ++set) {
+        const ChannelSet c = Channels(set);
+        for (int i = 0; i < c.count; ++i) RenderChannel(c.Buffer(i) + 2 * o, c.channels[i], i, c.fading, n);
+    }
     CpuEnd(kCpuVoices);
 
     CpuBegin(kCpuGates);
-    for (int pass = 0; pass < 2; ++pass) {
-        const bool track = pass == 0;
-        const int count = track ? tracks : virtuals;
-        MixChannel** chans = track ? m_pTrackChannels : m_pVirtualChannels;
-        uint8_t* fading = track ? m_trackFading : m_virtualFading;
-        uint8_t* gate = track ? m_trackGate : m_virtualGate;
-        for (int i = 0; i < count; ++i) {
-            gate[i] = 0;
-            if (!Sounds(chans[i], fading[i])) continue;
-            const float* buf = ChannelBuffer(track, i) + 2 * o;
-            if (PeakLevel(buf, n) > kGateLevel) gate[i] |= 1;
-            if (PeakLevel(buf + 1, n) > kGateLevel) gate[i] |= 2;
+    for (int set = 0; set < 2; ++set) {
+        const ChannelSet c = Channels(set);
+        for (int i = 0; i < c.count; ++i) {
+            c.gate[i] = 0;
+            if (!c.Sounds(i)) continue;
+            const float* buf = c.Buffer(i) + 2 * o;
+            if (OverLevel(buf, n, kGateLevel)) c.gate[i] |= 1;
+            if (OverLevel(buf + 1, n, kGateLevel)) c.gate[i] |= 2;
         }
     }
     CpuEnd(kCpuGates);
 
     CpuBegin(kCpuFilters);
-    for (int pass = 0; pass < 2; ++pass) {
-        const bool track = pass == 0;
-        const int count = track ? tracks : virtuals;
-        MixChannel** chans = track ? m_pTrackChannels : m_pVirtualChannels;
-        uint8_t* fading = track ? m_trackFading : m_virtualFading;
-        const uint8_t* gate = track ? m_trackGate : m_virtualGate;
-        for (int i = 0; i < count; ++i) {
-            MixChannel* ch = chans[i];
-            if (!Sounds(ch, fading[i]) || gate[i] == 0) continue;
-            float* buf = ChannelBuffer(track, i) + 2 * o;
+    for (int set = 0; set < 2; ++set) {
+        const ChannelSet c = Channels(set);
+        for (int i = 0; i < c.count; ++i) {
+            MixChannel* ch = c.channels[i];
+            if (!c.Sounds(i) || c.gate[i] == 0) continue;
+            float* buf = c.Buffer(i) + 2 * o;
             for (ChannelEqBand& band : ch->m_eq) {
                 if (!band.m_bOn) continue;
                 band.m_left.Process(buf, int32_t(n));
@@ -163,14 +165,14 @@ void SndEngine::RenderPieceSynths(uint32_t o, uint32_t n) {
 
 void SndEngine::RenderPieceSubGroups(uint32_t o, uint32_t n) {
     CpuBegin(kCpuVoices);
-    const int tracks = m_nTrackChannels < kMaxTrackChannels ? m_nTrackChannels : kMaxTrackChannels;
+    const ChannelSet tracks = Channels(0);   // virtual channels do not feed sub-groups
     for (int g = 0; g < kSubGroups; ++g) {
         float* dst = m_subGroup[g] + 2 * o;
         const uint32_t bit = 1u << g;
-        for (int i = 0; i < tracks; ++i) {
-            const MixChannel* ch = m_pTrackChannels[i];
-            if (!(ch->m_nSubGroupMask & bit) || !Sounds(ch, m_trackFading[i]) || ch->m_bInstrumentMuted) continue;
-            MixStereo(dst, ChannelBuffer(true, i) + 2 * o, ch->m_fOutGainL, ch->m_fOutGainR, n, (m_subWritten & bit) != 0);
+        for (int i = 0; i < tracks.count; ++i) {
+            const MixChannel* ch = tracks.channels[i];
+            if (!(ch->m_nSubGroupMask & bit) || !tracks.Sounds(i) || ch->m_bInstrumentMuted) continue;
+            MixStereo(dst, tracks.Buffer(i) + 2 * o, ch->m_fOutGainL, ch->m_fOutGainR, n, (m_subWritten & bit) != 0);
             m_subWritten |= bit;
         }
         if (!m_pSong) continue;
@@ -206,15 +208,7 @@ void SndEngine::AddToSend(int e, bool stereoIn, const float* src, bool srcStereo
     m_sendWritten |= bit;
 }
 
-void SndEngine::AddChannelToSend(const MixChannel* ch, const float* buf, int e, bool stereoIn, uint32_t o,
-                                 uint32_t n) {
-    const float g = ch->m_sendLevel[e] * kToUnit;
-    AddToSend(e, stereoIn, buf + 2 * o, true, g, g, o, n);
-}
-
 void SndEngine::RenderPieceEffects(uint32_t o, uint32_t n) {
-    const int tracks = m_nTrackChannels < kMaxTrackChannels ? m_nTrackChannels : kMaxTrackChannels;
-    const int virtuals = m_nVirtualChannels < kMaxVirtualChannels ? m_nVirtualChannels : kMaxVirtualChannels;
     for (int e = 0; e < kEffectRoutes; ++e) {
         MultiFx* fx = m_pEffectSlots[e];
         if (!fx || !fx->m_bEnabled) continue;
@@ -223,17 +217,13 @@ void SndEngine::RenderPieceEffects(uint32_t o, uint32_t n) {
 
         // Sends.
         CpuBegin(kCpuSend + e);
-        if (e < kNumSends) {
-            for (int pass = 0; pass < 2; ++pass) {
-                const bool track = pass == 0;
-                const int count = track ? tracks : virtuals;
-                MixChannel** chans = track ? m_pTrackChannels : m_pVirtualChannels;
-                const uint8_t* fading = track ? m_trackFading : m_virtualFading;
-                for (int i = 0; i < count; ++i) {
-                    const MixChannel* ch = chans[i];
-                    if (!(ch->m_nSendMask & bit) || !Sounds(ch, fading[i]) || ch->m_bInstrumentMuted) continue;
-                    AddChannelToSend(ch, ChannelBuffer(track, i), e, stereoIn, o, n);
-                }
+        for (int set = 0; set < 2 && e < kNumSends; ++set) {
+            const ChannelSet c = Channels(set);
+            for (int i = 0; i < c.count; ++i) {
+                const MixChannel* ch = c.channels[i];
+                if (!(ch->m_nSendMask & bit) || !c.Sounds(i) || ch->m_bInstrumentMuted) continue;
+                const float g = ch->m_sendLevel[e] * kToUnit;
+                AddToSend(e, stereoIn, c.Buffer(i) + 2 * o, true, g, g, o, n);
             }
         }
         if (m_pSong) {
@@ -274,7 +264,8 @@ void SndEngine::RenderPieceEffects(uint32_t o, uint32_t n) {
             const EffectRoute* route = m_pSong ? m_pSong->GetEffectRoute(e) : nullptr;
             for (int r = 0; route && r < kRouteSends; ++r) {
                 const int32_t t = route->target[r];
-                if (!route->on[r] || t < 0 || t >= kEffectSlots) continue;
+                // A slot already handled in this piece (itself included) would not hear it.
+                if (!route->on[r] || t <= e || t >= kEffectSlots) continue;
                 MultiFx* target = m_pEffectSlots[t];
                 if (!target || !target->m_bEnabled) continue;
                 const float l = route->level[r];
@@ -300,17 +291,12 @@ void SndEngine::RenderPieceEffects(uint32_t o, uint32_t n) {
 
 void SndEngine::RenderPieceBuses(uint32_t o, uint32_t n) {
     CpuBegin(kCpuBuses);
-    const int tracks = m_nTrackChannels < kMaxTrackChannels ? m_nTrackChannels : kMaxTrackChannels;
-    const int virtuals = m_nVirtualChannels < kMaxVirtualChannels ? m_nVirtualChannels : kMaxVirtualChannels;
     uint8_t usedHere[kSongInstruments] = {};
-    for (int pass = 0; pass < 2 && m_pSong; ++pass) {
-        const bool track = pass == 0;
-        const int count = track ? tracks : virtuals;
-        MixChannel** chans = track ? m_pTrackChannels : m_pVirtualChannels;
-        const uint8_t* fading = track ? m_trackFading : m_virtualFading;
-        for (int i = 0; i < count; ++i) {
-            const MixChannel* ch = chans[i];
-            if (!Sounds(ch, fading[i]) || ch->m_nOutputBus == 0 || ch->m_bInstrumentMuted) continue;
+    for (int set = 0; set < 2 && m_pSong; ++set) {
+        const ChannelSet c = Channels(set);
+        for (int i = 0; i < c.count; ++i) {
+            const MixChannel* ch = c.channels[i];
+            if (!c.Sounds(i) || ch->m_nOutputBus == 0 || ch->m_bInstrumentMuted) continue;
             const int slot = ch->m_nLastInstrument;
             Instrument* inst = m_pSong->GetInstrument(slot);
             if (!inst || !ValidBus(ch->m_nOutputBus - 1)) continue;
@@ -320,8 +306,7 @@ void SndEngine::RenderPieceBuses(uint32_t o, uint32_t n) {
             }
             usedHere[slot] = 1;
             TouchBus(ch->m_nOutputBus - 1);
-            MixStereo(inst->m_mixBuffer + 2 * o, ChannelBuffer(track, i) + 2 * o, ch->m_fOutGainL, ch->m_fOutGainR, n,
-                      true);
+            MixStereo(inst->m_mixBuffer + 2 * o, c.Buffer(i) + 2 * o, ch->m_fOutGainL, ch->m_fOutGainR, n, true);
         }
     }
     for (int slot = 0; slot < kSongInstruments && m_pSong; ++slot) {
@@ -362,10 +347,17 @@ bool SndEngine::Render(uint32_t frames) {
     std::memset(m_busTouched, 0, sizeof m_busTouched);
     std::memset(m_instrumentUsed, 0, sizeof m_instrumentUsed);
 
-    const float spt = m_fSamplesPerTick;
+    const float spt = SamplesPerTick();
     const uint32_t s = spt > 0.0f && spt < 4294967040.0f ? uint32_t(spt) : 0;
     uint32_t p = m_fTickPos > 0.0f && m_fTickPos < 4294967040.0f ? uint32_t(m_fTickPos) : 0;
     bool songEnd = false;
+    if (s > 0 && p >= s) {
+        // A tick already due (the host sync puts the position at a whole tick) runs first.
+        p = (p - s) % s;
+        CpuBegin(kCpuSequencer);
+        if (m_pPlayer && m_pPlayer->Tick()) songEnd = true;
+        CpuEnd(kCpuSequencer);
+    }
 
     for (uint32_t o = 0; o < frames;) {
         uint32_t n = s > p ? s - p : s;

@@ -12,6 +12,8 @@ public:
     virtual ~EnginePlayer() = default;
     // One sequencer tick; true when it reached the song end.
     virtual bool Tick() = 0;
+    // Frames per sequencer tick (the fraction is dropped by the render).
+    virtual float GetSamplesPerTick() const = 0;
     virtual void Play(uint8_t flags) = 0;
     virtual void Stop(uint8_t keepSequencer, uint32_t cutAll) = 0;
     virtual void ClearEnvelopeStates(MixChannel* channel) = 0;
@@ -36,6 +38,7 @@ class EnginePlayerLink : public EnginePlayer {
 public:
     explicit EnginePlayerLink(Player& player) : m_player(player) {}
     bool Tick() override { return m_player.Tick(); }
+    float GetSamplesPerTick() const override { return m_player.GetSamplesPerTick(); }
     void Play(uint8_t flags) override { m_player.Play(flags); }
     void Stop(uint8_t keepSequencer, uint32_t cutAll) override { m_player.Stop(keepSequencer, cutAll); }
     void ClearEnvelopeStates(MixChannel* channel) override { m_player.ClearEnvelopeStates(channel); }

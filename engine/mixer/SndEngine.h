@@ -252,6 +252,8 @@ public:
     // Without a player: the master volume (1.0 = unity).
     void SetMasterVolume(float v) { m_fMasterVolume.store(v, std::memory_order_relaxed); }
     float GetMasterVolume() const;
+    // The player's frames per tick, or m_fSamplesPerTick without a player.
+    float SamplesPerTick() const;
 
     // --- services of the output driver and the MIDI-in devices ---
     AudioTimer* GetTimer() const;   // null without a driver
@@ -294,17 +296,28 @@ private:
     void CpuBegin(int32_t slot);
     void CpuEnd(int32_t slot);
 
+    // The track channels (set 0) or the virtual channels (set 1) with their render state.
+    struct ChannelSet {
+        MixChannel** channels;
+        int count;
+        bool track;
+        uint8_t* fading;
+        uint8_t* gate;
+        float* buffers;
+        float* Buffer(int i) const { return buffers + size_t(i) * kRenderBufferValues; }
+        bool Sounds(int i) const { return channels[i]->m_bSounding != 0 || fading[i] != 0; }
+    };
+    ChannelSet Channels(int set);
+
     // Render steps of one piece at frame offset o of n frames.
     void RenderPieceChannels(uint32_t o, uint32_t n);
     void RenderPieceSynths(uint32_t o, uint32_t n);
     void RenderPieceSubGroups(uint32_t o, uint32_t n);
     void RenderPieceEffects(uint32_t o, uint32_t n);
     void RenderPieceBuses(uint32_t o, uint32_t n);
-    void AddChannelToSend(const MixChannel* ch, const float* buf, int e, bool stereoIn, uint32_t o, uint32_t n);
     void AddToSend(int e, bool stereoIn, const float* src, bool srcStereo, float gainL, float gainR, uint32_t o,
                    uint32_t n);
     float* TouchBus(int b);
-    float* ChannelBuffer(bool track, int i) const;
     void FinishBlock(uint32_t frames);
     static void FillVoice(MixVoice& v, const float* start, const float* end, const float* loopEnd,
                           const float* loopStart, uint8_t loopMode, uint8_t channels, int32_t note, int8_t fineTune);

@@ -67,7 +67,6 @@ int32_t SndEngine::Init(int32_t driverKind, int32_t device, void* window, FatalE
     m_pFatalHandler = handler;
     if (sampleRate > 0) m_nSampleRate = sampleRate;
     m_pCpuMeter = nullptr;
-    m_nVirtualChannels = 0;
     m_bFirstTick = 1;
 
     // Driver.
@@ -212,7 +211,8 @@ void SndEngine::HostSync() {
     const int32_t playerRow = m_pPlayer->GetPlayPosRow();
     if (row % 64 != playerRow) LogPrintf("Lineaactual erronea actualpatron(%i) actualSync(%i)\n", playerRow, row % 64);
     const int64_t P = int64_t(m_pPlayer->GetTickCount());
-    const float s = float(int64_t(m_fSamplesPerTick > 0.0f ? m_fSamplesPerTick : 0.0f));
+    const float spt = SamplesPerTick();
+    const float s = spt > 0.0f && spt < 4294967040.0f ? float(int64_t(spt)) : 0.0f;
     const float f = float(int64_t(fraction * s));
     LogPrintf("TimeValid: TickHost(%i)(%i) TickOrvel(%i)(%i)", t, int(f), int(P), int(m_fTickPos));
     if (int64_t(t) == P) {
@@ -321,8 +321,12 @@ int32_t SndEngine::StartTimer() {
 
 void SndEngine::SetRunning(bool on) {
     if (on) {
+        // StartTimer sets the first-tick flag before the timer runs; setting it
+        // afterwards would race with (and could repeat) the first tick.
         StartTimer();
-    } else if (AudioTimer* timer = GetTimer()) {
+        return;
+    }
+    if (AudioTimer* timer = GetTimer()) {
         timer->Stop();
         WriteSilence();
     }
@@ -354,7 +358,6 @@ void SndEngine::Shutdown() {
         delete fx;
         fx = nullptr;
     }
-    if (m_pSong && m_pSong->m_pEffectSlots == m_pEffectSlots) m_pSong->m_pEffectSlots = nullptr;
     for (int i = 0; i < kMidiOutPorts; ++i) SetMidiOutPort(i, nullptr);
     for (int i = 0; i < kMidiInDevices; ++i) SetMidiInDevice(i, nullptr);
     delete m_pDriver;

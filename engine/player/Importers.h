@@ -72,4 +72,11 @@ public:
     virtual Instrument* Load(const char* path) = 0;
     virtual bool Probe(const char* path) = 0;
     virtual ~InstrumentImporter() = default;
+
+    // What the user must learn about the following loads (parts left out,
+    // sample files not found) is added here; null keeps no messages.
+    void SetLoadContext(LoadContext* context) { m_pContext = context; }
+
+protected:
+    LoadContext* m_pContext = nullptr;
 };

@@ -41,21 +41,23 @@ float StepPhase(float phase, float rate, bool falling) {
 // --- queue ---
 
 int SndPlayer::PlayNote(uint8_t note, uint8_t instrument, uint8_t volume) {
-    plat::MutexGuard guard(m_queueLock);
-    uint32_t tail = m_nQueueTail.load(std::memory_order_relaxed);
-    if (tail - m_nQueueHead.load(std::memory_order_acquire) >= uint32_t(kNoteQueueSize)) return kNoteDropped;
-    int track = m_nNextTrack;
-    m_queue[tail % kNoteQueueSize] = NoteRequest{instrument, note, uint32_t(track), volume};
-    m_nQueueTail.store(tail + 1, std::memory_order_release);
-    m_nNextTrack = (m_nNextTrack + 1) % kPlayerTracks;
-    return track;
+    return Enqueue(note, instrument, -1, volume);
 }
 
 int SndPlayer::PlayNoteOnTrack(uint8_t note, uint8_t instrument, int track, uint8_t volume) {
     if (track < 0 || track >= kPlayerTracks) return kNoteDropped;
+    return Enqueue(note, instrument, track, volume);
+}
+
+int SndPlayer::Enqueue(uint8_t note, uint8_t instrument, int track, uint8_t volume) {
     plat::MutexGuard guard(m_queueLock);
-    uint32_t tail = m_nQueueTail.load(std::memory_order_relaxed);
+    const uint32_t tail = m_nQueueTail.load(std::memory_order_relaxed);
     if (tail - m_nQueueHead.load(std::memory_order_acquire) >= uint32_t(kNoteQueueSize)) return kNoteDropped;
+    if (track < 0) {
+        // The next track of the rotation, taken whether or not it sounds.
+        track = m_nNextTrack;
+        m_nNextTrack = (m_nNextTrack + 1) % kPlayerTracks;
+    }
     m_queue[tail % kNoteQueueSize] = NoteRequest{instrument, note, uint32_t(track), volume};
     m_nQueueTail.store(tail + 1, std::memory_order_release);
     return track;

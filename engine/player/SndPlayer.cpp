@@ -9,8 +9,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Sync.h"
 #include "engine/drivers/OutputDriver.h"
+#include "engine/files/SongReader.h"
+#include "engine/import/AkpImporter.h"
 #include "engine/import/ModImporter.h"
 #include "engine/import/SampleImporters.h"
+#include "engine/import/Sf2Importer.h"
+#include "engine/import/XiImporter.h"
 #include "engine/import/XmImporter.h"
 #include "engine/model/Song.h"
 #include "engine/plugins/MultiFx.h"
@@ -41,6 +45,10 @@ SongImporter* MakeSong() {
 }
 template <typename T>
 SampleImporter* MakeSample() {
+    return new T();
+}
+template <typename T>
+InstrumentImporter* MakeInstrumentImporter() {
     return new T();
 }
 
@@ -102,6 +110,7 @@ void PlayerNotifier::Take(bool* positionChanged, bool* bpmChanged) {
 SndPlayer::SndPlayer()
     : m_songImporters(DefaultSongImporters()),
       m_sampleImporters(DefaultSampleImporters()),
+      m_instrumentFileReader(&ReadNativeInstrumentFile),
       m_instrumentImporters(DefaultInstrumentImporters()) {
     for (int t = 0; t < kPlayerTracks; ++t) {
         m_aLoopCount[t] = -1;
@@ -144,9 +153,9 @@ int32_t SndPlayer::StartDevice(void* window, int32_t outputMode, int8_t device, 
 
 void SndPlayer::Close() {
     if (!m_bStarted) return;
+    if (m_pFrame) m_pFrame->Shutdown();   // stops the ticks that signal the event
     delete m_hPositionEvent;
     m_hPositionEvent = nullptr;
-    if (m_pFrame) m_pFrame->Shutdown();
     m_engine.SetSong(nullptr);
     delete m_pSong;
     m_pSong = nullptr;
@@ -186,6 +195,9 @@ void SndPlayer::SetSong(Song* song) {
     m_nPatternListPos = 0;
     m_nCurrentPattern = song->GetPatternPosIndex(0);
     m_nRow = 0;
+    // A sequencer that keeps running starts the new song at its row 0.
+    m_nRowInc = 0;
+    m_nPatternDelay = 0;
     m_pPattern = PatternOrEmpty(m_nCurrentPattern);
     m_fMasterVolume = song->GetMasterVolume();
 
@@ -201,7 +213,7 @@ void SndPlayer::SetSong(Song* song) {
 
 std::vector<SongImporterMaker> SndPlayer::DefaultSongImporters() {
     // The fixed order: the native song file first, then XM, then MOD.
-    return {MakeSong<XmImporter>, MakeSong<ModImporter>};
+    return {MakeSong<SongReader>, MakeSong<XmImporter>, MakeSong<ModImporter>};
 }
 
 std::vector<SampleImporterMaker> SndPlayer::DefaultSampleImporters() {
@@ -209,8 +221,8 @@ std::vector<SampleImporterMaker> SndPlayer::DefaultSampleImporters() {
 }
 
 std::vector<InstrumentImporterMaker> SndPlayer::DefaultInstrumentImporters() {
-    // XI, SoundFont 2, AKP, in this order.
-    return {};
+    return {MakeInstrumentImporter<XiImporter>, MakeInstrumentImporter<Sf2Importer>,
+            MakeInstrumentImporter<AkpImporter>};
 }
 
 Song* SndPlayer::LoadSong(FileStream* stream, bool* unknownChunks, LoadContext* context) {
@@ -264,7 +276,7 @@ Sample* SndPlayer::LoadSample(const char* path, bool convertRate) {
     return nullptr;
 }
 
-Instrument* SndPlayer::LoadInstrument(const char* path) {
+Instrument* SndPlayer::LoadInstrument(const char* path, LoadContext* context) {
     if (!path) return nullptr;
     Instrument* inst = m_instrumentFileReader ? m_instrumentFileReader(path) : nullptr;
     if (!inst) {
@@ -275,6 +287,7 @@ Instrument* SndPlayer::LoadInstrument(const char* path) {
                 delete importer;
                 continue;
             }
+            importer->SetLoadContext(context);
             inst = importer->Load(path);
             delete importer;
             break;

@@ -109,7 +109,9 @@ public:
     // probe. Null when none accepts or the load fails; the current song is kept.
     Song* LoadSong(FileStream* stream, bool* unknownChunks, LoadContext* context);
     Sample* LoadSample(const char* path, bool convertRate);
-    Instrument* LoadInstrument(const char* path);
+    // The native instrument file first, then XI, SoundFont 2 and AKP; what the
+    // user must learn about the load goes into context (null: nowhere).
+    Instrument* LoadInstrument(const char* path, LoadContext* context = nullptr);
     // The importer lists (the fixed orders by default; tests replace them).
     void SetSongImporters(std::vector<SongImporterMaker> makers) { m_songImporters = std::move(makers); }
     void SetSampleImporters(std::vector<SampleImporterMaker> makers) { m_sampleImporters = std::move(makers); }
@@ -252,6 +254,8 @@ public:
     int32_t GetLoopCount(int track) const;
 
 private:
+    // Queues a note on the track, or on the next one of the rotation when track < 0.
+    int Enqueue(uint8_t note, uint8_t instrument, int track, uint8_t volume);
     // Runs an event now (no frame) or posts it.
     void PostOrRun(const EngineEvent& event);
     void RunEvent(const EngineEvent& event);

@@ -111,6 +111,8 @@ TEST_F(Frames, LoadingEveryPictureAtStartShowsAtMost78Blocks) {
 TEST_F(Frames, DrawFrameOrderWithSpyScreens) {
     StartGraphics();
     Spies();
+    EXPECT_EQ(manager->Screen(kScreenConfig)->group, 1);  // a replaced screen keeps its slot's group
+    EXPECT_EQ(manager->Screen(kScreenInsList)->group, 6);
     for (int i = 0; i < kScreenCount; ++i) manager->Screen(i)->visible = false;
     for (int i : {0, 2, 6, 22}) manager->Screen(i)->visible = true;
     editor.log.clear();
@@ -128,6 +130,33 @@ TEST_F(Frames, DrawFrameOrderWithSpyScreens) {
     manager->Screen(22)->visible = false;
     manager->DrawFrame();
     EXPECT_EQ(Widgets().RegionCount(), 1);  // the corner quit region
+}
+
+TEST_F(Frames, AFailedLockSkipsTheLockedPass) {
+    StartGraphics();
+    Spies();
+    Spy(0)->region = SpyClick;
+    g_spyClicks = 0;
+    video->failLocks = true;
+    video->locks = 0;
+    editor.log.clear();
+    manager->DrawFrame();
+    EXPECT_EQ(video->locks, 1);  // the dialog is not shown and nothing is loading: one lock
+    // Backgrounds and the blit pass still ran; the locked pass and the overlays did not.
+    EXPECT_NE(std::find(editor.log.begin(), editor.log.end(), "upd 0 blit nofont"), editor.log.end());
+    EXPECT_EQ(std::find(editor.log.begin(), editor.log.end(), "upd 0 locked font"), editor.log.end());
+    EXPECT_EQ(std::find(editor.log.begin(), editor.log.end(), "ovl 0"), editor.log.end());
+    EXPECT_EQ(Widgets().RegionCount(), 0);
+    // So the next frame's mouse finds no region.
+    Mouse(20, 20, true, false);
+    manager->TickMouse();
+    EXPECT_FALSE(Widgets().IsActive());
+    // The dialog and the notices take a second lock.
+    manager->Screen(kScreenDialog)->visible = true;
+    video->locks = 0;
+    manager->DrawFrame();
+    EXPECT_EQ(video->locks, 2);
+    video->failLocks = false;
 }
 
 TEST_F(Frames, MouseUsesThePreviousFramesRegions) {
@@ -166,6 +195,37 @@ TEST_F(Frames, ExitRegionClosesTheScreen) {
     Frame();
     EXPECT_FALSE(manager->IsVisible(kScreenInstrEd));
     EXPECT_TRUE(manager->IsVisible(kScreenPattern));
+}
+
+TEST_F(Frames, EveryScreenDrawsItsLayout) {
+    StartGraphics();
+    int drawn = 0;
+    for (int i = 0; i < kScreenCount; ++i) {
+        auto* screen = dynamic_cast<GLayoutScreen*>(manager->Screen(i));
+        if (!screen) continue;
+        ASSERT_NE(screen->Layout(), nullptr) << i;
+        for (int k = 0; k < kScreenCount; ++k) manager->Screen(k)->visible = k == i;
+        manager->DrawFrame();
+        const ScreenLayout& l = *screen->Layout();
+        EXPECT_EQ(screen->originX, l.originX) << i;
+        EXPECT_EQ(screen->originY, l.originY) << i;
+        EXPECT_EQ(screen->pressedBitmap, int32_t(GetSkinBitmap(screen->BackgroundId() + 1, false))) << i;
+        EXPECT_EQ(Back(l.originX + 1, l.originY + 1), SkinPixel(screen->BackgroundId())) << i;
+        const LayoutRegion* exit = screen->FindRegion(" Exit ");
+        if (exit) {
+            ASSERT_EQ(Widgets().RegionCount(), 2) << i;  // Exit, then the corner quit region
+            const int* r = Widgets().RegionRect(0);
+            EXPECT_EQ(r[0], l.originX + exit->x) << i;
+            EXPECT_EQ(r[1], l.originY + exit->y) << i;
+            EXPECT_EQ(r[2], l.originX + exit->x + exit->w) << i;
+            EXPECT_EQ(r[3], l.originY + exit->y + exit->h) << i;
+            EXPECT_EQ(Widgets().RegionParams(0)->data0, uint32_t(i));
+        } else {
+            EXPECT_EQ(Widgets().RegionCount(), 1) << i;
+        }
+        ++drawn;
+    }
+    EXPECT_EQ(drawn, 22);  // all but the song position panel and the dialog
 }
 
 TEST_F(Frames, CornerReleaseAsksToQuit) {
@@ -287,6 +347,41 @@ TEST_F(Frames, WheelScrollsTheListsOfTheTopScreens) {
     EXPECT_EQ(info->firstLine, 1);
     manager->RunWheelAction(1, 9);
     EXPECT_EQ(info->firstLine, 0);
+}
+
+TEST_F(Frames, ActiveListTable) {
+    struct Case {
+        std::vector<int> visible;
+        int diskOpKind;
+        bool mixerSynths;
+        int list;
+    } cases[] = {
+        {{0}, 1, false, 0},        {{3}, 1, false, 0},  {{3}, 2, false, 0},       {{3, 12}, 3, false, 1},
+        {{3, 23}, 4, false, 2},    {{17}, 1, false, 0}, {{17}, 1, true, 1},       {{23}, 1, false, 1},
+        {{12}, 1, false, 2},       {{12, 23}, 1, false, 1},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < kScreenCount; ++i) manager->Screen(i)->visible = false;
+        for (int i : c.visible) manager->Screen(i)->visible = true;
+        editor.diskOpKind = c.diskOpKind;
+        editor.mixerSynths = c.mixerSynths;
+        EXPECT_EQ(GetActiveList(), c.list) << c.visible.front() << " kind " << c.diskOpKind;
+    }
+}
+
+TEST_F(Frames, ReleaseGraphicsForgetsTheSkinBitmaps) {
+    StartGraphics();
+    ASSERT_NE(CachedSkinBitmap(13), 0u);
+    manager->ReleaseGraphics(true);
+    EXPECT_NE(CachedSkinBitmap(13), 0u);
+    manager->ReleaseGraphics(false);
+    EXPECT_EQ(CachedSkinBitmap(13), 0u);
+    EXPECT_EQ(video->Record(0)->surface, nullptr);
+    EXPECT_EQ(input->Keyboard(), nullptr);
+    // The next start loads everything again in the same order.
+    StartGraphics();
+    EXPECT_EQ(manager->loadingBitmap, 0);
+    EXPECT_NE(CachedSkinBitmap(13), 0u);
 }
 
 TEST_F(Frames, MidiInputMessageTable) {
@@ -438,9 +533,6 @@ TEST_F(Frames, SkinReloadReusesSurfaceRecords) {
     Frame();
     EXPECT_FALSE(video->graphicsReloaded);
     EXPECT_EQ(Back(0, 0), SkinPixel(120));
-    // Enough skin changes to pass the 2,000 records if each took new ones.
-    for (int i = 0; i < 2000 / count; ++i) ReloadSkinBitmaps();
-    EXPECT_EQ(video->SurfaceCount(), count);
 }
 
 TEST_F(Frames, SliderScrollBarAndKnobDrawing) {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "app/config/SkinArchive.h"
+#include "app/gui/ScreenLayout.h"
 #include "app/gui/SkinBitmapTable.h"
 #include "app/gui/SkinBitmaps.h"
 #include "app/gui/Widgets.h"
@@ -51,9 +52,9 @@ Bgr DataColourOf(const std::string& name) {
 void SkinSizeOf(uint32_t id, int* w, int* h) {
     *w = 16;
     *h = 16;
-    if (id >= 1 && id <= 42) {  // backgrounds: larger pictures
-        *w = 120;
-        *h = 60;
+    if (const ScreenLayout* l = FindScreenLayout(id)) {  // backgrounds: the size their layout gives
+        *w = l->width;
+        *h = l->height;
     }
     if (id == 11 || id == 12) *w = 800, *h = 275;  // the instrument editor holds the piano keys
     if (id == 120) *h = 6;                         // the record marker's strip
@@ -81,14 +82,14 @@ void GuiRig::SetUpTestSuite() {
     }
     // Fonts: every glyph lights the top-left pixel of its cell.
     for (int f = 0; f < kFontCount; ++f) {
-        const FontSpec& spec = FontSpecOf(FontId(f));
-        const int w = spec.cellWidth, h = 256 * GFont::kCellRows;
+        const FontSpec& font = FontSpecOf(FontId(f));
+        const int w = font.cellWidth, h = 256 * GFont::kCellRows;
         std::vector<uint8_t> px(size_t(w) * h * 3, 0);
         for (int g = 0; g < 256; ++g) {
             uint8_t* p = &px[size_t(g) * GFont::kCellRows * w * 3];
             p[0] = p[1] = p[2] = 255;
         }
-        ASSERT_TRUE(skin.Add(spec.file, EncodeTga(w, h, 24, px)));
+        ASSERT_TRUE(skin.Add(font.file, EncodeTga(w, h, 24, px)));
     }
     ASSERT_TRUE(skin.Save(s_dir->file("Default.ovs")));
 
@@ -129,7 +130,7 @@ void GuiRig::SetUp() {
     window.reset(CreateWindowObject());
     window->Create(nullptr, 0, DispatchWindowMessage, "gui rig", nullptr, nullptr, false);
     m_pWindow = window.get();
-    video = std::make_unique<GVideoDDraw>();
+    video = std::make_unique<RigVideo>();
     m_pVideo = video.get();
     input.reset(CreateInputDevice());
     m_pInput = input.get();

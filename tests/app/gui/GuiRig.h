@@ -59,8 +59,8 @@ public:
     void SelectPrevInList() override { log.push_back("SelectPrevInList"); }
     int GetCursorColumn() override { return cursorColumn; }
     int GetOctave() override { return octave; }
-    bool MixerShowsSynths() override { return false; }
-    int DiskOpKind() override { return 1; }
+    bool MixerShowsSynths() override { return mixerSynths; }
+    int DiskOpKind() override { return diskOpKind; }
     void PlayNote(GScreenManager& m, int note, bool absolute, int velocity) override {
         log.push_back("PlayNote " + std::to_string(note) + (absolute ? " abs " : " rel ") + std::to_string(velocity));
         const int n = absolute ? note : note + octave;
@@ -75,7 +75,8 @@ public:
     std::vector<std::string> log;
     bool editMode = false, solo = false, loadPending = false, savePending = false, dialogOpen = false, quit = false;
     uint16_t curInstrument = 0;
-    int cursorColumn = 0, octave = 0, nextTrack = 7;
+    int cursorColumn = 0, octave = 0, nextTrack = 7, diskOpKind = 1;
+    bool mixerSynths = false;
     std::string loadName = "song.ovm", saveName = "out.ovm";
 };
 
@@ -122,6 +123,17 @@ public:
     int polls = 0;
 };
 
+// The video device with back-buffer locks that can be made to fail.
+class RigVideo : public GVideoDDraw {
+public:
+    uint8_t* LockBackBuffer(int* pitch) override {
+        ++locks;
+        return failLocks ? nullptr : GVideoDDraw::LockBackBuffer(pitch);
+    }
+    bool failLocks = false;
+    int locks = 0;
+};
+
 // The injected clock.
 extern uint32_t g_rigNow;
 // Every call of the clock advances it by this many ms (0: it stands still).
@@ -151,7 +163,7 @@ protected:
 
     std::unique_ptr<GConfig> config;
     std::unique_ptr<GWindow> window;
-    std::unique_ptr<GVideoDDraw> video;
+    std::unique_ptr<RigVideo> video;
     std::unique_ptr<GInput> input;
     std::unique_ptr<GScreenManager> manager;
     FakeEditor editor;

@@ -19,34 +19,11 @@
 
 namespace {
 
-// Generated once for the whole program and written to a temporary folder.
-class Generated {
-public:
-    static Generated& Get() {
-        static Generated g;
-        return g;
-    }
-    const std::string& Error() const { return m_error; }
-    std::string Run(const std::string& rel) const { return m_dir.path() + "/run/" + rel; }
-    std::string Test(const std::string& rel) const { return m_dir.path() + "/test/" + rel; }
-    const art::GeneratedAssets& Assets() const { return m_assets; }
-
-private:
-    Generated() {
-        if (art::GenerateAssets(art::kDefaultFontDir, &m_assets, &m_error)) {
-            art::WriteGeneratedFiles(m_dir.path() + "/run", m_assets.run, &m_error);
-            art::WriteGeneratedFiles(m_dir.path() + "/test", m_assets.test, &m_error);
-        }
-    }
-    rivtest::TempDir m_dir;
-    art::GeneratedAssets m_assets;
-    std::string m_error;
-};
-
+// The files the build made (the test program depends on the generating target).
 class GeneratedAssets : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(Generated::Get().Error(), ""); }
-    static Generated& G() { return Generated::Get(); }
+    static std::string Run(const std::string& rel) { return std::string(RIV_RUN_DIR) + "/" + rel; }
+    static std::string Test(const std::string& rel) { return std::string(RIV_TEST_SKIN_DIR) + "/" + rel; }
 };
 
 struct Image {
@@ -81,7 +58,7 @@ const SizeCase kSizes[] = {
 }  // namespace
 
 TEST_F(GeneratedAssets, DefaultSkinCarriesTheCurrentMarkerFirst) {
-    const std::string path = G().Run("Skins/Default.ovs");
+    const std::string path = Run("Skins/Default.ovs");
     EXPECT_EQ(GetSkinVersion(path.c_str()), kCurrentSkinVersion);
     PackFile pack(path.c_str());
     ASSERT_TRUE(pack.IsOpen());
@@ -89,8 +66,8 @@ TEST_F(GeneratedAssets, DefaultSkinCarriesTheCurrentMarkerFirst) {
 }
 
 TEST_F(GeneratedAssets, EveryBitmapOfTheTableLoadsAtItsSize) {
-    PackFile skin(G().Run("Skins/Default.ovs").c_str());
-    PackFile data(G().Run("Orvel.dat").c_str());
+    PackFile skin(Run("Skins/Default.ovs").c_str());
+    PackFile data(Run("Orvel.dat").c_str());
     ASSERT_TRUE(skin.IsOpen());
     ASSERT_TRUE(data.IsOpen());
     std::map<uint32_t, SizeCase> sizes;
@@ -126,7 +103,7 @@ TEST_F(GeneratedAssets, EveryBitmapOfTheTableLoadsAtItsSize) {
 }
 
 TEST_F(GeneratedAssets, LitTwinDiffersFromEveryBackground) {
-    PackFile skin(G().Run("Skins/Default.ovs").c_str());
+    PackFile skin(Run("Skins/Default.ovs").c_str());
     size_t n = 0;
     const ScreenLayout* const* all = GetScreenLayouts(&n);
     for (size_t i = 0; i < n; ++i) {
@@ -148,8 +125,23 @@ TEST_F(GeneratedAssets, LitTwinDiffersFromEveryBackground) {
     }
 }
 
+// Captions are drawn into the pictures in the Std, Small or Mini font,
+// whichever fits: a caption must fit at least in the smallest.
+TEST(ScreenLayoutCaptions, FitTheirRegions) {
+    size_t n = 0;
+    const ScreenLayout* const* all = GetScreenLayouts(&n);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t r = 0; r < all[i]->regionCount; ++r) {
+            const LayoutRegion& g = all[i]->regions[r];
+            const int len = int(std::strlen(g.caption));
+            if (len == 0) continue;
+            EXPECT_LE(len * FontSpecOf(FontId::Mini).advance, g.w - 2) << all[i]->name << ": " << g.caption;
+            EXPECT_GE(g.h, 8) << all[i]->name << ": " << g.caption;
+        }
+}
+
 TEST_F(GeneratedAssets, FontsDecodeToGlyphRuns) {
-    PackFile skin(G().Run("Skins/Default.ovs").c_str());
+    PackFile skin(Run("Skins/Default.ovs").c_str());
     for (int i = 0; i < kFontCount; ++i) {
         const FontSpec& spec = FontSpecOf(FontId(i));
         int32_t w = 0, h = 0, bits = 0;
@@ -173,6 +165,19 @@ TEST_F(GeneratedAssets, FontsDecodeToGlyphRuns) {
             EXPECT_LT(a.row[k], GFont::kCellRows);
             EXPECT_LT(a.column[k], spec.cellWidth);
         }
+        // Drawn into a 24-bit frame, 'A' lights exactly its glyph's pixels inside its cell.
+        std::vector<uint8_t> frame(800 * 600 * 3, 0);
+        font->SetTarget(frame.data(), 800, 600);
+        font->DrawTextColour(10, 10, 0xFFFFFF, "A");
+        int lit = 0;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                if (frame[(size_t(y) * 800 + size_t(x)) * 3] == 0xFF) {
+                    ++lit;
+                    EXPECT_TRUE(x >= 10 && x < 10 + spec.cellWidth && y >= 10 && y < 10 + GFont::kCellRows)
+                        << spec.file << " at " << x << "," << y;
+                }
+        EXPECT_EQ(lit, a.runCount) << spec.file;
         // Pattern fonts: "$" is the empty mark, "*+," the three cells of the note-off bar.
         if (FontId(i) != FontId::Std) {
             for (unsigned char c : std::string("$*+,")) EXPECT_GT(font->GlyphOf(c).runCount, 0) << spec.file << c;
@@ -182,7 +187,7 @@ TEST_F(GeneratedAssets, FontsDecodeToGlyphRuns) {
 }
 
 TEST_F(GeneratedAssets, ColoursAreReadableAndNotTheColourKey) {
-    PackFile skin(G().Run("Skins/Default.ovs").c_str());
+    PackFile skin(Run("Skins/Default.ovs").c_str());
     for (const char* name : {"skin\\Colors\\font1.tga", "skin\\Colors\\font2.tga", "skin\\Colors\\font3.tga",
                              "skin\\Colors\\lines.tga", "skin\\Colors\\Selection.tga"}) {
         const Image im = Load(&skin, name);
@@ -192,7 +197,7 @@ TEST_F(GeneratedAssets, ColoursAreReadableAndNotTheColourKey) {
 }
 
 TEST_F(GeneratedAssets, DataArchiveEntriesAndSizes) {
-    PackFile data(G().Run("Orvel.dat").c_str());
+    PackFile data(Run("Orvel.dat").c_str());
     ASSERT_TRUE(data.IsOpen());
     struct Raw {
         const char* name;
@@ -216,13 +221,14 @@ TEST_F(GeneratedAssets, DataArchiveEntriesAndSizes) {
         EXPECT_EQ(im.h, p.h) << p.name;
         EXPECT_EQ(im.bits, p.bits) << p.name;
     }
-    for (const char* t : {"data\\faqs.txt", "data\\bugs.txt", "data\\effects.txt"}) EXPECT_TRUE(data.Select(t)) << t;
+    for (const char* t : {"data\\faqs.txt", "data\\bugs.txt", "data\\effects.txt", "data\\fontlicense.txt"})
+        EXPECT_TRUE(data.Select(t)) << t;
 }
 
 // The curtain draws the picture twice, with the normal and the inverted alpha
 // test: together the two layers cover every pixel exactly once.
 TEST_F(GeneratedAssets, LoadingPictureHasTwoComplementaryLayers) {
-    PackFile data(G().Run("Orvel.dat").c_str());
+    PackFile data(Run("Orvel.dat").c_str());
     const Image a = Load(&data, "data\\loading.tga", 0);
     const Image b = Load(&data, "data\\loading.tga", 1);
     ASSERT_EQ(a.result, 0u);
@@ -239,7 +245,7 @@ TEST_F(GeneratedAssets, LoadingPictureHasTwoComplementaryLayers) {
 }
 
 TEST_F(GeneratedAssets, TunnelTableStaysInsideTheTexture) {
-    PackFile data(G().Run("Orvel.dat").c_str());
+    PackFile data(Run("Orvel.dat").c_str());
     ASSERT_TRUE(data.Select("data\\abouttable.raw"));
     std::vector<uint8_t> table(106704);
     ASSERT_TRUE(data.Read(table.data(), uint32_t(table.size())));
@@ -254,7 +260,7 @@ TEST_F(GeneratedAssets, TunnelTableStaysInsideTheTexture) {
 }
 
 TEST_F(GeneratedAssets, HelpTextsFollowTheHelpScreenFormat) {
-    PackFile data(G().Run("Orvel.dat").c_str());
+    PackFile data(Run("Orvel.dat").c_str());
     for (const char* name : {"data\\faqs.txt", "data\\bugs.txt", "data\\effects.txt"}) {
         ASSERT_TRUE(data.Select(name));
         std::string text(data.SelectedSize(), '\0');
@@ -283,7 +289,7 @@ TEST_F(GeneratedAssets, HelpTextsFollowTheHelpScreenFormat) {
 }
 
 TEST_F(GeneratedAssets, EffectHelpCoversTheVolumeColumnAndEveryEffect) {
-    PackFile data(G().Run("Orvel.dat").c_str());
+    PackFile data(Run("Orvel.dat").c_str());
     ASSERT_TRUE(data.Select("data\\effects.txt"));
     std::string text(data.SelectedSize(), '\0');
     ASSERT_TRUE(data.Read(text.data(), uint32_t(text.size())));
@@ -299,7 +305,7 @@ TEST_F(GeneratedAssets, EffectHelpCoversTheVolumeColumnAndEveryEffect) {
 TEST_F(GeneratedAssets, ToolkitPicturesAndFont) {
     int32_t w = 0, h = 0, bits = 0;
     std::vector<uint8_t> px(4 * 1024 * 1024);
-    const std::string font = G().Run("Data/Fonts/Default.tga");
+    const std::string font = Run("Data/Fonts/Default.tga");
     ASSERT_EQ(ReadImageKeyed(nullptr, font.c_str(), &w, &h, px.data(), px.size(), &bits, 0), 0u);
     EXPECT_EQ(w, 16);
     EXPECT_EQ(h, 224 * 16);
@@ -317,7 +323,7 @@ TEST_F(GeneratedAssets, ToolkitPicturesAndFont) {
     for (int c : {'A', 'g', '0', 'W', '~'}) EXPECT_GT(ink(c), 0) << char(c);
     for (const char* t : {"Data/Textures/Default.tga", "Data/Textures/Default2.tga", "Data/Textures/Default3.tga",
                           "Data/top.tga", "Data/bottom.tga", "Data/left.tga", "Data/right.tga", "Data/bground.tga"}) {
-        const std::string path = G().Run(t);
+        const std::string path = Run(t);
         ASSERT_EQ(ReadImageKeyed(nullptr, path.c_str(), &w, &h, px.data(), px.size(), &bits, 0), 0u) << t;
         EXPECT_EQ(bits, 24) << t;
         EXPECT_LE(size_t(w) * size_t(h) * 3, size_t(4194304)) << t;
@@ -325,7 +331,7 @@ TEST_F(GeneratedAssets, ToolkitPicturesAndFont) {
 }
 
 TEST_F(GeneratedAssets, SmallOlderSkinForTheFallback) {
-    const std::string path = G().Test("Skins/Old078.ovs");
+    const std::string path = Test("Skins/Old078.ovs");
     EXPECT_EQ(GetSkinVersion(path.c_str()), kSkinVersion078);
     PackFile pack(path.c_str());
     ASSERT_TRUE(pack.IsOpen());
@@ -340,18 +346,28 @@ TEST_F(GeneratedAssets, SmallOlderSkinForTheFallback) {
     EXPECT_FALSE(pack.Select("skin\\BGrounds\\Mixer.tga"));
 }
 
-// The build's run folder holds what a fresh generation makes, byte for byte.
+// A fresh generation makes the build's files again, byte for byte.
 TEST_F(GeneratedAssets, SameBytesOnEveryRun) {
-    for (const art::GeneratedFile& f : G().Assets().run) {
-        const std::vector<uint8_t> built = rivtest::ReadFileBytes(std::string(RIV_RUN_DIR) + "/" + f.path);
-        if (built.empty()) GTEST_SKIP() << "the build has not made " << f.path;
-        EXPECT_TRUE(built == f.bytes) << f.path;
-    }
     art::GeneratedAssets again;
     std::string error;
     ASSERT_TRUE(art::GenerateAssets(art::kDefaultFontDir, &again, &error)) << error;
-    ASSERT_EQ(again.test.size(), G().Assets().test.size());
-    for (size_t i = 0; i < again.test.size(); ++i) EXPECT_TRUE(again.test[i].bytes == G().Assets().test[i].bytes);
+    ASSERT_FALSE(again.run.empty());
+    ASSERT_FALSE(again.test.empty());
+    for (const art::GeneratedFile& f : again.run) EXPECT_TRUE(rivtest::ReadFileBytes(Run(f.path)) == f.bytes) << f.path;
+    for (const art::GeneratedFile& f : again.test) EXPECT_TRUE(rivtest::ReadFileBytes(Test(f.path)) == f.bytes) << f.path;
+}
+
+TEST(GeneratorFiles, WrittenWholeOrNotAtAll) {
+    rivtest::TempDir dir;
+    std::string error;
+    const std::vector<art::GeneratedFile> files = {{"a/b/c.bin", {1, 2, 3}}, {"d.bin", {}}};
+    ASSERT_TRUE(art::WriteGeneratedFiles(dir.path(), files, &error)) << error;
+    EXPECT_EQ(rivtest::ReadFileBytes(dir.file("a/b/c.bin")), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(rivtest::ReadFileBytes(dir.file("d.bin")).empty());
+    EXPECT_TRUE(rivtest::ReadFileBytes(dir.file("a/b/c.bin.part")).empty());
+    // A folder that cannot be made (a file is in the way) is an error, not a crash.
+    EXPECT_FALSE(art::WriteGeneratedFiles(dir.path(), {{"d.bin/e.bin", {4}}}, &error));
+    EXPECT_NE(error.find("d.bin"), std::string::npos) << error;
 }
 
 TEST(GeneratorErrors, MissingFontFolderIsReported) {

@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <cmath>
 #include <functional>
 #include <sys/resource.h>
 
@@ -198,6 +199,15 @@ TEST_F(FailureTest, BadSlotsIndexesAndCountsAreSkippedWithAMessage) {
              c.End().EndChunk().End();
          },
          "Track record skipped: track 1, rows 0..16"},
+        {"notes and effects no editor makes",
+         [](ChunkBuilder& c) {
+             c.Begin(0x00020001u).b.u8(4).fill(0, 256).u8(1).u8(0);
+             c.Begin(0x00010001u).b.u8(0).u16(16);
+             c.BeginSmall(0x0101).b.u8(2).u8(1).u8(0).u8(21).u8(96).u8(1).u16(64).u8(9).u8(0x82).u8(130);
+             c.EndSmall().b.u16(0xFF01).u16(0);
+             c.End().EndChunk().End();
+         },
+         nullptr},
         {"envelope kind 9",
          [&](ChunkBuilder& c) {
              instrumentWith(c, [](ChunkBuilder& i) { i.Begin(0x00020003u).b.u8(0).u8(9).u8(1).u8(1).fill(0, 10); i.End(); });
@@ -264,7 +274,17 @@ TEST_F(FailureTest, BadSlotsIndexesAndCountsAreSkippedWithAMessage) {
         context.pluginFolder = dir.path();
         std::unique_ptr<Song> s = LoadBytes(c.b.vec(), &context);
         ASSERT_TRUE(s);
-        EXPECT_TRUE(HasMessage(context, k.message)) << AllMessages(context);
+        if (k.message) {
+            EXPECT_TRUE(HasMessage(context, k.message)) << AllMessages(context);
+        } else {
+            const PatternCell* a = s->GetPattern(0)->GetCell(2, 0);
+            EXPECT_EQ(a->note, kNoteEmpty);
+            EXPECT_EQ(a->effect, 0);
+            EXPECT_EQ(a->param, 0);
+            EXPECT_EQ(a->instrument, 1);
+            EXPECT_EQ(a->volume, 64);
+            EXPECT_EQ(s->GetPattern(0)->GetCell(2, 1)->note, kNoteEmpty);
+        }
         if (std::string(k.name) != "chunk longer than the file") {
             EXPECT_EQ(s->GetMasterVolume(), 0.25f) << "the chunk after the bad one still loads";
         }
@@ -329,12 +349,17 @@ TEST_F(FailureTest, SavesThatCannotBeWrittenFail) {
         s->Close();
         delete s;
     }
-    for (uint32_t compress : {0u, 1u}) {
+    struct Kind {
+        int kind;
+        uint32_t compress;
+    };
+    for (Kind k : {Kind{kSaveNative, 0}, Kind{kSaveNative, 1}, Kind{kSaveXm, 0}, Kind{kSaveMod, 0}}) {
         FileStream* s = FileOpen("/dev/full", "wb");
         ASSERT_NE(s, nullptr);
         SongSaveOptions options;
-        options.compress = compress;
-        EXPECT_EQ(SongSaver().Save(s, kSaveNative, song.get(), &options), 1) << compress;
+        options.compress = k.compress;
+        EXPECT_EQ(SongSaver().Save(s, k.kind, song.get(), &options), 1) << k.kind << " " << k.compress;
+        EXPECT_FALSE(s->IsOpen());
         delete s;
     }
     EXPECT_EQ(SongWriter().SaveInstrument("/dev/full", ins), 1u);
@@ -361,6 +386,8 @@ TEST_F(FailureTest, FailedSaveKeepsThePreviousFile) {
     std::string wav = dir.file("keep.wav");
     rivtest::WriteFileBytes(ovi, {'o', 'l', 'd'});
     rivtest::WriteFileBytes(wav, {'o', 'l', 'd'});
+    std::string ovm = dir.file("keep.ovm");
+    rivtest::WriteFileBytes(ovm, {'o', 'l', 'd'});
 
     struct sigaction ignore = {}, old = {};
     ignore.sa_handler = SIG_IGN;
@@ -372,6 +399,9 @@ TEST_F(FailureTest, FailedSaveKeepsThePreviousFile) {
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     uint32_t oviResult = SongWriter().SaveInstrument(ovi.c_str(), &ins);
     uint32_t wavResult = WavWriter().SaveSample(wav.c_str(), smp);
+    Song song;
+    song.SetInstrument(0, ins.Clone());
+    int32_t songResult = SongSaver().SaveFile(ovm.c_str(), kSaveNative, &song, nullptr);
     setrlimit(RLIMIT_FSIZE, &saved);
     sigaction(SIGXFSZ, &old, nullptr);
 
@@ -379,6 +409,8 @@ TEST_F(FailureTest, FailedSaveKeepsThePreviousFile) {
     EXPECT_EQ(wavResult, 1u);
     EXPECT_EQ(rivtest::ReadFileBytes(ovi), (std::vector<uint8_t>{'o', 'l', 'd'}));
     EXPECT_EQ(rivtest::ReadFileBytes(wav), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(songResult, 1);
+    EXPECT_EQ(rivtest::ReadFileBytes(ovm), (std::vector<uint8_t>{'o', 'l', 'd'}));
     std::vector<plat::DirMatch> left = plat::ListDir(dir.path() + "/*saving*");
     EXPECT_TRUE(left.empty());
 
@@ -387,6 +419,41 @@ TEST_F(FailureTest, FailedSaveKeepsThePreviousFile) {
     EXPECT_EQ(WavWriter().SaveSample(wav.c_str(), smp), 0u);
     EXPECT_GT(rivtest::ReadFileBytes(ovi).size(), 100000u);
     EXPECT_EQ(rivtest::ReadFileBytes(wav).size(), 44u + 100000u);
+    EXPECT_EQ(SongSaver().SaveFile(ovm.c_str(), kSaveNative, &song, nullptr), 0);
+    std::unique_ptr<Song> back = LoadSong(ovm);
+    ASSERT_TRUE(back);
+    ASSERT_NE(back->GetInstrument(0), nullptr);
+    EXPECT_EQ(back->GetInstrument(0)->GetSample(0)->GetLength(), 50000u);
+    EXPECT_EQ(SongSaver().SaveFile(ovm.c_str(), 7, &song, nullptr), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A compressed stream whose channel count is not the one stored beside it is refused.
+TEST_F(FailureTest, CompressedDataOfAnotherChannelCountIsRefused) {
+    std::unique_ptr<Song> song = std::make_unique<Song>();
+    Instrument* ins = new Instrument;
+    Sample* smp = new Sample;
+    smp->SetName("mono");
+    std::vector<float> v(2000);
+    for (size_t i = 0; i < v.size(); ++i) v[i] = float(std::sin(0.01 * double(i)) * 10000.0);
+    smp->CopyData(v.data(), uint32_t(v.size()), 1);
+    ins->SetSample(0, smp, true);
+    song->SetInstrument(0, ins);
+    std::vector<uint8_t> b = SaveBytes(*song, true);
+    size_t at = FindChunk(b, 0x00010004u, 2000);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(b[at + 12], 1);
+    b[at + 12] = 2;
+    LoadContext context;
+    std::unique_ptr<Song> back = LoadBytes(b, &context);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(HasMessage(context, "Sample \"mono\" skipped: its compressed data cannot be decoded"))
+        << AllMessages(context);
+    ASSERT_NE(back->GetInstrument(0)->GetSample(0), nullptr);
+    EXPECT_EQ(back->GetInstrument(0)->GetSample(0)->GetLength(), 0u);
 }
 
 }  // namespace

@@ -217,8 +217,8 @@ TEST_F(FormatTest, SaveDispatcherKinds) {
     };
     const Case cases[] = {
         {kSaveNative, 0, true, true},
-        {kSaveXm, kSaveKindNotAvailable, true, false},
-        {kSaveMod, kSaveKindNotAvailable, true, false},
+        {kSaveXm, 0, true, true},
+        {kSaveMod, 0, true, true},
         {kSaveCloseOnly, 0, true, false},
         {kSaveRender, kSaveKindNotAvailable, true, false},
         {1, 1, false, false},
@@ -238,6 +238,24 @@ TEST_F(FormatTest, SaveDispatcherKinds) {
     }
     EXPECT_EQ(SongSaver().Save(nullptr, kSaveNative, song.get(), nullptr), 1);
     EXPECT_EQ(SongSaver().Save(nullptr, kSaveCloseOnly, song.get(), nullptr), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A song whose channel count was never set is stored with the least count the
+// reader takes, so its first tracks are not lost.
+TEST_F(FormatTest, ChannelCountBelowTwoIsStoredAsTwo) {
+    Song song;
+    ASSERT_EQ(song.GetNumChannels(), 0);
+    Pattern* p = new Pattern;
+    p->GetCell(1, 5)->note = 40;
+    song.AddPattern(p);
+    std::unique_ptr<Song> back = LoadBytes(SaveBytes(song));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetNumChannels(), 2);
+    EXPECT_EQ(back->GetPattern(0)->GetCell(1, 5)->note, 40);
 }
 
 }  // namespace

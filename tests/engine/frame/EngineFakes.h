@@ -119,12 +119,14 @@ public:
     explicit FakePlayer(SndEngine& e) : engine(e) {}
     bool Tick() override {
         ++ticks;
+        ++tickCounter;
         tickTimes.push_back(framesSeen);
         if (onTick) onTick(ticks);
         engine.m_fSamplesPerTick = samplesPerTick;
         engine.UpdateAllChannels();
         return songEndAt != 0 && ticks == songEndAt;
     }
+    float GetSamplesPerTick() const override { return engine.m_fSamplesPerTick; }
     void Play(uint8_t flags) override { log.push_back("play " + std::to_string(flags)); playing = true; }
     void Stop(uint8_t keep, uint32_t cut) override {
         log.push_back("stop " + std::to_string(keep) + " " + std::to_string(cut));
@@ -160,6 +162,7 @@ public:
 
     SndEngine& engine;
     int ticks = 0;
+    std::atomic<int> tickCounter{0};   // for a test thread watching the timer's ticks
     int songEndAt = 0;
     uint32_t framesSeen = 0;   // kept current by tests that want tick times
     std::vector<uint32_t> tickTimes;

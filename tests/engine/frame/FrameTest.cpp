@@ -239,6 +239,13 @@ OutputDriver* MakeFake(int32_t kind) {
     return g_made;
 }
 
+// Quiet devices, and drivers by kind made as scripted fakes.
+EngineDeviceMakers FakeKindMakers() {
+    EngineDeviceMakers makers = QuietMakers();
+    makers.driver = MakeFake;
+    return makers;
+}
+
 TEST(EngineFrameInit, DriverByKind) {
     struct Case {
         int32_t kind;
@@ -254,9 +261,7 @@ TEST(EngineFrameInit, DriverByKind) {
         g_made = nullptr;
         g_openResult = 1;
         SndEngine engine;
-        EngineDeviceMakers makers = QuietMakers();
-        makers.driver = MakeFake;
-        engine.SetDeviceMakers(makers);
+        engine.SetDeviceMakers(FakeKindMakers());
         EXPECT_EQ(engine.Init(c.kind, 2, nullptr, nullptr, 44100, nullptr), c.result);
         if (c.result != 0) {
             EXPECT_EQ(g_made, nullptr);
@@ -276,9 +281,7 @@ TEST(EngineFrameInit, DriverByKind) {
 TEST(EngineFrameInit, FailedOpenFailsButKeepsTheDriverForShutdown) {
     g_openResult = 0;
     SndEngine engine;
-    EngineDeviceMakers makers = QuietMakers();
-    makers.driver = MakeFake;
-    engine.SetDeviceMakers(makers);
+    engine.SetDeviceMakers(FakeKindMakers());
     EXPECT_EQ(engine.Init(4, 0, nullptr, nullptr, 44100, nullptr), 1);
     int deleted = 0;
     g_made->deleted = &deleted;
@@ -287,6 +290,21 @@ TEST(EngineFrameInit, FailedOpenFailsButKeepsTheDriverForShutdown) {
     EXPECT_EQ(deleted, 1);
     EXPECT_EQ(engine.m_pDriver, nullptr);
     g_openResult = 1;
+}
+
+TEST(EngineFrameInit, ChannelsMadeBeforeInitAreReplacedNotLost) {
+    SndEngine engine;
+    engine.SetDeviceMakers(QuietMakers());
+    engine.CreateTrackChannels(8);
+    engine.CreateVirtualChannels(8);
+    ASSERT_EQ(engine.Init(0, 0, nullptr, nullptr, 44100, new FakeDriver()), 0);
+    EXPECT_EQ(engine.GetTrackChannelCount(), 64);
+    EXPECT_EQ(engine.GetVirtualChannelCount(), 64);
+    // A second Init starts afresh with a new driver.
+    auto* second = new FakeDriver();
+    ASSERT_EQ(engine.Init(0, 0, nullptr, nullptr, 48000, second), 0);
+    EXPECT_EQ(engine.m_pDriver, second);
+    EXPECT_EQ(engine.m_nSampleRate, 48000);
 }
 
 TEST(EngineFrameInit, AdoptedDriverRateAndOpenResult) {
@@ -394,9 +412,7 @@ TEST(EngineFrameRun, TimerClientRunsTheTickAndRearms) {
 TEST(EngineFrameRun, AsioKindDoesNotRearm) {
     g_openResult = 1;
     SndEngine engine;
-    EngineDeviceMakers makers = QuietMakers();
-    makers.driver = MakeFake;
-    engine.SetDeviceMakers(makers);
+    engine.SetDeviceMakers(FakeKindMakers());
     ASSERT_EQ(engine.Init(6, 0, nullptr, nullptr, 44100, nullptr), 0);
     g_made->client->OnTimer();
     EXPECT_TRUE(g_made->timer.starts.empty());

@@ -49,6 +49,20 @@ struct XmSample {
     ByteVec data;  // stored (delta-coded) bytes
 };
 
+// An 8- or 16-bit XM sample holding the values.
+inline XmSample Sample8(std::vector<int8_t> values) {
+    XmSample s;
+    s.data = Delta8(values);
+    return s;
+}
+
+inline XmSample Sample16(std::vector<int16_t> values) {
+    XmSample s;
+    s.type = 0x10;
+    s.data = Delta16(values);
+    return s;
+}
+
 struct XmEnvelope {
     std::vector<std::pair<uint16_t, uint16_t>> points;
     uint8_t sustain = 0, loopStart = 0, loopEnd = 0, type = 0;

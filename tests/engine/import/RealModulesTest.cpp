@@ -13,27 +13,11 @@
 #include "engine/import/XmImporter.h"
 #include "engine/model/Song.h"
 #include "support/TestSupport.h"
+#include "tests/engine/import/ImportTestUtil.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<fs::path> FindModules() {
-    std::vector<fs::path> out;
-    const char* root = std::getenv("RIV_TESTDATA_DIR");
-    if (!root || !*root || !fs::is_directory(root)) return out;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        if (ec) break;
-        if (!it->is_regular_file(ec)) continue;
-        std::string ext = it->path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        if (ext == ".xm" || ext == ".mod") out.push_back(it->path());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 uint32_t Le16(const std::vector<uint8_t>& b, size_t at) { return at + 2 <= b.size() ? b[at] | b[at + 1] << 8 : 0; }
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
@@ -80,7 +64,7 @@ Declared DeclaredMod(const std::vector<uint8_t>& b) {
 }  // namespace
 
 TEST(RealModules, LoadAndMatchTheirHeaders) {
-    std::vector<fs::path> files = FindModules();
+    std::vector<fs::path> files = importtest::FindTestDataFiles({".xm", ".mod"});
     if (files.empty()) GTEST_SKIP() << "no modules under RIV_TESTDATA_DIR (run scripts/testdata)";
     for (const fs::path& path : files) {
         SCOPED_TRACE(path.string());

@@ -29,19 +29,6 @@ XmModule OneChannel(const ByteVec& packed, uint16_t rows = 1) {
     return m;
 }
 
-XmSample Sample8(std::vector<int8_t> values) {
-    XmSample s;
-    s.data = Delta8(values);
-    return s;
-}
-
-XmSample Sample16(std::vector<int16_t> values) {
-    XmSample s;
-    s.type = 0x10;
-    s.data = Delta16(values);
-    return s;
-}
-
 XmModule WithInstrument(const XmInstrument& ins) {
     XmModule m;
     m.instruments.push_back(ins);

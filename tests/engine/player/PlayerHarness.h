@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "engine/model/Song.h"
 #include "engine/player/SndPlayer.h"
 #include "engine/plugins/MultiFx.h"
+#include "engine/plugins/Synth.h"
 
 namespace playertest {
 
@@ -150,6 +152,44 @@ public:
 private:
     std::vector<std::string>* m_log;
     std::string m_name;
+};
+
+class FakeSynth : public Synth {
+public:
+    explicit FakeSynth(std::vector<std::string>* log) : m_log(log) {}
+    bool Load(const char*) override { return true; }
+    int32_t Init(int32_t, int32_t, int32_t, int32_t) override {
+        m_log->push_back("synth init");
+        return 0;
+    }
+    void SetActive(bool on) override {
+        Synth::SetActive(on);
+        m_log->push_back(on ? "synth on" : "synth off");
+    }
+
+private:
+    std::vector<std::string>* m_log;
+};
+
+// The render's side of the clock: frames are rendered in blocks and the
+// sequencer ticks whenever a whole tick (its fraction dropped) has been played.
+struct RenderClock {
+    float position = 0.0f;
+    int ticks = 0;
+    void Render(SndPlayer& player, uint32_t frames) {
+        while (frames > 0) {
+            const float s = std::trunc(player.GetSamplesPerTick());
+            uint32_t n = uint32_t(s - position);
+            if (n > frames) n = frames;
+            position += float(n);
+            frames -= n;
+            if (position >= s) {
+                position -= s;
+                player.Tick();
+                ++ticks;
+            }
+        }
+    }
 };
 
 // A mono sample of n values (looped forward over the whole sample when loop is set).

@@ -165,7 +165,7 @@ TEST(Player, SongImportersAreTriedInOrder) {
 }
 
 TEST(Player, DefaultImporterOrder) {
-    EXPECT_EQ(SndPlayer::DefaultSongImporters().size(), 2u) << "XM, MOD (the native reader comes first when present)";
+    EXPECT_EQ(SndPlayer::DefaultSongImporters().size(), 3u) << "native song file, XM, MOD";
     EXPECT_EQ(SndPlayer::DefaultSampleImporters().size(), 3u);
     rivtest::TempDir dir;
     ASSERT_TRUE(rivtest::WriteFileBytes(dir.file("junk.bin"), std::vector<uint8_t>(2000, 0x55)));
@@ -224,12 +224,56 @@ TEST(Player, LoadSampleConvertsTheRate) {
     }
 }
 
-TEST(Player, LoadInstrumentWithoutImportersGivesNothing) {
+namespace {
+
+template <char Name, bool Accepts>
+class LoggingInstrumentImporter : public InstrumentImporter {
+public:
+    Instrument* Load(const char*) override {
+        ImporterLog::lines().push_back(std::string("load ") + Name + (m_pContext ? " with context" : ""));
+        Instrument* inst = new Instrument();
+        inst->m_nFadeOut = 60000;   // the player validates what it gets
+        return inst;
+    }
+    bool Probe(const char*) override {
+        ImporterLog::lines().push_back(std::string("probe ") + Name);
+        return Accepts;
+    }
+};
+
+template <typename T>
+InstrumentImporter* MakeInst() {
+    return new T();
+}
+
+}  // namespace
+
+TEST(Player, InstrumentImportersAreTriedAfterTheNativeFile) {
     Harness h;
+    EXPECT_EQ(SndPlayer::DefaultInstrumentImporters().size(), 3u) << "XI, SoundFont 2, AKP";
     EXPECT_EQ(h.player.LoadInstrument("missing.xi"), nullptr);
-    h.player.SetInstrumentImporters([](const char*) -> Instrument* { return new Instrument(); }, {});
-    Instrument* inst = h.player.LoadInstrument("native.ovi");
+
+    ImporterLog::lines().clear();
+    h.player.SetInstrumentImporters(
+        [](const char*) -> Instrument* {
+            ImporterLog::lines().push_back("native");
+            return nullptr;
+        },
+        {MakeInst<LoggingInstrumentImporter<'X', false>>, MakeInst<LoggingInstrumentImporter<'S', true>>,
+         MakeInst<LoggingInstrumentImporter<'A', true>>});
+    LoadContext context;
+    Instrument* inst = h.player.LoadInstrument("file", &context);
+    ASSERT_NE(inst, nullptr);
+    EXPECT_EQ(inst->GetFadeOut(), kFadeOutMax);
+    EXPECT_EQ(ImporterLog::lines(), (std::vector<std::string>{"native", "probe X", "probe S", "load S with context"}));
+    delete inst;
+
+    ImporterLog::lines().clear();
+    h.player.SetInstrumentImporters([](const char*) -> Instrument* { return new Instrument(); },
+                                    {MakeInst<LoggingInstrumentImporter<'A', true>>});
+    inst = h.player.LoadInstrument("native.ovi");
     EXPECT_NE(inst, nullptr);
+    EXPECT_TRUE(ImporterLog::lines().empty()) << "the native file needs no importer";
     delete inst;
 }
 
@@ -354,8 +398,9 @@ TEST(Player, StopAndResetPluginsRunsWithTheAudioStopped) {
     h.engine.m_pDriver = driver;
     h.engine.SetEffect(0, new FakeEffect(&frame.calls, "fx0"));
     h.engine.SetEffect(8, new FakeEffect(&frame.calls, "fx8"));
+    h.song()->SetSynth(3, new FakeSynth(&frame.calls));
     h.player.StopAndResetPlugins();
-    EXPECT_EQ(frame.calls, (std::vector<std::string>{"stop", "fx0 suspend", "run"}));
+    EXPECT_EQ(frame.calls, (std::vector<std::string>{"stop", "synth off", "synth on", "fx0 suspend", "run"}));
     ASSERT_EQ(frame.events.size(), 1u);
     EXPECT_EQ(frame.events[0].kind, kEngineEventStop);
     EXPECT_EQ(frame.events[0].keepSequencer, 0);
@@ -364,7 +409,8 @@ TEST(Player, StopAndResetPluginsRunsWithTheAudioStopped) {
     frame.calls.clear();
     driver->timer.running = false;
     h.player.StopAndResetPlugins();
-    EXPECT_EQ(frame.calls, std::vector<std::string>{"fx0 suspend"}) << "audio already stopped: left so";
+    EXPECT_EQ(frame.calls, (std::vector<std::string>{"synth off", "synth on", "fx0 suspend"}))
+        << "audio already stopped: left so";
     h.player.SetFrame(nullptr);
     h.engine.SetEffect(0, nullptr);
     h.engine.SetEffect(8, nullptr);
@@ -478,4 +524,17 @@ TEST(Player, UpdateNotifierSignalsThePositionEvent) {
     EXPECT_TRUE(pos);
     EXPECT_TRUE(bpm);
     player.Close();
+}
+
+TEST(Player, SongReplacedWhilePlayingStartsAtItsFirstRow) {
+    Harness h;
+    h.PlayToFirstRow();
+    for (int i = 0; i < 6 * 5; ++i) h.player.Tick();
+    Song* next = MakeSong();
+    SetCell(next, 0, 0, 0, C4, 1);
+    h.player.SetSong(next);
+    EXPECT_TRUE(h.player.IsPlaying()) << "the sequencer keeps running";
+    for (int i = 0; i < 6; ++i) h.player.Tick();
+    EXPECT_EQ(h.player.GetPlayPosRow(), 0);
+    EXPECT_TRUE(h.player.IsTrackSounding(0));
 }

@@ -2,7 +2,9 @@
 // jumps, loops, pattern delay, song end, seeks, envelopes and fade-outs.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "PlayerHarness.h"
 
@@ -333,4 +335,53 @@ TEST(Sequencer, BpmAndTempoAreHeldInTheirRanges) {
     w.player.Play(0);
     for (int i = 0; i < 31; ++i) w.player.Tick();
     EXPECT_EQ(w.player.GetTick(), 0) << "the row tick comes 31 ticks after the play";
+}
+
+TEST(Sequencer, TicksPerSecondOfRenderedFrames) {
+    struct Case {
+        int32_t rate;
+        float bpm;
+        int ticks;
+    };
+    // A tick lasts trunc(rate / (BPM x 0.4)) frames: 50 a second at 125 BPM.
+    const Case cases[] = {{44100, 125.0f, 50}, {48000, 125.0f, 50}, {44100, 150.0f, 60},
+                          {48000, 150.0f, 60}, {44100, 255.0f, 102}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        Harness h;
+        h.player.SetSampleRate(c.rate);
+        h.player.SetBpmFloat(c.bpm);
+        RenderClock clock;
+        for (int block = 0; block < 10; ++block) clock.Render(h.player, uint32_t(c.rate / 10));
+        EXPECT_EQ(clock.ticks, c.ticks);
+    }
+}
+
+// The main thread moves positions and changes tempo while the render thread
+// ticks: each change arrives whole and the rows stay inside the song.
+TEST(Sequencer, PositionAndTempoChangesWhileTicking) {
+    Harness h(MakeOrderSong(4, 16));
+    for (int p = 0; p < 4; ++p)
+        for (int r = 0; r < 16; r += 2) SetCell(h.song(), p, r % 4, r, uint8_t(C4 + r), 1, 64, 0x0A, 0x01);
+    h.player.Play(0);
+    std::atomic<bool> done{false};
+    std::atomic<int> badRows{0};
+    std::thread render([&] {
+        while (!done.load()) {
+            h.player.Tick();
+            int row = h.player.GetPlayPosRow();
+            if (row < 0 || row >= 16) ++badRows;
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        h.player.SetBpm(uint16_t(32 + i % 224));
+        h.player.SetTempo(uint8_t(1 + i % 8));
+        if (i % 7 == 0) h.player.JumpToPatternListPos(i % 5);
+        if (i % 11 == 0) h.player.SetPlayPosRow(i % 16);
+        h.player.SetMasterVolume(float(i % 3));
+        EXPECT_LE(h.player.GetPatternListPos(), 3);
+    }
+    done = true;
+    render.join();
+    EXPECT_EQ(badRows.load(), 0);
 }

@@ -1,0 +1,108 @@
+#include "engine/export/RenderWavWriter.h"
+
+#include "engine/core/FileStream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+void Put16(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+void Put32(uint8_t* p, uint32_t v) {
+    Put16(p, v);
+    Put16(p + 2, v >> 16);
+}
+
+// The value limited to the 16-bit range, then truncated toward zero.
+float Limit(float v) {
+    if (!std::isfinite(v)) return 0.0f;
+    return std::clamp(v, -32768.0f, 32767.0f);
+}
+
+}  // namespace
+
+bool RenderWavWriter::Open(const std::string& path, uint32_t rate, uint32_t bits) {
+    Close();
+    if (bits != 8 && bits != 16 && bits != 32) return false;
+    m_stream = FileOpen(path.c_str(), "wb");
+    if (!m_stream) return false;
+    m_rate = rate;
+    m_bits = bits;
+    m_dataSize = 0;
+    m_riffSize = 36;
+    m_full = false;
+    m_failed = false;
+    const uint32_t align = bits / 8 * 2;
+    uint8_t h[44] = {};
+    std::copy_n("RIFF", 4, h);
+    Put32(h + 4, 0);
+    std::copy_n("WAVEfmt ", 8, h + 8);
+    Put32(h + 16, m_formatSize);
+    Put16(h + 20, 1);
+    Put16(h + 22, 2);
+    Put32(h + 24, rate);
+    Put32(h + 28, align * rate);
+    Put16(h + 32, align);
+    Put16(h + 34, bits);
+    std::copy_n("data", 4, h + 36);
+    Put32(h + 40, 0);
+    m_dataSizeAt = 40;
+    if (m_stream->Write(h, 1, sizeof h) != sizeof h) m_failed = true;
+    m_open = true;
+    return true;
+}
+
+void RenderWavWriter::WriteFrames(const float* stereo, uint32_t frames) {
+    if (!m_open || !stereo || frames == 0) return;
+    const uint32_t bytesPerValue = m_bits / 8;
+    uint64_t bytes = uint64_t(frames) * 2 * bytesPerValue;
+    if (uint64_t(m_dataSize) + bytes > kMaxDataBytes) {
+        m_full = true;
+        uint64_t room = (kMaxDataBytes - m_dataSize) / (2 * bytesPerValue);
+        frames = uint32_t(room);
+        bytes = uint64_t(frames) * 2 * bytesPerValue;
+        if (frames == 0) return;
+    }
+    std::vector<uint8_t> out(static_cast<size_t>(bytes));
+    uint8_t* p = out.data();
+    for (uint32_t i = 0; i < frames * 2; ++i) {
+        float v = Limit(stereo[i]);
+        switch (m_bits) {
+            case 8:
+                *p++ = uint8_t(int32_t(v / 256.0f) + 128);
+                break;
+            case 16:
+                Put16(p, uint32_t(uint16_t(int16_t(int32_t(v)))));
+                p += 2;
+                break;
+            default: {
+                // v x 65536 fits a 32-bit integer: |v| <= 32768.
+                double w = std::clamp(std::trunc(double(v) * 65536.0), -2147483648.0, 2147483647.0);
+                Put32(p, uint32_t(int32_t(w)));
+                p += 4;
+            }
+        }
+    }
+    if (m_stream->Write(out.data(), 1, out.size()) != out.size()) m_failed = true;
+    m_dataSize += uint32_t(bytes);
+    m_riffSize += uint32_t(bytes);
+}
+
+bool RenderWavWriter::Close() {
+    if (!m_open) return !m_failed;
+    uint8_t b[4];
+    Put32(b, m_dataSize);
+    if (m_stream->Seek64(m_dataSizeAt, 0) != 0 || m_stream->Write(b, 1, 4) != 4) m_failed = true;
+    Put32(b, m_riffSize);
+    if (m_stream->Seek64(4, 0) != 0 || m_stream->Write(b, 1, 4) != 4) m_failed = true;
+    if (m_stream->Flush() != 0 || m_stream->HasWriteError()) m_failed = true;
+    if (m_stream->Close() != 0) m_failed = true;
+    delete m_stream;
+    m_stream = nullptr;
+    m_open = false;
+    return !m_failed;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// One WAV file of a render: the 44-byte PCM header, then interleaved stereo
+// frames at 8, 16 or 32 bits; the sizes are patched when the file is closed.
+#include <cstdint>
+#include <string>
+
+class FileStream;
+
+class RenderWavWriter {
+public:
+    // The largest data size a RIFF file can describe.
+    static constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - 36;
+
+    RenderWavWriter() = default;
+    ~RenderWavWriter() { Close(); }
+    RenderWavWriter(const RenderWavWriter&) = delete;
+    RenderWavWriter& operator=(const RenderWavWriter&) = delete;
+
+    // Creates the file and writes the header; false (nothing open) when the
+    // file cannot be created or bits is not 8, 16 or 32.
+    bool Open(const std::string& path, uint32_t rate, uint32_t bits);
+    // Appends frames of interleaved stereo values on the 16-bit scale. Frames
+    // that would take the file past what RIFF can describe are not written.
+    void WriteFrames(const float* stereo, uint32_t frames);
+    // Patches the sizes and closes. False when anything failed to write.
+    bool Close();
+
+    bool IsOpen() const { return m_open; }
+    uint32_t DataSize() const { return m_dataSize; }
+    bool Full() const { return m_full; }
+
+private:
+    bool m_open = false;
+    FileStream* m_stream = nullptr;
+    uint32_t m_riffSize = 0;
+    uint32_t m_formatSize = 16;
+    uint32_t m_dataSize = 0;
+    uint32_t m_rate = 44100;
+    uint32_t m_bits = 16;
+    int64_t m_dataSizeAt = 40;
+    bool m_full = false;
+    bool m_failed = false;
+};

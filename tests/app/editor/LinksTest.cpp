@@ -1,0 +1,121 @@
+// The editor state on the real player and the real screen manager and question box.
+#include <gtest/gtest.h>
+
+#include "app/config/GConfig.h"
+#include "app/editor/GMain.h"
+#include "app/editor/GuiLink.h"
+#include "app/editor/KeyDispatcher.h"
+#include "app/editor/PlayerLink.h"
+#include "app/gui/QuestionBox.h"
+#include "app/gui/Screen.h"
+#include "app/gui/ScreenManager.h"
+#include "app/input/Input.h"
+#include "app/shell/AppGlobals.h"
+#include "engine/model/Instrument.h"
+#include "engine/model/Song.h"
+#include "engine/player/SndPlayer.h"
+
+namespace {
+
+// The program's objects without a sound device: the player runs play and stop at once.
+struct ProgramRig {
+    ProgramRig() : playerLink(player), guiLink(main, screens), keys(main, config, input) {
+        config.SetDefaults();
+        player.SetSong(nullptr);
+        main.SetLinks(&playerLink, &guiLink, &config);
+        screens.SetEditor(&guiLink);
+        screens.SetPlayer(&playerLink);
+        screens.SetKeyDispatcher(&keys);
+        m_pMain = &main;
+        m_pScreenManager = &screens;
+        main.SetPatternChannels(16);
+        main.ProcessPending();
+    }
+    ~ProgramRig() {
+        m_pMain = nullptr;
+        m_pScreenManager = nullptr;
+        DialogState& d = GetDialogState();
+        d.yesCallback = d.noCallback = d.zapCallback = nullptr;
+    }
+
+    SndPlayer player;
+    PlayerLink playerLink;
+    GConfig config;
+    GInput input;
+    GMain main;
+    GScreenManager screens;
+    GuiLink guiLink;
+    EditorKeyDispatcher keys;
+};
+
+}  // namespace
+
+TEST(EditorOnThePlayer, SongLoadedDuringPatternPlayRestartsPatternPlay) {
+    ProgramRig rig;
+    rig.player.PostPlay(1);
+    ASSERT_TRUE(rig.player.IsPlaying());
+    ASSERT_TRUE(rig.player.IsPatternMode());
+    Song* loaded = new Song();
+    loaded->SetNumChannels(8);
+    loaded->SetPatternPosLength(1);
+    rig.main.SetPendingSong(loaded, "new.ovm", false);
+    rig.main.ProcessPending();
+    EXPECT_EQ(rig.player.GetSong(), loaded);
+    EXPECT_TRUE(rig.player.IsPlaying());
+    EXPECT_TRUE(rig.player.IsPatternMode());
+    EXPECT_EQ(rig.main.song, loaded);
+    EXPECT_EQ(rig.main.GetVisibleChannelCount(), 16);
+}
+
+TEST(EditorOnThePlayer, NotesAndCellsGoThroughThePlayer) {
+    ProgramRig rig;
+    rig.main.ToggleEditMode();
+    rig.main.ProcessPending();
+    rig.screens.PlayNote(24, false, 255);
+    EXPECT_EQ(rig.player.GetQueuedNotes(), 1);
+    Pattern* pattern = rig.player.GetCurrentPattern();
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_EQ(pattern->GetCell(0, 0)->note, 24);
+    EXPECT_EQ(rig.player.GetPlayPosRow(), 1);
+    EXPECT_NE(rig.screens.noteTrack[24], kNoTrack);
+}
+
+TEST(EditorOnThePlayer, KeysReachTheScreenManagerAndTheQuestionBox) {
+    ProgramRig rig;
+    rig.screens.DispatchKey(kKeyLShift, true, true);
+    EXPECT_TRUE(rig.screens.shiftDown);
+    rig.screens.DispatchKey(kKeyLShift, false, true);
+    EXPECT_FALSE(rig.screens.shiftDown);
+
+    // A yes-callback that sets up the next question keeps it.
+    rig.main.loadContext.AddMessage("one");
+    rig.main.loadContext.AddMessage("two");
+    rig.main.SetPendingSong(new Song(), "x.ovm", true);
+    rig.main.ProcessPending();
+    ASSERT_TRUE(rig.screens.IsVisible(kScreenDialog));
+    EXPECT_STREQ(GetDialogState().questionText, "  NEW Chunks Found!!");
+    rig.screens.DispatchKey(kKeyA + 24, true, true);   // Y
+    EXPECT_STREQ(GetDialogState().questionText, "one");
+    EXPECT_NE(GetDialogState().yesCallback, nullptr);
+    EXPECT_EQ(rig.main.dialogOpen, 1u);
+    rig.screens.DispatchKey(kKeyReturn, true, true);
+    EXPECT_STREQ(GetDialogState().questionText, "two");
+    rig.screens.DispatchKey(kKeyA + 13, true, true);   // N closes it
+    EXPECT_FALSE(rig.screens.IsVisible(kScreenDialog));
+    EXPECT_EQ(rig.main.dialogOpen, 0u);
+    EXPECT_EQ(GetDialogState().yesCallback, nullptr);
+}
+
+TEST(EditorOnThePlayer, DeleteInstrumentQuestionPostsTheDeletion) {
+    ProgramRig rig;
+    Song* song = rig.player.GetSong();
+    song->SetInstrument(0, new Instrument());
+    rig.screens.DispatchKey(kKeyDecimal, true, true);
+    ASSERT_TRUE(rig.screens.IsVisible(kScreenDialog));
+    EXPECT_STREQ(GetDialogState().questionText, kDeleteInstrumentQuestion);
+    rig.screens.DispatchKey(kKeyA + 24, true, true);
+    EXPECT_NE(song->GetInstrument(0), nullptr);   // posted, not done at once
+    EXPECT_FALSE(rig.screens.IsVisible(kScreenDialog));
+    rig.main.ProcessPending();
+    EXPECT_EQ(song->GetInstrument(0), nullptr);
+}

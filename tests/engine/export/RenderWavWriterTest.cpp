@@ -1,0 +1,67 @@
+#include "engine/export/RenderWavWriter.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+    return uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24);
+}
+uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+
+}  // namespace
+
+TEST(RenderWavWriter, HeaderAndValueConversionTable) {
+    struct Case {
+        uint32_t bits;
+        float value;
+        std::vector<uint8_t> bytes;  // of the left value
+    } cases[] = {
+        {16, 40000.0f, {0xFF, 0x7F}},
+        {16, -40000.0f, {0x00, 0x80}},
+        {16, -1.9f, {0xFF, 0xFF}},
+        {32, 40000.0f, {0x00, 0x00, 0xFF, 0x7F}},
+        {32, -32768.0f, {0x00, 0x00, 0x00, 0x80}},
+        {8, 0.0f, {128}},
+        {8, 32767.0f, {255}},
+        {8, -32768.0f, {0}},
+    };
+    rivtest::TempDir dir;
+    for (const Case& c : cases) {
+        std::string path = dir.file("t.wav");
+        RenderWavWriter w;
+        ASSERT_TRUE(w.Open(path, 48000, c.bits));
+        float frame[2] = {c.value, 0.0f};
+        w.WriteFrames(frame, 1);
+        ASSERT_TRUE(w.Close());
+        auto b = rivtest::ReadFileBytes(path);
+        const uint32_t align = c.bits / 8 * 2;
+        ASSERT_EQ(b.size(), 44u + align);
+        EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
+        EXPECT_EQ(U32(b, 4), 36u + align) << "riff size matches the file";
+        EXPECT_EQ(U16(b, 22), 2);
+        EXPECT_EQ(U32(b, 24), 48000u);
+        EXPECT_EQ(U32(b, 28), align * 48000u);
+        EXPECT_EQ(U16(b, 32), align);
+        EXPECT_EQ(U16(b, 34), c.bits);
+        EXPECT_EQ(U32(b, 40), align);
+        EXPECT_EQ(std::vector<uint8_t>(b.begin() + 44, b.begin() + 44 + c.bytes.size()), c.bytes)
+            << c.bits << " bits, value " << c.value;
+    }
+}
+
+TEST(RenderWavWriter, RefusesAndReportsFailures) {
+    RenderWavWriter w;
+    EXPECT_FALSE(w.Open("/nonexistent/dir/x.wav", 44100, 16));
+    EXPECT_FALSE(w.IsOpen());
+    rivtest::TempDir dir;
+    EXPECT_FALSE(w.Open(dir.file("x.wav"), 44100, 24)) << "24-bit renders are refused";
+    RenderWavWriter full;
+    if (full.Open("/dev/full", 44100, 16)) {
+        std::vector<float> v(2 * 100000, 1.0f);
+        full.WriteFrames(v.data(), 100000);
+        EXPECT_FALSE(full.Close()) << "a full disk is a failed render";
+    }
+}
