@@ -30,6 +30,8 @@ const char* const kCantOpenDataMessage = "Can't open Orvel.dat file\n";
 const char* const kConfigMessage = "ERROR: can't open config file. Use Config Utility";
 const char* const kSoundMessage = "Can't init sound. Try with another configuration.";
 const char* const kWindowTitle = "Orvel Rivuved beta 0.81";
+const char* const kDisplayLostMessage = "The display could not be made again; backup.ovm could not be written";
+const char* const kDisplayLostSavedMessage = "The display could not be made again; backup.ovm saved";
 
 namespace {
 
@@ -69,9 +71,25 @@ void InstallScreens() {
     m_pScreenManager->SetScreen(kScreenDiskOp, diskOp);
 }
 
-// Environment start-up: display, input, fonts, bitmaps and screens.
-void StartEnvironment() {
+// Whether the display can be drawn on (a back buffer that locks).
+bool DisplayWorks() {
+    if (!m_pVideo) return false;
+    int pitch = 0;
+    if (!m_pVideo->LockBackBuffer(&pitch)) return false;
+    m_pVideo->UnlockBackBuffer();
+    return true;
+}
+
+// Environment start-up: display, input, fonts, bitmaps and screens. A
+// display that cannot be made again (restart, lost display) ends the program
+// after saving the song, since no frame could be shown any more.
+void StartEnvironment(bool again) {
     if (m_pScreenManager) m_pScreenManager->InitGraphics();
+    if (!again || DisplayWorks()) return;
+    const bool saved = WriteBackupSong();
+    ShowMessage(saved ? kDisplayLostSavedMessage : kDisplayLostMessage);
+    ShutdownApplication(false);
+    ExitProgram();
 }
 
 }  // namespace
@@ -161,7 +179,7 @@ int InitApplication(OutputDriver* driver) {
         m_pSndPlayer->SetAudioRunning(true);
     }
     // 11.
-    StartEnvironment();
+    StartEnvironment(restart);
     // 12.
     if (!restart) {
         m_pSndPlayer->PostStop(0, 0);
@@ -207,7 +225,7 @@ void RunFrame() {
     // 1.
     if (m_pVideo && m_pVideo->IsDeviceLost()) {
         m_pScreenManager->ReleaseGraphics(false);
-        StartEnvironment();
+        StartEnvironment(true);
     }
     // 2, 3.
     TickGui();

@@ -31,6 +31,9 @@ extern const char* const kCantOpenDataMessage;     // "Can't open Orvel.dat file
 extern const char* const kConfigMessage;           // "ERROR: can't open config file. Use Config Utility"
 extern const char* const kSoundMessage;            // "Can't init sound. Try with another configuration."
 extern const char* const kWindowTitle;             // "Orvel Rivuved beta 0.81"
+// A display that cannot be made again after a restart or a lost display.
+extern const char* const kDisplayLostMessage;
+extern const char* const kDisplayLostSavedMessage;
 
 // Test seams: called after every frame (null: none), and the pause after
 // the exit animation in milliseconds (1,500 by default).

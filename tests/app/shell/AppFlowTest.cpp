@@ -1,0 +1,144 @@
+// Flows through a running program: the display-mode restart, saving a song
+// by format with the overwrite question, and picking visual plug-ins.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/config/GConfig.h"
+#include "app/diskop/DiskOp.h"
+#include "app/editor/GMain.h"
+#include "app/gui/QuestionBox.h"
+#include "app/gui/ScreenManager.h"
+#include "app/gui/Widgets.h"
+#include "app/shell/AppGlobals.h"
+#include "app/shell/Application.h"
+#include "engine/core/FileStream.h"
+#include "engine/model/Song.h"
+#include "engine/player/SndPlayer.h"
+#include "platform/fs/Fs.h"
+#include "tests/app/shell/ShellRig.h"
+
+namespace {
+
+using rivtest::TempDir;
+
+int g_frame = 0;
+Song* g_song = nullptr;
+std::string g_dirBefore;
+
+int RunWithHook(void (*hook)()) {
+    SetExitPause(0);
+    SetFrameHook(hook);
+    return WinMain(nullptr, nullptr, "", 1);
+}
+
+void Restart() {
+    ++g_frame;
+    if (g_frame == 3) {
+        g_song = m_pSndPlayer->GetSong();
+        g_song->SetBpm(150);
+        std::fprintf(stderr, "fullscreen before %d\n", m_pConfig->HasFlag(GConfig::FULLSCREEN));
+        // The disk operation had left the process elsewhere.
+        SetCurrentDir("sub");
+        g_dirBefore = plat::GetCurrentFolder();
+        RequestRestart();
+    }
+    if (g_frame == 6) {
+        std::fprintf(stderr, "fullscreen after %d song kept %d bpm %u started %d folder kept %d\n",
+                     m_pConfig->HasFlag(GConfig::FULLSCREEN), m_pSndPlayer->GetSong() == g_song,
+                     m_pSndPlayer->GetSong()->GetBpm(), m_pSndPlayer->IsStarted(),
+                     plat::GetCurrentFolder() == g_dirBefore);
+        m_pMain->quit = 1;
+    }
+}
+
+TEST(AppFlow, RestartKeepsSongAudioAndFolderAndFlipsFullScreen) {
+    TempDir dir;
+    rivtest::LayOut(dir.path(), rivtest::kAll);
+    ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+    const rivtest::ChildResult r = rivtest::RunChild(dir.path(), {}, [] { return RunWithHook(Restart); });
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("fullscreen before 0"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("fullscreen after 1 song kept 1 bpm 150 started 1 folder kept 1"), std::string::npos)
+        << r.err;
+}
+
+void SaveByFormat() {
+    ++g_frame;
+    GMain& main = *m_pMain;
+    if (g_frame == 3) {
+        m_pSndPlayer->GetSong()->SetBpm(140);
+        std::snprintf(main.songFileName, sizeof main.songFileName, "tune.ovm");
+        SaveChoices().format = kFormatXm;
+        SaveSongAs();
+        std::fprintf(stderr, "name %s pending %d\n", main.songFileName, main.savePending);
+    }
+    if (g_frame == 5) {
+        std::fprintf(stderr, "written %d\n", rivtest::Exists("tune.xm"));
+        // Saving again asks first; No leaves the file as it is.
+        SaveSongAs();
+        const DialogState& d = GetDialogState();
+        std::fprintf(stderr, "asked %d pending %d\n",
+                     m_pScreenManager->IsVisible(kScreenDialog) && d.questionText == kOverwriteQuestion,
+                     main.savePending);
+        unlink("tune.xm");
+        ConfirmOverwrite();
+    }
+    if (g_frame == 7) {
+        std::fprintf(stderr, "rewritten %d dialog %d\n", rivtest::Exists("tune.xm"),
+                     m_pScreenManager->IsVisible(kScreenDialog));
+        // MIDI is not offered: nothing is written.
+        std::snprintf(main.songFileName, sizeof main.songFileName, "%s", "");
+        SaveChoices().format = kFormatMidi;
+        SaveSongAs();
+    }
+    if (g_frame == 9) {
+        std::fprintf(stderr, "midi %d noname %s\n", rivtest::Exists("noname.mid"), main.songFileName);
+        main.quit = 1;
+    }
+}
+
+TEST(AppFlow, SongSavesUnderTheFormatsNameAndAsksBeforeOverwriting) {
+    TempDir dir;
+    rivtest::LayOut(dir.path(), rivtest::kAll);
+    const rivtest::ChildResult r = rivtest::RunChild(dir.path(), {}, [] { return RunWithHook(SaveByFormat); });
+    EXPECT_EQ(r.code, 0) << r.err;
+    for (const char* line : {"name tune.xm pending 1", "written 1", "asked 1 pending 0", "rewritten 1 dialog 0",
+                             "midi 0 noname noname.mid"})
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+    EXPECT_FALSE(r.err.find("Can't save") != std::string::npos) << r.err;
+}
+
+void PickVisuals() {
+    ++g_frame;
+    if (g_frame == 3) {
+        m_pScreenManager->OpenScreen(kScreenDiskOp);
+        WidgetParams p;
+        p.data0 = kDiskOpVisuals;
+        SetDiskOpKind(&p);
+        DiskOp().EnterFolder(RIV_APP_TEST_PLUGIN_DIR);
+    }
+    if (g_frame == 5) DiskOpPickFile("visual_initfail.so");
+    if (g_frame == 7) {
+        std::fprintf(stderr, "failed visual %d diskop %d vis %d\n", m_pMain->visualFx != nullptr,
+                     m_pScreenManager->IsVisible(kScreenDiskOp), m_pScreenManager->IsVisible(kScreenFunVis));
+        DiskOpPickFile("visual_a.so");
+    }
+    if (g_frame == 9) {
+        std::fprintf(stderr, "loaded visual %d vis %d\n", m_pMain->visualFx != nullptr,
+                     m_pScreenManager->IsVisible(kScreenFunVis));
+        m_pMain->quit = 1;
+    }
+}
+
+TEST(AppFlow, PickedVisualShowsOnlyWhenItInitialises) {
+    TempDir dir;
+    rivtest::LayOut(dir.path(), rivtest::kAll);
+    const rivtest::ChildResult r = rivtest::RunChild(dir.path(), {}, [] { return RunWithHook(PickVisuals); });
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("failed visual 0 diskop 1 vis 0"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("loaded visual 1 vis 1"), std::string::npos) << r.err;
+}
+
+}  // namespace
