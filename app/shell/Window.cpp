@@ -250,6 +250,9 @@ bool TranslateWindowEvent(const plat::WindowEvent& ev, WindowMessage* out) {
     using K = plat::WindowEventKind;
     WindowMessage m;
     m.window = ev.windowId ? plat::Window::FromId(ev.windowId) : nullptr;
+    // Late events of a window that is gone (a closed plug-in editor) must not
+    // pass for the main window's.
+    if (ev.windowId && !m.window) return false;
     m.x = ev.x;
     m.y = ev.y;
     switch (ev.kind) {

@@ -13,6 +13,7 @@
 #include "app/gui/Widgets.h"
 #include "app/shell/AppGlobals.h"
 #include "app/shell/Application.h"
+#include "app/shell/Window.h"
 #include "engine/core/FileStream.h"
 #include "engine/model/Song.h"
 #include "engine/player/SndPlayer.h"
@@ -139,6 +140,44 @@ TEST(AppFlow, PickedVisualShowsOnlyWhenItInitialises) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("failed visual 0 diskop 1 vis 0"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("loaded visual 1 vis 1"), std::string::npos) << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+void EditorWindow() {
+    ++g_frame;
+    GMain& main = *m_pMain;
+    if (g_frame == 3) {
+        main.vstEditorTarget = 0;
+        main.openVstEditorRequest = 1;
+    }
+    if (g_frame == 6) {
+        auto* w = static_cast<GWindow*>(main.vstEditorWindow);
+        std::fprintf(stderr, "editor open %d title %s\n", w != nullptr, w ? w->GetHandle()->Title().c_str() : "-");
+        // ESC closes the editor window, not the program.
+        WindowMessage esc;
+        esc.id = WindowMsg::KeyDown;
+        esc.virtualKey = kVkEscape;
+        DispatchWindowMessage(esc);
+        std::fprintf(stderr, "quit asked %d\n", m_pScreenManager->IsVisible(kScreenDialog));
+    }
+    if (g_frame == 9) {
+        std::fprintf(stderr, "editor closed %d request %d\n", main.vstEditorWindow == nullptr,
+                     main.openVstEditorRequest);
+        main.quit = 1;
+    }
+}
+
+TEST(AppFlow, PluginEditorWindowOpensAndEscClosesIt) {
+    TempDir dir;
+    rivtest::LayOut(dir.path(), rivtest::kAll);
+    const rivtest::ChildResult r = rivtest::RunChild(dir.path(), {}, [] { return RunWithHook(EditorWindow); });
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("editor open 1 title Edit VST"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("quit asked 0"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("editor closed 1 request 0"), std::string::npos) << r.err;
 }
 
 }  // namespace
