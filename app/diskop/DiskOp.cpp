@@ -57,6 +57,12 @@ void ExistenceTest(const std::string& path) {
     OpenQuestion(kOverwriteQuestion, ConfirmOverwrite);
 }
 
+// The song's instrument in the current slot, or null.
+Instrument* CurrentInstrument(const GMain& main) {
+    Song* song = m_pSndPlayer ? m_pSndPlayer->GetSong() : nullptr;
+    return song && main.GetCurInstrument() > 0 ? song->GetInstrument(int(main.GetCurInstrument()) - 1) : nullptr;
+}
+
 void TellSaveFailed(const std::string& name) {
     char text[320];
     std::snprintf(text, sizeof text, "Can't save %s", name.c_str());
@@ -207,10 +213,7 @@ void DiskOpSave() {
         break;
     }
     case kSaveInstrumentKind: {
-        Song* song = m_pSndPlayer->GetSong();
-        Instrument* instrument = song && main.GetCurInstrument() > 0
-                                     ? song->GetInstrument(int(main.GetCurInstrument()) - 1) : nullptr;
-        if (instrument) {
+        if (Instrument* instrument = CurrentInstrument(main)) {
             SongWriter writer;
             if (writer.SaveInstrument(main.instrumentFileName, instrument) != 0) TellSaveFailed(main.instrumentFileName);
         }
@@ -218,9 +221,7 @@ void DiskOpSave() {
         break;
     }
     case kSaveSampleKind: {
-        Song* song = m_pSndPlayer->GetSong();
-        Instrument* instrument = song && main.GetCurInstrument() > 0
-                                     ? song->GetInstrument(int(main.GetCurInstrument()) - 1) : nullptr;
+        Instrument* instrument = CurrentInstrument(main);
         Sample* sample = instrument ? instrument->GetSample(int(main.GetCurSample())) : nullptr;
         if (sample && sample->GetData()) {
             WavWriter writer;

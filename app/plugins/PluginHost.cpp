@@ -31,65 +31,76 @@ constexpr int kGameScanCodes[kGameKeyCount] = {
 
 }  // namespace
 
-int LoadVisualFxInto(const char* path, VisualFX** slot) {
+namespace {
+
+// The texts and factory names of one plug-in kind.
+struct PluginKindTexts {
+    const char* trying;
+    const char* cannotLoad;
+    const char* factory;
+    const char* altFactory;
+    const char* noFactory;
+    const char* nullObject;
+    const char* initFailed;
+};
+
+constexpr PluginKindTexts kVisualTexts = {
+    "* Trying to load VisualFX (%s) \n", "* ERROR(%s): Fallo cargando la DLL\n", kVisualFactoryName, nullptr,
+    "* ERROR(%s): Can't get GetVisualFX from DLL\n", "* VisualFX can't be loaded: null pointer\n",
+    "* VisualFX Init failed\n",
+};
+constexpr PluginKindTexts kGameTexts = {
+    "* Trying to load Game (%s) \n", "* ERROR(%s): Can't load the DLL\n", kGameFactoryName, kGameFactoryAltName,
+    "* ERROR(%s): Can't get GetGame from DLL\n", "* Game can't be loaded: null pointer\n", "* Game Init failed\n",
+};
+
+// Loads path, makes its object, releases the previous one in *slot and
+// initialises the new one there; 0 on success.
+template <class Object>
+int LoadPluginInto(const char* path, Object** slot, const PluginKindTexts& t) {
     const char* p = path ? path : "";
-    LogPrintf("* Trying to load VisualFX (%s) \n", p);
+    LogPrintf(t.trying, p);
     plat::DynLib* lib = OpenLibrary(path);
     if (!lib) {
-        LogPrintf("* ERROR(%s): Fallo cargando la DLL\n", p);
+        LogPrintf(t.cannotLoad, p);
         return 1;
     }
-    auto factory = reinterpret_cast<GetVisualFXFunc>(lib->Symbol(kVisualFactoryName));
+    using Factory = Object* (*)();
+    auto factory = reinterpret_cast<Factory>(lib->Symbol(t.factory));
+    if (!factory && t.altFactory) factory = reinterpret_cast<Factory>(lib->Symbol(t.altFactory));
     if (!factory) {
-        LogPrintf("* ERROR(%s): Can't get GetVisualFX from DLL\n", p);
+        LogPrintf(t.noFactory, p);
         return 1;
     }
-    VisualFX* fx = factory();
-    if (!fx) {
-        LogPrintf("* VisualFX can't be loaded: null pointer\n");
+    Object* object = factory();
+    if (!object) {
+        LogPrintf("%s", t.nullObject);
         return 1;
     }
     if (*slot) (*slot)->Release();
-    *slot = fx;
-    if (fx->Init() != 0) {
-        LogPrintf("* VisualFX Init failed\n");
+    *slot = object;
+    if (object->Init() != 0) {
+        LogPrintf("%s", t.initFailed);
         *slot = nullptr;
         return 1;
     }
-    LogPrintf("* VisualFX (%s) loaded\n", p);
-    LogPrintf("\t- %i x %i pixels\n", fx->width, fx->height);
+    return 0;
+}
+
+}  // namespace
+
+int LoadVisualFxInto(const char* path, VisualFX** slot) {
+    if (LoadPluginInto(path, slot, kVisualTexts) != 0) return 1;
+    LogPrintf("* VisualFX (%s) loaded\n", path);
+    LogPrintf("\t- %i x %i pixels\n", (*slot)->width, (*slot)->height);
     return 0;
 }
 
 int LoadGameInto(const char* path, GamePlugin** slot, uint32_t* running) {
-    const char* p = path ? path : "";
-    LogPrintf("* Trying to load Game (%s) \n", p);
-    plat::DynLib* lib = OpenLibrary(path);
-    if (!lib) {
-        LogPrintf("* ERROR(%s): Can't load the DLL\n", p);
-        return 1;
-    }
-    auto factory = reinterpret_cast<GetGameFunc>(lib->Symbol(kGameFactoryName));
-    if (!factory) factory = reinterpret_cast<GetGameFunc>(lib->Symbol(kGameFactoryAltName));
-    if (!factory) {
-        LogPrintf("* ERROR(%s): Can't get GetGame from DLL\n", p);
-        return 1;
-    }
-    GamePlugin* game = factory();
-    if (!game) {
-        LogPrintf("* Game can't be loaded: null pointer\n");
-        return 1;
-    }
-    if (*slot) (*slot)->Release();
-    *slot = game;
-    if (game->Init() != 0) {
-        LogPrintf("* Game Init failed\n");
-        *slot = nullptr;
-        return 1;
-    }
-    game->Reset();
+    if (LoadPluginInto(path, slot, kGameTexts) != 0) return 1;
+    (*slot)->Reset();
     if (running) *running = 1;
-    LogPrintf("* Game (%s) loaded\n", p);
+    LogPrintf("* Game (%s) loaded\n", path);
     return 0;
 }
 

@@ -73,12 +73,13 @@ void IdleVstEditor(GMain& main) {
 }
 
 void CloseVstEditor(GMain& main) {
-    delete EditorWindow(main);
-    main.vstEditorWindow = nullptr;
+    // The plug-in lets go of its editor while the window it drew into still exists.
     if (main.vstEditorTarget == 1) {
         if (Synth* synth = TargetSynth(main)) synth->EditClose();
     } else {
         LogPrintf("*closing vst effect edit\n");
         if (MultiFx* fx = TargetEffect(main)) fx->EditClose();
     }
+    delete EditorWindow(main);
+    main.vstEditorWindow = nullptr;
 }
