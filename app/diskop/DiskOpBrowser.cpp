@@ -21,8 +21,10 @@ void SortByName(std::vector<DiskOpEntry>& v) {
 uint32_t ClampSize(uint64_t size) { return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(size); }
 
 std::string JoinPattern(const std::string& folder, const char* pattern) {
-    if (folder.empty() || folder == "/") return "/" + std::string(pattern);
-    return folder + "/" + pattern;
+    std::string out = folder.empty() || folder == "/" ? std::string() : folder;
+    out += '/';
+    out += pattern;
+    return out;
 }
 
 }  // namespace
