@@ -45,6 +45,12 @@ public:
         return true;
     }
     bool fromPack() const { return m_pack != nullptr; }
+    // Bytes of the whole image source (the file or the selected entry).
+    uint64_t size() const {
+        if (m_pack) return m_pack->SelectedSize();
+        int64_t n = m_file ? m_file->Size() : -1;
+        return n > 0 ? uint64_t(n) : 0;
+    }
 
 private:
     PackFile* m_pack;
@@ -190,6 +196,10 @@ uint32_t ProbeTga(PackFile* pack, const char* name, int32_t* width, int32_t* hei
     if (h.type != 2) return kTgaWrongType;
     if (h.depth != 24 && h.depth != 32) return kTgaWrongDepth;
     if (h.width <= 0 || h.height <= 0) return kTgaBadSize;
+    // A header that promises more pixels than the source holds is refused
+    // before anyone allocates for it.
+    uint64_t need = 18 + uint64_t(h.idLength) + uint64_t(h.width) * uint64_t(h.height) * (h.depth / 8);
+    if (need > src.size()) return kTgaTruncated;
     if (width) *width = h.width;
     if (height) *height = h.height;
     if (bits) *bits = h.depth;

@@ -3,8 +3,11 @@
 #include "engine/core/FileStream.h"
 #include "engine/core/Log.h"
 #include "engine/export/ModuleWriters.h"
+#include "engine/export/SongRenderer.h"
 #include "engine/files/ReplaceFile.h"
 #include "engine/files/SongWriter.h"
+
+#include <string>
 
 int32_t SongSaver::Save(FileStream* stream, int kind, Song* song, const SongSaveOptions* options) {
     m_pStream = stream;
@@ -35,10 +38,27 @@ int32_t SongSaver::Save(FileStream* stream, int kind, Song* song, const SongSave
             if (result) LogPrintf("MOD export failed: %s\n", writer.Error().c_str());
             break;
         }
-        case kSaveRender:
-            LogPrintf("save kind %i is not available in this build\n", kind);
-            result = kSaveKindNotAvailable;
-            break;
+        case kSaveRender: {
+            // The files are named after the stream, without its extension.
+            std::string base = stream->GetName();
+            size_t slash = base.find_last_of("/\\");
+            size_t dot = base.find_last_of('.');
+            if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
+            stream->Close();
+            if (!options || !options->player) {
+                LogPrintf("save kind %i needs the player\n", kind);
+                result = kSaveKindNotAvailable;
+                break;
+            }
+            RenderOptions ro;
+            ro.rate = options->renderRate;
+            ro.bits = options->renderBits;
+            ro.stems = options->separateFiles;
+            RenderReport report;
+            result = SongRenderer::Render(*options->player, base.c_str(), ro, &report) == 0 ? 0 : 1;
+            if (!report.message.empty()) LogPrintf("%s\n", report.message.c_str());
+            return result;
+        }
         default: break;
     }
     // A close that fails means the last buffered bytes never reached the file.

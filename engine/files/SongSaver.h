@@ -4,6 +4,7 @@
 
 class FileStream;
 class Song;
+class SndPlayer;
 
 // The disk operations' options record.
 struct SongSaveOptions {
@@ -11,6 +12,7 @@ struct SongSaveOptions {
     uint32_t renderRate = 44100;
     uint32_t renderBits = 16;
     uint8_t separateFiles = 0;
+    SndPlayer* player = nullptr;  // the player whose current song the render plays (kind 6)
 };
 
 // Save kinds.

@@ -246,6 +246,10 @@ public:
     // Frames already played of the current sequencer tick.
     float GetTickPos() const { return m_fTickPos; }
     void SetTickPos(float frames) { m_fTickPos = frames; }
+    // Sub-group buffer i and effect slot i's send buffer (after processing) of
+    // the last block; null outside their arrays.
+    const float* GetSubGroupBuffer(int i) const { return i >= 0 && i < kSubGroups ? m_subGroup[i] : nullptr; }
+    const float* GetEffectSendBuffer(int i) const { return i >= 0 && i < kEffectSlots ? m_send[i] : nullptr; }
     // Set only while the WAV export runs: idle effect and sub-group pieces are zeroed.
     void SetClearSilent(bool on) { m_bClearSilent = on ? 1 : 0; }
     bool IsInstrumentUsed(int i) const { return i >= 0 && i < kSongInstruments && m_instrumentUsed[i] != 0; }

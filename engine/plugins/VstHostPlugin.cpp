@@ -6,12 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-VstHostPlugin::VstHostPlugin()
-    : m_inL(size_t(kBufferFrames), 0.0f),
-      m_inR(size_t(kBufferFrames), 0.0f),
-      m_outL(size_t(kBufferFrames), 0.0f),
-      m_outR(size_t(kBufferFrames), 0.0f) {}
-
 bool VstHostPlugin::Load(const char* path) {
     if (!path) return false;
     Unload();
@@ -112,17 +106,3 @@ int32_t VstHostPlugin::Unload() {
     m_path.clear();
     return 0;
 }
-
-void VstHostPlugin::SetName(const char* name) { CopyDisplayName(m_name, name); }
-
-const char* VstHostPlugin::GetProgramName() { return m_vst.ProgramName(m_programName); }
-const char* VstHostPlugin::GetParamName(int32_t i) { return m_vst.ParamText(VstText::Name, i); }
-const char* VstHostPlugin::GetParamDisplay(int32_t i) { return m_vst.ParamText(VstText::Display, i); }
-const char* VstHostPlugin::GetParamLabel(int32_t i) { return m_vst.ParamText(VstText::Label, i); }
-int32_t VstHostPlugin::GetNumParams() { return m_vst.NumParams(); }
-void VstHostPlugin::SetParameter(int32_t i, float v) { m_vst.SetParameter(i, v); }
-float VstHostPlugin::GetParameter(int32_t i) { return m_vst.GetParameter(i); }
-
-void VstHostPlugin::EditOpen(void* window) { m_vst.Dispatch(vst::effEditOpen, 0, 0, window); }
-void VstHostPlugin::EditClose() { m_vst.Dispatch(vst::effEditClose); }
-void VstHostPlugin::EditIdle() { m_vst.Dispatch(vst::effEditIdle); }

@@ -34,11 +34,7 @@ Synth* CreateSynthPlugin(const char* path, int32_t sampleRate) {
     return s;
 }
 
-VstSynthPlugin::VstSynthPlugin()
-    : m_inL(size_t(kBufferFrames), 0.0f),
-      m_inR(size_t(kBufferFrames), 0.0f),
-      m_outL(size_t(kBufferFrames), 0.0f),
-      m_outR(size_t(kBufferFrames), 0.0f) {
+VstSynthPlugin::VstSynthPlugin() {
     m_pending.reserve(kMaxPendingEvents);
     m_sending.reserve(kMaxPendingEvents);
     m_eventPtrs.reserve(kMaxPendingEvents);
@@ -160,17 +156,3 @@ int32_t VstSynthPlugin::Render(float* buffer, int32_t frames, int32_t mode) {
     }
     return 1;
 }
-
-void VstSynthPlugin::SetName(const char* name) { CopyDisplayName(m_name, name); }
-
-const char* VstSynthPlugin::GetProgramName() { return m_vst.ProgramName(m_programName); }
-const char* VstSynthPlugin::GetParamName(int32_t i) { return m_vst.ParamText(VstText::Name, i); }
-const char* VstSynthPlugin::GetParamDisplay(int32_t i) { return m_vst.ParamText(VstText::Display, i); }
-const char* VstSynthPlugin::GetParamLabel(int32_t i) { return m_vst.ParamText(VstText::Label, i); }
-int32_t VstSynthPlugin::GetNumParams() { return m_vst.NumParams(); }
-void VstSynthPlugin::SetParameter(int32_t i, float v) { m_vst.SetParameter(i, v); }
-float VstSynthPlugin::GetParameter(int32_t i) { return m_vst.GetParameter(i); }
-
-void VstSynthPlugin::EditOpen(void* window) { m_vst.Dispatch(vst::effEditOpen, 0, 0, window); }
-void VstSynthPlugin::EditClose() { m_vst.Dispatch(vst::effEditClose); }
-void VstSynthPlugin::EditIdle() { m_vst.Dispatch(vst::effEditIdle); }

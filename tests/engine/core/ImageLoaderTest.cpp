@@ -133,3 +133,17 @@ TEST(TgaLoader, LoadImagePixelsSizesTheBuffer) {
     EXPECT_EQ(out, px);
     EXPECT_EQ(GetImageLoaderCount(), 1);
 }
+
+TEST(TgaLoader, ProbeRefusesHeadersLargerThanTheFile) {
+    TempDir dir;
+    // 32,000 x 32,000 pixels promised, 100 bytes present: nothing is allocated for it.
+    Bytes b;
+    b.u8(0).u8(0).u8(2).fill(0, 9).u16(32000).u16(32000).u8(24).u8(0).fill(7, 100);
+    std::string path = dir.file("huge.tga");
+    ASSERT_TRUE(rivtest::WriteFileBytes(path, b.vec()));
+    int32_t w, h, bits;
+    EXPECT_EQ(ProbeTga(nullptr, path.c_str(), &w, &h, &bits), kTgaTruncated);
+    std::vector<uint8_t> pixels;
+    EXPECT_NE(LoadImagePixels(nullptr, path.c_str(), pixels, &w, &h, &bits), 0u);
+    EXPECT_TRUE(pixels.empty());
+}

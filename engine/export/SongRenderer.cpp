@@ -1,0 +1,194 @@
+#include "engine/export/SongRenderer.h"
+
+#include "engine/export/RenderWavWriter.h"
+#include "engine/mixer/SndEngine.h"
+#include "engine/model/Instrument.h"
+#include "engine/model/Song.h"
+#include "engine/plugins/MultiFx.h"
+#include "engine/plugins/Synth.h"
+#include "engine/player/SndPlayer.h"
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::string Name(const char* fmt, const char* base, int n) {
+    char buf[4096];
+    std::snprintf(buf, sizeof buf, fmt, base, n);
+    return buf;
+}
+
+// Watches where the song goes. Entering an order position at a row it was
+// entered at before means the song plays in a loop without end. A jump back
+// inside the same position is also how pattern loops repeat a section (at most
+// 15 times each), so only the 17th return to the same row counts as endless.
+class RevisitGuard {
+public:
+    static constexpr int kSamePositionRepeats = 16;
+
+    bool Revisited(int32_t pos, int32_t row) {
+        bool entered = pos != m_lastPos;
+        bool back = pos == m_lastPos && row < m_lastRow;
+        m_lastPos = pos;
+        m_lastRow = row;
+        if (entered) return !m_entered.insert({pos, row}).second;
+        if (back) return ++m_returns[{pos, row}] > kSamePositionRepeats;
+        return false;
+    }
+
+private:
+    int32_t m_lastPos = -1;
+    int32_t m_lastRow = -1;
+    std::set<std::pair<int32_t, int32_t>> m_entered;
+    std::map<std::pair<int32_t, int32_t>, int> m_returns;
+};
+
+struct Stem {
+    enum Kind { Master, Effect, SubGroup, Instr, Synth } kind;
+    int index;
+    std::unique_ptr<RenderWavWriter> writer;
+};
+
+}  // namespace
+
+int SongRenderer::Render(SndPlayer& player, const char* baseName, const RenderOptions& options,
+                         RenderReport* reportOut) {
+    RenderReport report;
+    SndEngine& engine = player.GetEngine();
+    Song* song = player.GetSong();
+    const std::string base = baseName ? baseName : "";
+    const int32_t savedRate = engine.m_nSampleRate;
+    const int32_t rate = int32_t(options.rate);
+
+    std::vector<Stem> stems;
+    if (!options.stems) {
+        Stem s{Stem::Master, 0, std::make_unique<RenderWavWriter>()};
+        if (!s.writer->Open(base + ".wav", options.rate, options.bits)) {
+            report.end = RenderReport::End::NoFile;
+            report.message = "Can't create " + base + ".wav";
+            if (reportOut) *reportOut = report;
+            return 1;
+        }
+        stems.push_back(std::move(s));
+    } else if (song) {
+        auto add = [&](Stem::Kind kind, int index, const std::string& path) {
+            Stem s{kind, index, std::make_unique<RenderWavWriter>()};
+            if (s.writer->Open(path, options.rate, options.bits)) stems.push_back(std::move(s));
+        };
+        for (int n = 1; n <= 16; ++n) {
+            bool used = false;
+            for (int i = 0; i < kSongInstruments && !used; ++i) {
+                const Instrument* ins = song->GetInstrument(i);
+                used = ins && ins->IsGroupOutputOn() && ins->GetOutputGroup() == n - 1;
+            }
+            if (used) add(Stem::Master, n - 1, Name("%s_Master%02i.wav", base.c_str(), n));
+        }
+        for (int n = 1; n <= 8; ++n)
+            if (engine.m_pEffectSlots[n - 1]) add(Stem::Effect, n - 1, Name("%s_Effect%02i.wav", base.c_str(), n));
+        for (int n = 1; n <= 4; ++n) add(Stem::SubGroup, n - 1, Name("%s_SubGroup%02i.wav", base.c_str(), n));
+        for (int n = 1; n <= kSongInstruments; ++n)
+            if (song->GetInstrument(n - 1)) add(Stem::Instr, n - 1, Name("%s_Instr%03i.wav", base.c_str(), n));
+        for (int n = 1; n <= kSongSynths; ++n)
+            if (song->GetSynth(n - 1)) add(Stem::Synth, n - 1, Name("%s_Synth%03i.wav", base.c_str(), n));
+    }
+
+    player.SetSampleRate(rate);
+    player.JumpToPatternListPos(0);
+    player.PostStop(0, 1);
+    player.Play(0);
+    player.SetStopAtSongEnd(1);
+    if (options.stems) engine.SetClearSilent(true);
+
+    std::vector<float> scratch(2 * kBlockFrames, 0.0f);
+    const std::vector<float> silence(2 * kBlockFrames, 0.0f);
+    RevisitGuard guard;
+    const uint64_t limit = uint64_t(kMaxSeconds) * uint64_t(rate > 0 ? rate : 44100);
+    bool ended = false;
+    while (!ended) {
+        ended = engine.Render(kBlockFrames);
+        report.frames += kBlockFrames;
+        for (Stem& s : stems) {
+            const float* src = nullptr;
+            switch (s.kind) {
+                case Stem::Master:
+                    src = engine.GetOutputBus(s.index);
+                    break;
+                case Stem::SubGroup:
+                    src = engine.GetSubGroupBuffer(s.index);
+                    break;
+                case Stem::Instr: {
+                    Instrument* ins = song ? song->GetInstrument(s.index) : nullptr;
+                    src = ins && engine.IsInstrumentUsed(s.index) ? ins->m_mixBuffer : silence.data();
+                    break;
+                }
+                case Stem::Effect: {
+                    MultiFx* fx = engine.m_pEffectSlots[s.index];
+                    const float* send = engine.GetEffectSendBuffer(s.index);
+                    if (!fx || !send) break;
+                    const bool stereo = fx->IsStereoOut();
+                    const float gl = (1.0f - fx->m_fPan) * fx->m_fVolume * 32768.0f;
+                    const float gr = fx->m_fPan * fx->m_fVolume * 32768.0f;
+                    for (uint32_t i = 0; i < kBlockFrames; ++i) {
+                        float l = stereo ? send[2 * i] : send[i];
+                        float r = stereo ? send[2 * i + 1] : send[i];
+                        scratch[2 * i] = l * gl;
+                        scratch[2 * i + 1] = r * gr;
+                    }
+                    src = scratch.data();
+                    break;
+                }
+                case Stem::Synth: {
+                    ::Synth* sy = song ? song->GetSynth(s.index) : nullptr;
+                    if (!sy) break;
+                    const bool stereo = sy->IsStereoOut();
+                    const float gl = (1.0f - sy->m_fPan) * sy->m_fVolume * 65536.0f;
+                    const float gr = sy->m_fPan * sy->m_fVolume * 65536.0f;
+                    for (uint32_t i = 0; i < kBlockFrames; ++i) {
+                        float l = stereo ? sy->m_afOutput[2 * i] : sy->m_afOutput[i];
+                        float r = stereo ? sy->m_afOutput[2 * i + 1] : sy->m_afOutput[i];
+                        scratch[2 * i] = l * gl;
+                        scratch[2 * i + 1] = r * gr;
+                    }
+                    src = scratch.data();
+                    break;
+                }
+            }
+            s.writer->WriteFrames(src ? src : silence.data(), kBlockFrames);
+            if (s.writer->Full() && report.end == RenderReport::End::SongEnd) {
+                report.end = RenderReport::End::FileFull;
+                report.message = "The render reached the largest size a WAV file can hold";
+                ended = true;
+            }
+        }
+        if (ended) break;
+        if (guard.Revisited(player.GetPatternListPos(), player.GetPlayPosRow())) {
+            report.end = RenderReport::End::Revisit;
+            report.message = "The song loops back to a position it has played; the render stops there";
+            break;
+        }
+        if (report.frames >= limit) {
+            report.end = RenderReport::End::TimeLimit;
+            report.message = "The render stopped at its time limit";
+            break;
+        }
+    }
+
+    if (options.stems) engine.SetClearSilent(false);
+    player.SetStopAtSongEnd(0);
+    player.Stop(0, 1);
+    player.SetSampleRate(savedRate);
+
+    bool ok = true;
+    for (Stem& s : stems) {
+        ok = s.writer->Close() && ok;
+        ++report.files;
+    }
+    if (!ok && report.message.empty()) report.message = "A render file could not be written completely";
+    if (reportOut) *reportOut = report;
+    return ok ? 0 : 1;
+}

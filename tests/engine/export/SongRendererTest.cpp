@@ -1,0 +1,170 @@
+#include "engine/export/SongRenderer.h"
+
+#include "engine/files/SongSaver.h"
+#include "engine/player/PlayerFrameLink.h"
+#include "support/TestSupport.h"
+#include "tests/engine/player/PlayerHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using playertest::C4;
+
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+    return uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24);
+}
+
+// The player and its engine, joined, with channels and no device.
+struct RenderRig {
+    SndPlayer player;
+    PlayerFrameLink link{player};
+    SndEngine& engine = player.GetEngine();
+    explicit RenderRig(Song* song) {
+        engine.SetSampleRate(44100);
+        engine.CreateTrackChannels(kMaxTrackChannels);
+        engine.CreateVirtualChannels(kMaxVirtualChannels);
+        engine.ResetAllChannels();
+        player.SetSampleRate(44100);
+        player.SetSong(song);
+    }
+};
+
+Song* OneNoteSong() {
+    Song* s = playertest::MakeSong(4, 64);
+    playertest::SetCell(s, 0, 0, 0, C4, 1);
+    return s;
+}
+
+bool Exists(const std::string& p) {
+    FILE* f = std::fopen(p.c_str(), "rb");
+    if (f) std::fclose(f);
+    return f != nullptr;
+}
+
+}  // namespace
+
+TEST(SongRenderer, MixLengthFollowsTheSongAndTheHeaderItsSize) {
+    rivtest::TempDir dir;
+    RenderRig rig(OneNoteSong());
+    RenderReport report;
+    RenderOptions opt;
+    ASSERT_EQ(SongRenderer::Render(rig.player, dir.file("song").c_str(), opt, &report), 0);
+    EXPECT_EQ(report.end, RenderReport::End::SongEnd);
+    auto b = rivtest::ReadFileBytes(dir.file("song.wav"));
+    ASSERT_GT(b.size(), 44u);
+    EXPECT_EQ(U32(b, 40), b.size() - 44) << "data size matches the file";
+    EXPECT_EQ(U32(b, 4), b.size() - 8) << "riff size matches the file";
+    const uint64_t frames = (b.size() - 44) / 4;
+    EXPECT_EQ(frames, report.frames);
+    EXPECT_EQ(frames % 1024, 0u) << "whole blocks";
+    // 64 rows x 6 ticks of 882 frames, plus the play's own first tempo of ticks.
+    const uint64_t song = 64 * 6 * 882, lead = 6 * 882;
+    EXPECT_GE(frames, song);
+    EXPECT_LT(frames, song + lead + 1024);
+    EXPECT_FALSE(rig.player.IsPlaying()) << "left stopped";
+}
+
+TEST(SongRenderer, MatchesTheLiveRenderBlockForBlock) {
+    rivtest::TempDir dir;
+    std::vector<int16_t> live;
+    {
+        RenderRig rig(OneNoteSong());
+        rig.player.JumpToPatternListPos(0);
+        rig.player.Play(0);
+        for (int block = 0; block < 40; ++block) {
+            rig.engine.Render(1024);
+            const float* bus = rig.engine.GetOutputBus(0);
+            for (int i = 0; i < 2048; ++i) live.push_back(int16_t(std::max(-32768.0f, std::min(32767.0f, bus[i]))));
+        }
+    }
+    RenderRig rig(OneNoteSong());
+    RenderOptions opt;
+    ASSERT_EQ(SongRenderer::Render(rig.player, dir.file("m").c_str(), opt), 0);
+    auto b = rivtest::ReadFileBytes(dir.file("m.wav"));
+    ASSERT_GE(b.size(), 44 + live.size() * 2);
+    size_t differ = 0, sounding = 0;
+    for (size_t i = 0; i < live.size(); ++i) {
+        int16_t v = int16_t(b[44 + 2 * i] | b[44 + 2 * i + 1] << 8);
+        if (v != live[i]) ++differ;
+        if (v != 0) ++sounding;
+    }
+    EXPECT_EQ(differ, 0u);
+    EXPECT_GT(sounding, 1000u) << "the note is heard";
+}
+
+TEST(SongRenderer, LoopingSongsEnd) {
+    struct Case {
+        const char* what;
+        int length;
+        int jumpRow;
+        uint8_t jumpTo;
+    } cases[] = {
+        {"jump back to an earlier position", 2, 10, 0},
+        {"jump to the position itself", 1, 10, 0},
+    };
+    for (const Case& c : cases) {
+        rivtest::TempDir dir;
+        Song* s = OneNoteSong();
+        s->SetPatternPosLength(uint32_t(c.length));  // every position plays pattern 0
+        // Only the last position jumps, mid-pattern, so the order list never wraps.
+        Pattern* last = new Pattern();
+        s->SetPattern(1, last);
+        s->SetPatternPosIndex(uint16_t(c.length - 1), 1);
+        playertest::SetCell(s, 1, 1, c.jumpRow, kNoteEmpty, 0, kVolumeEmpty, 0x0B, c.jumpTo);
+        RenderRig rig(s);
+        RenderReport report;
+        EXPECT_EQ(SongRenderer::Render(rig.player, dir.file("loop").c_str(), RenderOptions(), &report), 0) << c.what;
+        EXPECT_EQ(report.end, RenderReport::End::Revisit) << c.what;
+        EXPECT_FALSE(report.message.empty());
+        EXPECT_LT(report.frames, uint64_t(44100) * 300) << c.what << ": stops at the loop, not at the time limit";
+    }
+}
+
+TEST(SongRenderer, StemsOfAKnownRouting) {
+    rivtest::TempDir dir;
+    Song* s = OneNoteSong();
+    Instrument* ins = s->GetInstrument(0);
+    ins->SetGroupOutputOn(true);
+    ins->SetOutputGroup(2);
+    RenderRig rig(s);
+    RenderOptions opt;
+    opt.stems = 1;
+    RenderReport report;
+    ASSERT_EQ(SongRenderer::Render(rig.player, dir.file("st").c_str(), opt, &report), 0);
+    EXPECT_TRUE(Exists(dir.file("st_Master03.wav")));
+    EXPECT_FALSE(Exists(dir.file("st_Master01.wav")));
+    for (const char* n : {"st_SubGroup01.wav", "st_SubGroup02.wav", "st_SubGroup03.wav", "st_SubGroup04.wav",
+                          "st_Instr001.wav"})
+        EXPECT_TRUE(Exists(dir.file(n))) << n;
+    EXPECT_FALSE(Exists(dir.file("st_Instr002.wav")));
+    EXPECT_FALSE(Exists(dir.file("st_Effect01.wav")));
+    EXPECT_FALSE(Exists(dir.file("st.wav")));
+    EXPECT_EQ(report.files, 6);
+    // The instrument's stem carries the note.
+    auto b = rivtest::ReadFileBytes(dir.file("st_Instr001.wav"));
+    size_t sounding = 0;
+    for (size_t i = 44; i + 1 < b.size(); i += 2)
+        if (b[i] || b[i + 1]) ++sounding;
+    EXPECT_GT(sounding, 1000u);
+}
+
+TEST(SongRenderer, UncreatableMixFailsAndTheDispatcherRendersKindSix) {
+    RenderRig rig(OneNoteSong());
+    RenderReport report;
+    EXPECT_EQ(SongRenderer::Render(rig.player, "/nonexistent/dir/x", RenderOptions(), &report), 1);
+    EXPECT_EQ(report.end, RenderReport::End::NoFile);
+
+    rivtest::TempDir dir;
+    SongSaveOptions options;
+    options.player = &rig.player;
+    options.renderBits = 8;
+    EXPECT_EQ(SongSaver().SaveFile(dir.file("tune.wav").c_str(), kSaveRender, rig.player.GetSong(), &options), 0);
+    auto b = rivtest::ReadFileBytes(dir.file("tune.wav"));
+    ASSERT_GT(b.size(), 44u);
+    EXPECT_EQ(b[34], 8) << "8-bit render";
+    EXPECT_EQ(b[44], 128) << "8-bit silence is 128";
+}
