@@ -181,3 +181,40 @@ TEST(AppFlow, PluginEditorWindowOpensAndEscClosesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+void PickSkins() {
+    ++g_frame;
+    if (g_frame == 3) {
+        m_pScreenManager->OpenScreen(kScreenDiskOp);
+        WidgetParams p;
+        p.data0 = kDiskOpSkins;
+        SetDiskOpKind(&p);
+        m_pConfig->SetSkinName("Other.ovs");
+    }
+    // A file that is not an archive changes nothing.
+    if (g_frame == 5) DiskOpPickFile("broken.ovs");
+    if (g_frame == 7) {
+        std::fprintf(stderr, "after broken %s\n", m_pConfig->SKIN);
+        DiskOpPickFile("Default.ovs");
+    }
+    if (g_frame == 9) std::fprintf(stderr, "after default %s version %d\n", m_pConfig->SKIN, m_nSkinVersion);
+    if (g_frame == 12) {
+        std::fprintf(stderr, "frames go on\n");
+        m_pMain->quit = 1;
+    }
+}
+
+TEST(AppFlow, PickedSkinBecomesTheSkinAndABrokenOneChangesNothing) {
+    TempDir dir;
+    rivtest::LayOut(dir.path(), rivtest::kAll);
+    ASSERT_TRUE(rivtest::WriteFileBytes(dir.file("Skins/broken.ovs"), {0xFF, 0xFF, 0xFF, 0x7F, 1, 2}));
+    const rivtest::ChildResult r = rivtest::RunChild(dir.path(), {}, [] { return RunWithHook(PickSkins); });
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("after broken Other.ovs"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("after default Default.ovs version 8100"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("frames go on"), std::string::npos) << r.err;
+}
+
+}  // namespace
