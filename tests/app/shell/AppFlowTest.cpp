@@ -15,6 +15,8 @@
 #include "app/shell/Application.h"
 #include "app/shell/Window.h"
 #include "engine/core/FileStream.h"
+#include "engine/model/Instrument.h"
+#include "engine/model/Sample.h"
 #include "engine/model/Song.h"
 #include "engine/player/SndPlayer.h"
 #include "platform/fs/Fs.h"
@@ -215,6 +217,57 @@ TEST(AppFlow, PickedSkinBecomesTheSkinAndABrokenOneChangesNothing) {
     EXPECT_NE(r.err.find("after broken Other.ovs"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("after default Default.ovs version 8100"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("frames go on"), std::string::npos) << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+void SaveSampleAndInstrument() {
+    ++g_frame;
+    GMain& main = *m_pMain;
+    if (g_frame == 3) {
+        // Instrument slot 1 with one short sample of data.
+        m_pSndPlayer->SetAudioRunning(false);
+        Song* song = m_pSndPlayer->GetSong();
+        auto* instrument = new Instrument();
+        auto* sample = new Sample();
+        if (float* v = sample->AllocData(64, 1))
+            for (int i = 0; i < 64; ++i) v[i] = float(i * 100);
+        sample->FinishData();
+        instrument->AddSample(sample);
+        song->SetInstrument(0, instrument);
+        m_pSndPlayer->SetAudioRunning(true);
+        main.curInstrument = main.curInstrumentNext = 1;
+        main.curSample = main.curSampleNext = 0;
+        std::snprintf(main.sampleFileName, sizeof main.sampleFileName, "kick");
+        SaveSampleAs();
+    }
+    if (g_frame == 5) {
+        std::fprintf(stderr, "sample written %d as %s\n", rivtest::Exists("kick.wav"), main.sampleFileName);
+        std::snprintf(main.sampleFileName, sizeof main.sampleFileName, "snare.raw");
+        SaveSampleAs();
+    }
+    if (g_frame == 7) {
+        std::fprintf(stderr, "raw kept %d\n", rivtest::Exists("snare.raw"));
+        std::snprintf(main.instrumentFileName, sizeof main.instrumentFileName, "lead");
+        SaveInstrumentAs();
+    }
+    if (g_frame == 9) {
+        std::fprintf(stderr, "instrument written %d\n", rivtest::Exists("lead.ovi"));
+        main.quit = 1;
+    }
+}
+
+TEST(AppFlow, SampleAndInstrumentSaveUnderTheirNames) {
+    TempDir dir;
+    rivtest::LayOut(dir.path(), rivtest::kAll);
+    const rivtest::ChildResult r =
+        rivtest::RunChild(dir.path(), {}, [] { return RunWithHook(SaveSampleAndInstrument); });
+    EXPECT_EQ(r.code, 0) << r.err;
+    for (const char* line : {"sample written 1 as kick.wav", "raw kept 1", "instrument written 1"})
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+    EXPECT_EQ(r.err.find("Can't save"), std::string::npos) << r.err;
 }
 
 }  // namespace
