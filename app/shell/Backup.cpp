@@ -1,6 +1,10 @@
 #include "app/shell/Backup.h"
 
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "app/gui/ScreenManager.h"
 #include "app/shell/AppGlobals.h"
@@ -15,6 +19,8 @@ const char* const kBackupSavedMessage = "Internal error, backup.ovm saved";
 const char* const kBackupFailedMessage = "Internal error, backup.ovm could not be written";
 
 namespace {
+
+constexpr int kShutdownGraceSeconds = 10;
 
 volatile int32_t g_once = -1;
 std::atomic<bool> g_renderFault{false};
@@ -59,6 +65,12 @@ void SaveBackupAndExit(int32_t fromAudio) {
     // A faulted tick has already ended, so stopping the timer waits for nothing.
     if (m_pSndPlayer) m_pSndPlayer->SetAudioRunning(false);
     ShowMessage(saved ? kBackupSavedMessage : kBackupFailedMessage);
+    // The faulted step may have held a lock the shutdown needs: the process
+    // ends in any case, the song is already on disk.
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(kShutdownGraceSeconds));
+        _exit(1);
+    }).detach();
     ShutdownApplication(false);
     ExitProgram();
 }
