@@ -271,3 +271,41 @@ TEST(AppFlow, SampleAndInstrumentSaveUnderTheirNames) {
 }
 
 }  // namespace
+
+namespace {
+
+void SaveThenLoad() {
+    ++g_frame;
+    GMain& main = *m_pMain;
+    if (g_frame == 3) {
+        m_pSndPlayer->GetSong()->SetBpm(133);
+        std::snprintf(main.songFileName, sizeof main.songFileName, "round");
+        SaveChoices().format = kFormatXm;
+        SaveSongAs();
+    }
+    if (g_frame == 5) {
+        // A new song, then the saved one picked from the list.
+        m_pSndPlayer->SetAudioRunning(false);
+        m_pSndPlayer->SetSong(nullptr);
+        m_pSndPlayer->SetAudioRunning(true);
+        g_song = m_pSndPlayer->GetSong();
+        m_pScreenManager->OpenScreen(kScreenDiskOp);
+        DiskOp().stale = true;
+    }
+    if (g_frame == 7) DiskOpPickFile("round.xm");
+    if (g_frame == 11) {
+        Song* now = m_pSndPlayer->GetSong();
+        std::fprintf(stderr, "loaded %d bpm %u name %s\n", now != g_song, now->GetBpm(), main.songFileName);
+        main.quit = 1;
+    }
+}
+
+TEST(AppFlow, SavedModuleLoadsBackWhenPicked) {
+    TempDir dir;
+    rivtest::LayOut(dir.path(), rivtest::kAll);
+    const rivtest::ChildResult r = rivtest::RunChild(dir.path(), {}, [] { return RunWithHook(SaveThenLoad); });
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("loaded 1 bpm 133"), std::string::npos) << r.err;
+}
+
+}  // namespace
