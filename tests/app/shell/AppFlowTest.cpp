@@ -131,17 +131,29 @@ void PickVisuals() {
     if (g_frame == 9) {
         std::fprintf(stderr, "loaded visual %d vis %d\n", m_pMain->visualFx != nullptr,
                      m_pScreenManager->IsVisible(kScreenFunVis));
+        // A game library that only has the underscored factory.
+        m_pScreenManager->OpenScreen(kScreenDiskOp);
+        WidgetParams p;
+        p.data0 = kDiskOpGames;
+        SetDiskOpKind(&p);
+        DiskOp().EnterFolder(RIV_APP_TEST_PLUGIN_DIR);
+    }
+    if (g_frame == 11) DiskOpPickFile("game_underscore.so");
+    if (g_frame == 13) {
+        std::fprintf(stderr, "loaded game %d running %u game screen %d\n", m_pMain->game != nullptr,
+                     m_pMain->gameRunning, m_pScreenManager->IsVisible(kScreenFunGame));
         m_pMain->quit = 1;
     }
 }
 
-TEST(AppFlow, PickedVisualShowsOnlyWhenItInitialises) {
+TEST(AppFlow, PickedVisualOrGameShowsOnlyWhenItInitialises) {
     TempDir dir;
     rivtest::LayOut(dir.path(), rivtest::kAll);
     const rivtest::ChildResult r = rivtest::RunChild(dir.path(), {}, [] { return RunWithHook(PickVisuals); });
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("failed visual 0 diskop 1 vis 0"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("loaded visual 1 vis 1"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("loaded game 1 running 1 game screen 1"), std::string::npos) << r.err;
 }
 
 }  // namespace
