@@ -21,6 +21,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/PackFile.h"
 #include "engine/drivers/AsioDriver.h"
+#include "engine/files/SongReader.h"
 #include "engine/files/SongSaver.h"
 #include "engine/player/SndPlayer.h"
 #include "platform/fault/FaultGuard.h"
@@ -107,12 +108,29 @@ int32_t SaveSong(FileStream* stream, int kind, const SongSaveOptions* options) {
         delete stream;
         return 1;
     }
+    // The WAV render plays the current song through this player.
+    SongSaveOptions withPlayer = options ? *options : SongSaveOptions();
+    withPlayer.player = m_pSndPlayer;
     SongSaver saver;
-    const int32_t result = saver.Save(stream, kind, m_pSndPlayer->GetSong(), options);
+    const int32_t result = saver.Save(stream, kind, m_pSndPlayer->GetSong(), &withPlayer);
     // A kind the saver refused leaves the stream open.
     FileClose(stream);
     delete stream;
     return result;
+}
+
+static void ApplySongPluginSetup() {
+    // Plug-ins named in song and instrument files are found in the configured
+    // folders only; an empty folder setting means the start folder.
+    auto folder = [](int which) {
+        const char* d = m_pConfig ? m_pConfig->DIRECTORY[which] : "";
+        return std::string(d && *d ? d : GetStartDir().c_str());
+    };
+    SongPluginSetup setup;
+    setup.sampleRate = m_pSndPlayer ? m_pSndPlayer->GetEngine().m_nSampleRate : 44100;
+    setup.effectFolders = {folder(GConfig::DIRECTORY_FX)};
+    setup.synthFolders = {folder(GConfig::DIRECTORY_SYNTH)};
+    SetDefaultSongPluginSetup(setup);
 }
 
 int InitApplication(OutputDriver* driver) {
@@ -180,6 +198,7 @@ int InitApplication(OutputDriver* driver) {
     }
     // 11.
     StartEnvironment(restart);
+    ApplySongPluginSetup();
     // 12.
     if (!restart) {
         m_pSndPlayer->PostStop(0, 0);
