@@ -21,6 +21,13 @@ namespace {
 
 constexpr size_t kPrintfBuffer = 4096;
 
+// Formats into buf (kPrintfBuffer bytes); longer text is cut. The length, or -1.
+int FormatText(char (&buf)[kPrintfBuffer], const char* format, va_list ap) {
+    int n = std::vsnprintf(buf, sizeof buf, format, ap);
+    if (n < 0) return -1;
+    return size_t(n) < sizeof buf ? n : int(sizeof buf - 1);
+}
+
 bool IsReadMode(const char* mode) { return mode && mode[0] == 'r'; }
 
 // Text modes are binary here; readers accept CR LF and LF alike.
@@ -120,11 +127,9 @@ int FileStream::Printf(const char* format, ...) {
     char buf[kPrintfBuffer];
     va_list ap;
     va_start(ap, format);
-    int n = std::vsnprintf(buf, sizeof buf, format, ap);
+    int n = FormatText(buf, format, ap);
     va_end(ap);
-    if (n < 0) return 0;
-    size_t len = size_t(n) < sizeof buf ? size_t(n) : sizeof buf - 1;  // longer text is cut
-    return WriteText(buf, len);
+    return n < 0 ? 0 : WriteText(buf, size_t(n));
 }
 
 char* FileStream::Gets(char* buffer, int size) {
@@ -174,7 +179,7 @@ int FilePrintf(FileStream* stream, const char* format, ...) {
     char buf[kPrintfBuffer];
     va_list ap;
     va_start(ap, format);
-    int n = std::vsnprintf(buf, sizeof buf, format, ap);
+    int n = FormatText(buf, format, ap);
     va_end(ap);
     if (n < 0) return 0;
     // The finished text goes through the stream's Printf as an argument, never as a format.

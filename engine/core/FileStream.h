@@ -36,7 +36,7 @@ public:
     virtual bool HasWriteError() const { return m_writeError; }
 
 protected:
-    // Writes preformatted text; used by Printf and FilePrintf so text is formatted once.
+    // Writes preformatted text as it stands (Printf formats once, then calls this).
     int WriteText(const char* text, size_t len);
     bool m_writeError = false;
 

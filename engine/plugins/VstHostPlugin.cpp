@@ -70,33 +70,15 @@ int32_t VstHostPlugin::ProcessPiece(float* block, int32_t frames, int32_t mode) 
     } else {
         in0 = in1 = block;
     }
+    // Stereo in, mono out: the plug-in's output goes to scratch, and the mono
+    // result is the dry sum plus that output.
+    const bool scratch = mode == 1 || stereoIn;
     float *out0, *out1;
-    if (stereoOut) {
-        std::fill_n(m_outL.data(), frames, 0.0f);
-        std::fill_n(m_outR.data(), frames, 0.0f);
-        out0 = m_outL.data();
-        out1 = m_outR.data();
-    } else if (mode == 1) {
-        std::fill_n(m_outL.data(), frames, 0.0f);
-        out0 = out1 = m_outL.data();
-    } else if (stereoIn) {
-        // Stereo in, mono out: the mono result is the dry sum plus the output.
-        std::fill_n(m_outL.data(), frames, 0.0f);
-        out0 = out1 = m_outL.data();
-    } else {
-        out0 = out1 = block;  // adds onto the block in place
-    }
+    PrepareOutputs(block, frames, scratch, &out0, &out1);
     m_vst.ProcessAccumulating(in0, in1, out0, out1, frames);
-    if (stereoOut) {
-        for (int32_t i = 0; i < frames; ++i) {
-            block[2 * i] = m_outL[size_t(i)];
-            block[2 * i + 1] = m_outR[size_t(i)];
-        }
-    } else if (mode == 1) {
-        std::copy_n(m_outL.data(), frames, block);
-    } else if (stereoIn) {
-        for (int32_t i = 0; i < frames; ++i) block[i] = inL[i] + inR[i] + m_outL[size_t(i)];
-    }
+    StoreOutputs(block, frames, scratch);
+    if (mode == 0 && stereoIn && !stereoOut)
+        for (int32_t i = 0; i < frames; ++i) block[i] += inL[i] + inR[i];
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/plugins/PluginPath.h"
 #include "engine/plugins/VstHost.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,34 @@ protected:
           m_inR(size_t(kBufferFrames), 0.0f),
           m_outL(size_t(kBufferFrames), 0.0f),
           m_outR(size_t(kBufferFrames), 0.0f) {}
+
+    // Points out0/out1 at what the plug-in adds into: cleared scratch buffers for
+    // a stereo output, or when scratch is asked for; otherwise the block itself,
+    // so a mono plug-in adds onto it in place.
+    void PrepareOutputs(float* block, int32_t frames, bool scratch, float** out0, float** out1) {
+        if (IsStereoOut()) {
+            std::fill_n(m_outL.data(), frames, 0.0f);
+            std::fill_n(m_outR.data(), frames, 0.0f);
+            *out0 = m_outL.data();
+            *out1 = m_outR.data();
+        } else if (scratch) {
+            std::fill_n(m_outL.data(), frames, 0.0f);
+            *out0 = *out1 = m_outL.data();
+        } else {
+            *out0 = *out1 = block;
+        }
+    }
+    // Brings the output into the block: stereo interleaved, mono scratch copied.
+    void StoreOutputs(float* block, int32_t frames, bool scratch) {
+        if (IsStereoOut()) {
+            for (int32_t i = 0; i < frames; ++i) {
+                block[2 * i] = m_outL[size_t(i)];
+                block[2 * i + 1] = m_outR[size_t(i)];
+            }
+        } else if (scratch) {
+            std::copy_n(m_outL.data(), frames, block);
+        }
+    }
 
     VstPluginInstance m_vst;
     std::vector<float> m_inL, m_inR, m_outL, m_outR;  // the process buffers

@@ -134,25 +134,8 @@ int32_t VstSynthPlugin::Render(float* buffer, int32_t frames, int32_t mode) {
     float* inL = m_inL.data();
     if (mode == 1) std::fill_n(inL, frames, 0.0f);
     float *out0, *out1;
-    if (stereoOut) {
-        std::fill_n(m_outL.data(), frames, 0.0f);
-        std::fill_n(m_outR.data(), frames, 0.0f);
-        out0 = m_outL.data();
-        out1 = m_outR.data();
-    } else if (mode == 1) {
-        std::fill_n(m_outL.data(), frames, 0.0f);
-        out0 = out1 = m_outL.data();
-    } else {
-        out0 = out1 = buffer;
-    }
+    PrepareOutputs(buffer, frames, mode == 1, &out0, &out1);
     m_vst.ProcessAccumulating(inL, inL, out0, out1, frames);
-    if (stereoOut) {
-        for (int32_t i = 0; i < frames; ++i) {
-            buffer[2 * i] = m_outL[size_t(i)];
-            buffer[2 * i + 1] = m_outR[size_t(i)];
-        }
-    } else if (mode == 1) {
-        std::copy_n(m_outL.data(), frames, buffer);
-    }
+    StoreOutputs(buffer, frames, mode == 1);
     return 1;
 }
