@@ -2,7 +2,8 @@
 # programs link FLTK. (FindFLTK is not used: Debian's config file needs fluid.)
 find_path(RIV_FLTK_INCLUDE_DIR FL/Fl.H REQUIRED)
 find_library(RIV_FLTK_LIBRARY fltk REQUIRED)
-set(_riv_dialog_fltk ${CMAKE_CURRENT_LIST_DIR}/FolderPicker.cpp ${CMAKE_CURRENT_LIST_DIR}/DialogRun.cpp)
+set(_riv_dialog_fltk ${CMAKE_CURRENT_LIST_DIR}/Banner.cpp ${CMAKE_CURRENT_LIST_DIR}/DialogRun.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FolderPicker.cpp)
 get_target_property(_riv_platform_src riv_platform SOURCES)
 list(REMOVE_ITEM _riv_platform_src ${_riv_dialog_fltk})
 set_target_properties(riv_platform PROPERTIES SOURCES "${_riv_platform_src}")

@@ -11,13 +11,13 @@
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Output.H>
 #include <FL/Fl_Round_Button.H>
-#include <FL/fl_draw.H>
 #include <SDL.h>
 
 #include <chrono>
 #include <set>
 #include <string>
 
+#include "platform/dialog/Banner.h"
 #include "platform/dialog/FolderPicker.h"
 #include "platform/dialog/MessageBox.h"
 #include "platform/dialog/OpenLink.h"
@@ -28,28 +28,6 @@ namespace {
 
 constexpr const char* kTitle = "Orvel Rivuved Config beta 0.81";
 constexpr const char* kReadme = "README.md";
-
-// Our own banner: a dark band with the program's name.
-class Banner : public Fl_Box {
-public:
-    Banner(int x, int y, int w, int h, const char* text) : Fl_Box(x, y, w, h), m_text(text) {}
-
-    void draw() override {
-        for (int i = 0; i < h(); ++i) {
-            const uchar shade = uchar(24 + 40 * i / (h() > 1 ? h() - 1 : 1));
-            fl_color(fl_rgb_color(shade / 2, shade, uchar(shade + 40)));
-            fl_xyline(x(), y() + i, x() + w() - 1);
-        }
-        fl_color(fl_rgb_color(120, 200, 255));
-        for (int k = 0; k < w(); k += 6) fl_point(x() + k, y() + h() / 2 + int((k / 6) % 5) - 2);
-        fl_color(FL_WHITE);
-        fl_font(FL_HELVETICA_BOLD, 20);
-        fl_draw(m_text, x() + 12, y(), w() - 24, h(), FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    }
-
-private:
-    const char* m_text;
-};
 
 void PrepareList(Fl_Hold_Browser* list) {
     list->format_char(0);  // device names are shown as they are
@@ -139,7 +117,8 @@ int SdlScancodeOf(int key) {
 
 void ShowAbout() {
     Fl_Double_Window about(360, 190, "About SetupTool");
-    Banner banner(10, 10, 340, 50, "Rivuved SetupTool");
+    plat::Banner banner(10, 10, 340, 50, "Rivuved SetupTool", plat::FileUrl(kReadme));
+    banner.tooltip("Rivuved");
     Fl_Box text(10, 66, 340, 76,
                 "Edits the sound output, display, folders, mouse wheel\n"
                 "and key bindings of the tracker in this folder.\n"
@@ -149,11 +128,7 @@ void ShowAbout() {
     text.labelsize(12);
     Fl_Button readme(10, 152, 110, 26, "Read me");
     readme.tooltip("Opens the tracker's README");
-    readme.callback([](Fl_Widget*, void*) {
-        if (!plat::OpenLink(plat::FileUrl(kReadme)))
-            plat::ShowMessageBox("Error", "The README cannot be opened here.", plat::BoxButtons::Ok,
-                                 plat::BoxIcon::Error);
-    });
+    readme.callback([](Fl_Widget*, void*) { plat::OpenLinkOrSay(plat::FileUrl(kReadme)); });
     Fl_Button ok(270, 152, 80, 26, "OK");
     ok.callback([](Fl_Widget* w, void*) { w->window()->hide(); });
     about.end();
@@ -375,7 +350,7 @@ SetupView::SetupView(SetupModel& model) : m_w(std::make_unique<Widgets>()) {
     Widgets& w = *m_w;
     w.model = &model;
     w.window = new Fl_Double_Window(560, 420, kTitle);
-    new Banner(8, 8, 544, 50, "Rivuved Setup");
+    new plat::Banner(8, 8, 544, 50, "Rivuved Setup");
 
     auto* sound = new Fl_Group(8, 76, 544, 160, "Sound");
     sound->box(FL_ENGRAVED_FRAME);
