@@ -74,25 +74,25 @@ public:
 class KeyViewerWindow {
 public:
     KeyViewerWindow() {
-        m_window = new Fl_Double_Window(494, 255, "Orvel Keyboard Viewer");
+        m_window = new Fl_Double_Window(494, 335, "Orvel Keyboard Viewer");
         auto* banner = new plat::Banner(12, 12, 470, 56, "Rivuved Key Viewer", plat::FileUrl(kReadme));
         banner->tooltip(kBannerTip);
-        auto* frame = new Fl_Group(12, 78, 470, 120);
+        auto* frame = new Fl_Group(12, 78, 470, 200);
         frame->box(FL_ENGRAVED_FRAME);
-        m_commands = new StepList(18, 90, 324, 102);
+        m_commands = new StepList(18, 90, 324, 182);
         m_commands->has_scrollbar(Fl_Browser_::BOTH_ALWAYS);
         m_commands->tooltip("Key command");
-        m_keys = new StepList(348, 90, 128, 102);
-        m_keys->has_scrollbar(0);
+        m_keys = new StepList(348, 90, 128, 182);
+        m_keys->has_scrollbar(Fl_Browser_::HORIZONTAL_ALWAYS);  // the same lines in view as the commands
         m_keys->tooltip("Keys");
         frame->end();
-        auto* about = new Fl_Button(12, 216, 90, 28, "&About...");
+        auto* about = new Fl_Button(12, 296, 90, 28, "&About...");
         about->tooltip("Info about this utility");
         about->callback([](Fl_Widget*, void*) { ShowAbout(); });
-        auto* html = new Fl_Button(200, 216, 110, 28, "&Make HTML...");
+        auto* html = new Fl_Button(192, 296, 110, 28, "&Make HTML...");
         html->tooltip("Makes a HTML file with all this info");
         html->callback([](Fl_Widget*, void* d) { static_cast<KeyViewerWindow*>(d)->Export(AskExport()); }, this);
-        auto* exitButton = new Fl_Return_Button(402, 216, 80, 28, "&Exit");
+        auto* exitButton = new Fl_Return_Button(402, 296, 80, 28, "&Exit");
         exitButton->tooltip("Exits from this utility");
         exitButton->callback([](Fl_Widget* w, void*) { w->window()->hide(); });
         m_window->end();
