@@ -154,7 +154,7 @@ void DiskOpLoad() {
             if (Synth* synth = CreateSynthPlugin(PickedPath(b).c_str(), rate, &error))
                 main.SetPendingSynth(int(main.GetCurSynth()) - 1, synth);
             else
-                LogPrintf("* ERROR(%s): %s\n", picked, error.c_str());
+                std::fprintf(stderr, "%s: %s\n", picked, error.c_str());
             break;
         }
         case 4: {
@@ -162,7 +162,7 @@ void DiskOpLoad() {
             if (MultiFx* fx = CreateEffectPlugin(PickedPath(b).c_str(), rate, &error))
                 main.SetPendingEffect(main.GetCurEffect(), fx);
             else
-                LogPrintf("* ERROR(%s): %s\n", picked, error.c_str());
+                std::fprintf(stderr, "%s: %s\n", picked, error.c_str());
             break;
         }
         case 5:

@@ -181,16 +181,29 @@ RIV_RAW_FAULT void FaultInAFrame() {
     }
 }
 
-// The engine's player with a notifier step that faults once armed.
+// What a plug-in that fails an assertion does.
+void AbortInAFrame() {
+    if (++g_frames == 3) {
+        NameTheSong();
+        mkdir("elsewhere", 0755);
+        SetCurrentDir("elsewhere");
+        std::abort();
+    }
+}
+
+// The engine's player with a notifier step that faults (or aborts) once armed.
 class FaultingPlayer : public EnginePlayerLink<SndPlayer> {
 public:
     using EnginePlayerLink<SndPlayer>::EnginePlayerLink;
     RIV_RAW_FAULT void UpdateNotifier() override {
+        if (armed && aborts) std::abort();
         if (armed) *static_cast<volatile int*>(nullptr) = 1;
         EnginePlayerLink<SndPlayer>::UpdateNotifier();
     }
     volatile bool armed = false;
+    bool aborts = false;
 };
+bool g_tickAborts = false;
 FaultingPlayer* g_faulting = nullptr;
 
 void FaultInTheTick() {
@@ -199,6 +212,7 @@ void FaultInTheTick() {
         NameTheSong();
         m_pSndPlayer->SetAudioRunning(false);
         g_faulting = new FaultingPlayer(*m_pSndPlayer);
+        g_faulting->aborts = g_tickAborts;
         m_pSndPlayer->GetEngine().SetPlayer(g_faulting);
         g_faulting->armed = true;
         m_pSndPlayer->SetAudioRunning(true);
@@ -249,6 +263,25 @@ TEST(Backup, FaultInTheEngineTickSavesBackupAndExits1) {
         return StartWithHook(FaultInTheTick);
     });
     ExpectBackupAndExit1(dir, r);
+}
+
+TEST(Backup, AbortOnEitherThreadSavesBackupAndExits1) {
+    struct Case {
+        const char* what;
+        void (*hook)();
+        bool inTheTick;
+    } cases[] = {{"abort in a main-loop step", AbortInAFrame, false}, {"abort in the engine tick", FaultInTheTick, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        LayOut(dir.path(), kAll);
+        const ChildResult r = RunChild(dir.path(), {{"RIV_FAULT_GUARD", "1"}}, [&] {
+            plat::SetFaultGuardEnabled(true);
+            g_tickAborts = c.inTheTick;
+            return StartWithHook(c.hook);
+        });
+        ExpectBackupAndExit1(dir, r);
+    }
 }
 
 TEST(Backup, UnwritableBackupIsReportedAsNotWritten) {
