@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -282,6 +283,67 @@ TEST(Backup, AbortOnEitherThreadSavesBackupAndExits1) {
         });
         ExpectBackupAndExit1(dir, r);
     }
+}
+
+// Names the song, then says on stderr that the main loop runs; stuck: the
+// main loop then never comes back (a step that hangs).
+bool g_stuckAfterStart = false;
+void RunUntilStopped() {
+    if (++g_frames == 2) NameTheSong();
+    if (g_frames == 3) {
+        std::fprintf(stderr, "main loop running\n");
+        if (g_stuckAfterStart)
+            for (;;) pause();
+    }
+    if (g_frames > 20000) _exit(3);
+}
+
+TEST(StopRequest, SignalFromOutsideEndsInOrderWithABackupAndNoQuestion) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        TempDir dir;
+        LayOut(dir.path(), kAll);
+        std::chrono::steady_clock::time_point sent;
+        const ChildResult r = RunChild(dir.path(), {}, [] { return StartWithHook(RunUntilStopped); },
+            [&](pid_t child, const std::string& err) {
+                ASSERT_TRUE(rivtest::WaitForText(err, "main loop running", 30));
+                sent = std::chrono::steady_clock::now();
+                kill(child, sig);
+            });
+        const auto took = std::chrono::steady_clock::now() - sent;
+        EXPECT_FALSE(r.timedOut) << r.err;
+        EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.err;
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_LT(took, std::chrono::seconds(5));
+        EXPECT_TRUE(Contains(r.err, "Ending on request, backup.ovm saved")) << r.err;
+        ASSERT_TRUE(Exists(dir.file("backup.ovm")));
+        FileStream* f = FileOpen(dir.file("backup.ovm").c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        SongReader reader;
+        LoadContext context;
+        Song* song = reader.Load(f, &context);
+        delete f;
+        ASSERT_NE(song, nullptr);
+        EXPECT_EQ(song->GetBpm(), 177u);
+        delete song;
+    }
+}
+
+TEST(StopRequest, SecondSignalEndsAHangingProgramAtOnce) {
+    TempDir dir;
+    LayOut(dir.path(), kAll);
+    const ChildResult r = RunChild(dir.path(), {}, [] {
+            g_stuckAfterStart = true;
+            return StartWithHook(RunUntilStopped);
+        },
+        [&](pid_t child, const std::string& err) {
+            ASSERT_TRUE(rivtest::WaitForText(err, "main loop running", 30));
+            kill(child, SIGTERM);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            kill(child, SIGTERM);
+        });
+    EXPECT_FALSE(r.timedOut) << r.err;
+    EXPECT_EQ(r.signal, SIGTERM) << r.err;
 }
 
 TEST(Backup, UnwritableBackupIsReportedAsNotWritten) {
