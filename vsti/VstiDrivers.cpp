@@ -146,3 +146,56 @@ int32_t VstiOutputDriver::EndTick() {
     m_newTimeInfo = false;
     return produced;
 }
+
+// --- the host's block ---
+
+namespace {
+// The engine's buses are on the 16-bit scale; hosts expect +-1.
+constexpr float kOutputScale = 1.0f / 32768.0f;
+}  // namespace
+
+bool IsHostPlaying(double ppq, double lastPpq, int32_t timeFlags) {
+    return ppq != lastPpq || (timeFlags & plat::vst2::kVstTransportPlaying) != 0;
+}
+
+void ClearHostOutputs(float** outputs, int32_t from, int32_t frames) {
+    if (!outputs || frames <= 0) return;
+    for (int32_t o = 0; o < kHostOutputs; ++o)
+        if (outputs[o]) std::fill_n(outputs[o] + from, frames, 0.0f);
+}
+
+int32_t RenderHostBlock(VstiOutputDriver& driver, float* const* staging, float** outputs, int32_t frames) {
+    if (!outputs || frames <= 0) return 0;
+    int32_t done = 0;
+    while (done < frames) {
+        const int32_t piece = std::min(frames - done, VstiOutputDriver::kMaxTickFrames);
+        driver.BeginTick(staging, piece);
+        const bool ticked = driver.Timer() && driver.Timer()->RunTick();
+        const int32_t produced = std::min(driver.EndTick(), piece);
+        if (!ticked || produced <= 0) break;
+        for (int b = 0; b < OutputDriver::kBuses; ++b) {
+            float* left = outputs[2 * b];
+            float* right = outputs[2 * b + 1];
+            const float* src = staging[b];
+            for (int32_t i = 0; i < produced; ++i) {
+                if (left) left[done + i] = src[2 * i] * kOutputScale;
+                if (right) right[done + i] = src[2 * i + 1] * kOutputScale;
+            }
+        }
+        done += produced;
+    }
+    ClearHostOutputs(outputs, done, frames - done);
+    return done;
+}
+
+void QueueHostMidi(const plat::vst2::VstEvents* events, VstiMidiInDriver& midi) {
+    if (!events) return;
+    for (int32_t i = 0; i < events->numEvents; ++i) {
+        const plat::vst2::VstEvent* e = events->events[i];
+        if (!e || e->type != plat::vst2::kVstMidiType) continue;
+        const auto* m = reinterpret_cast<const plat::vst2::VstMidiEvent*>(e);
+        uint32_t message = 0;
+        for (int k = 0; k < 4; ++k) message |= uint32_t(uint8_t(m->midiData[k])) << (8 * k);
+        midi.PushEvent(message);
+    }
+}

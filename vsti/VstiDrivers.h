@@ -9,6 +9,7 @@
 
 #include "engine/drivers/MidiInDevice.h"
 #include "engine/drivers/OutputDriver.h"
+#include "platform/vst2/Vst2.h"
 
 // Runs the engine tick when the host's process call asks. Stop waits for a
 // running tick, and while stopped no tick runs, so the GUI thread's
@@ -120,3 +121,22 @@ private:
     bool m_newTimeInfo = false;
     bool m_opened = false;
 };
+
+// Whether the host's transport runs: its quarter-note position moved since
+// the last block, or its playing flag is set (kVstTransportPlaying).
+bool IsHostPlaying(double ppq, double lastPpq, int32_t timeFlags);
+
+// Renders a host block of the given frames through engine ticks of at most
+// kMaxTickFrames each, staged in the 16 buffers, into the 32 outputs (bus b to
+// outputs 2b and 2b + 1, scaled to +-1). A stopped timer or a tick without
+// frames ends the block: the rest is silence. Returns the frames rendered.
+int32_t RenderHostBlock(VstiOutputDriver& driver, float* const* staging, float** outputs, int32_t frames);
+
+// Queues the MIDI events of a host event list (other kinds are skipped; the
+// offset within the block is not kept): the four data bytes, first lowest.
+void QueueHostMidi(const plat::vst2::VstEvents* events, VstiMidiInDriver& midi);
+
+// The 32 outputs of a block from frame `from` on, cleared.
+void ClearHostOutputs(float** outputs, int32_t from, int32_t frames);
+
+constexpr int32_t kHostOutputs = 2 * OutputDriver::kBuses;

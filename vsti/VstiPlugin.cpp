@@ -29,8 +29,6 @@ namespace {
 constexpr uint32_t kGuiStepMs = 25;
 constexpr uint32_t kPollMs = 10;
 constexpr size_t kDirMax = 512;
-// The engine's buses are on the 16-bit scale; hosts expect +-1.
-constexpr float kOutputScale = 1.0f / 32768.0f;
 constexpr int kBuses = OutputDriver::kBuses;
 
 std::atomic<int> g_instances{0};
@@ -232,48 +230,22 @@ VstInt32 VstiPlugin::setChunk(void* data, VstInt32 byteSize, bool) {
     return byteSize;
 }
 
-void VstiPlugin::ClearOutputs(float** outputs, VstInt32 from, VstInt32 frames) {
-    for (VstInt32 o = 0; o < kOutputs; ++o)
-        if (outputs[o]) std::fill_n(outputs[o] + from, frames, 0.0f);
-}
-
 void VstiPlugin::process(float**, float** outputs, VstInt32 frames) {
     if (!outputs || frames <= 0) return;
     VstiOutputDriver* driver = m_driver.load(std::memory_order_acquire);
     const VstTimeInfo* time = getTimeInfo(kVstPpqPosValid | kVstTempoValid);
     if (!driver || !time) {
-        ClearOutputs(outputs, 0, frames);
+        ClearHostOutputs(outputs, 0, frames);
         return;
     }
     const double ppq = (time->flags & kVstPpqPosValid) ? time->ppqPos : m_lastHostPpq;
     const float tempo = (time->flags & kVstTempoValid) ? float(time->tempo) : 0.0f;
     driver->SetHostTime(ppq, tempo);
-    driver->SetHostPlaying(ppq != m_lastHostPpq || (time->flags & kVstTransportPlaying) != 0);
+    driver->SetHostPlaying(IsHostPlaying(ppq, m_lastHostPpq, time->flags));
     m_lastHostPpq = ppq;
-
-    VstInt32 done = 0;
-    while (done < frames) {
-        const int32_t piece = std::min<int32_t>(frames - done, VstiOutputDriver::kMaxTickFrames);
-        const int rate = m_sampleRate.load(std::memory_order_relaxed);
-        if (rate > 0 && driver->GetSampleRate() != rate) driver->SetSampleRate(rate);
-        driver->BeginTick(g_stagingBuses, piece);
-        const bool ticked = driver->Timer() && driver->Timer()->RunTick();
-        const int32_t produced = std::min(driver->EndTick(), frames - done);
-        // A stopped timer or a tick without frames ends the block in silence
-        // rather than asking again and again.
-        if (!ticked || produced <= 0) break;
-        for (int b = 0; b < kBuses; ++b) {
-            float* left = outputs[2 * b];
-            float* right = outputs[2 * b + 1];
-            const float* src = g_staging[b];
-            for (int32_t i = 0; i < produced; ++i) {
-                if (left) left[done + i] = src[2 * i] * kOutputScale;
-                if (right) right[done + i] = src[2 * i + 1] * kOutputScale;
-            }
-        }
-        done += produced;
-    }
-    if (done < frames) ClearOutputs(outputs, done, frames - done);
+    const int rate = m_sampleRate.load(std::memory_order_relaxed);
+    if (rate > 0 && driver->GetSampleRate() != rate) driver->SetSampleRate(rate);
+    RenderHostBlock(*driver, g_stagingBuses, outputs, frames);
 }
 
 void VstiPlugin::processReplacing(float** inputs, float** outputs, VstInt32 frames) {
@@ -298,15 +270,7 @@ void VstiPlugin::resume() { wantEvents(1); }
 
 VstInt32 VstiPlugin::processEvents(VstEvents* events) {
     VstiOutputDriver* driver = m_driver.load(std::memory_order_acquire);
-    if (!events || !driver || !driver->MidiIn()) return 1;
-    for (VstInt32 i = 0; i < events->numEvents; ++i) {
-        const VstEvent* e = events->events[i];
-        if (!e || e->type != kVstMidiType) continue;
-        const auto* midi = reinterpret_cast<const VstMidiEvent*>(e);
-        uint32_t message = 0;
-        for (int k = 0; k < 4; ++k) message |= uint32_t(uint8_t(midi->midiData[k])) << (8 * k);
-        driver->MidiIn()->PushEvent(message);
-    }
+    if (driver && driver->MidiIn()) QueueHostMidi(events, *driver->MidiIn());
     return 1;
 }
 

@@ -9,8 +9,8 @@
 
 #include "platform/sync/Sync.h"
 #include "platform/vst2/AudioEffect.h"
+#include "vsti/VstiDrivers.h"
 
-class VstiOutputDriver;
 class MemoryReadStream;
 class MemoryWriteStream;
 
@@ -18,7 +18,7 @@ class VstiPlugin final : public plat::vst2::AudioEffect {
 public:
     using VstInt32 = plat::vst2::VstInt32;
 
-    static constexpr VstInt32 kOutputs = 32;
+    static constexpr VstInt32 kOutputs = kHostOutputs;
     static constexpr VstInt32 kUniqueId = plat::vst2::FourCC('O', 'V', 'L', 'E');
     static constexpr VstInt32 kVendorVersion = 1;
     static constexpr const char* kEffectName = "Orvel Rivuved";
@@ -65,7 +65,6 @@ private:
     // request; the request back when the GUI thread ended without it.
     template <class T>
     T* WaitUntilServed(std::atomic<T*>& request);
-    void ClearOutputs(float** outputs, VstInt32 from, VstInt32 frames);
 
     std::thread m_thread;
     plat::Event m_wake;
