@@ -46,6 +46,7 @@ constexpr size_t kStartDirMax = 512;
 constexpr int kIdleWaitMs = 100;
 
 void (*g_frameHook)() = nullptr;
+bool g_hosted = false;
 uint32_t g_exitPause = 1500;
 AppLinks* g_links = nullptr;
 EditorKeyDispatcher* g_keys = nullptr;
@@ -99,6 +100,8 @@ void StartEnvironment(bool again) {
 }  // namespace
 
 void SetFrameHook(void (*hook)()) { g_frameHook = hook; }
+void SetHostedMode(bool on) { g_hosted = on; }
+bool IsHostedMode() { return g_hosted; }
 void SetExitPause(uint32_t ms) { g_exitPause = ms; }
 
 int32_t OutputModeForModeSetting(int32_t mode) {
@@ -144,6 +147,8 @@ int InitApplication(OutputDriver* driver) {
         m_pSndPlayer = new SndPlayer();
         m_pScreenManager = new GScreenManager();
         m_pMain = new GMain();
+        m_pScreenManager->openingCurtain = !g_hosted;
+        ResetFaultState();
         WireObjects();
         InstallScreens();
     }
@@ -281,7 +286,9 @@ void MainLoopStepBody(void*) {
 }  // namespace
 
 void RunMainLoopStep() {
+    if (IsShellHalted()) return;
     if (IsRenderFaultRaised()) SaveBackupAndExit(1);
+    if (IsShellHalted()) return;
     plat::FaultInfo info;
     if (!plat::RunGuarded(MainLoopStepBody, nullptr, &info)) {
         LogPrintf("* Fault in the main loop: %s at %p\n", plat::FaultKindName(info.kind),
@@ -289,6 +296,11 @@ void RunMainLoopStep() {
         SaveBackupAndExit(0);
     }
     if (IsRenderFaultRaised()) SaveBackupAndExit(1);
+    if (g_hosted && !IsShellHalted() && m_pMain && m_pMain->quit) {
+        // Only the host ends a hosted tracker; leaving puts the window away.
+        m_pMain->quit = 0;
+        if (m_pWindow) m_pWindow->Minimise();
+    }
 }
 
 void ShutdownApplication(bool normalExit) {
