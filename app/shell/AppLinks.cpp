@@ -80,11 +80,11 @@ WidgetCallback DeleteQuestionYes(DeleteQuestion which) {
 
 class HostLink : public EditorHost {
 public:
-    bool IsScreenVisible(int screen) override { return m_pScreenManager && m_pScreenManager->IsVisible(screen); }
-    void HideScreen(int screen) override {
+    bool IsScreenVisible(ScreenId screen) override { return m_pScreenManager && m_pScreenManager->IsVisible(screen); }
+    void HideScreen(ScreenId screen) override {
         if (m_pScreenManager && m_pScreenManager->IsVisible(screen)) m_pScreenManager->ToggleScreen(screen);
     }
-    void OpenScreen(int screen) override {
+    void OpenScreen(ScreenId screen) override {
         if (m_pScreenManager) m_pScreenManager->OpenScreen(screen);
     }
     int DiskOpKind() override { return DiskOp().kind; }

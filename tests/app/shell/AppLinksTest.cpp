@@ -1,50 +1,65 @@
-// The editor state on the real player and the real screen manager and question box.
+// The links the program installs, between the editor state, the real player,
+// the screen manager and the question box.
 #include <gtest/gtest.h>
 
 #include "app/config/GConfig.h"
 #include "app/editor/GMain.h"
-#include "app/editor/GuiLink.h"
 #include "app/editor/KeyDispatcher.h"
-#include "app/editor/PlayerLink.h"
 #include "app/gui/QuestionBox.h"
 #include "app/gui/Screen.h"
 #include "app/gui/ScreenManager.h"
 #include "app/input/Input.h"
 #include "app/shell/AppGlobals.h"
+#include "app/shell/AppLinks.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/Song.h"
 #include "engine/player/SndPlayer.h"
 
 namespace {
 
-// The program's objects without a sound device: the player runs play and stop at once.
+// The program's objects without a sound device (the player runs play and
+// stop at once), joined by the links start-up installs.
 struct ProgramRig {
-    ProgramRig() : playerLink(player), guiLink(main, screens), keys(main, config, input) {
+    ProgramRig() : globals(this), keys(main, config, input) {
         config.SetDefaults();
         player.SetSong(nullptr);
-        main.SetLinks(&playerLink, &guiLink, &config);
-        screens.SetEditor(&guiLink);
-        screens.SetPlayer(&playerLink);
-        screens.SetKeyDispatcher(&keys);
-        m_pMain = &main;
-        m_pScreenManager = &screens;
+        main.SetLinks(links.EditorPlayerLink(), links.EditorHostLink(), &config);
+        links.SetKeyDispatcher(&keys);
+        screens.SetEditor(links.GuiEditorLink());
+        screens.SetPlayer(links.GuiPlayerLink());
+        screens.SetKeyDispatcher(links.KeyDispatcherLink());
         main.SetPatternChannels(16);
         main.ProcessPending();
     }
     ~ProgramRig() {
-        m_pMain = nullptr;
-        m_pScreenManager = nullptr;
         DialogState& d = GetDialogState();
         d.yesCallback = d.noCallback = d.zapCallback = nullptr;
     }
 
+    // The links reach the program's parts through the globals: set before
+    // the links are made, cleared after everything is gone.
+    struct Globals {
+        explicit Globals(ProgramRig* rig) {
+            m_pSndPlayer = &rig->player;
+            m_pMain = &rig->main;
+            m_pScreenManager = &rig->screens;
+            m_pConfig = &rig->config;
+        }
+        ~Globals() {
+            m_pSndPlayer = nullptr;
+            m_pMain = nullptr;
+            m_pScreenManager = nullptr;
+            m_pConfig = nullptr;
+        }
+    };
+
     SndPlayer player;
-    PlayerLink playerLink;
     GConfig config;
     GInput input;
     GMain main;
     GScreenManager screens;
-    GuiLink guiLink;
+    Globals globals;
+    AppLinks links;
     EditorKeyDispatcher keys;
 };
 
@@ -92,7 +107,7 @@ TEST(EditorOnThePlayer, KeysReachTheScreenManagerAndTheQuestionBox) {
     rig.main.loadContext.AddMessage("two");
     rig.main.SetPendingSong(new Song(), "x.ovm", true);
     rig.main.ProcessPending();
-    ASSERT_TRUE(rig.screens.IsVisible(kScreenDialog));
+    ASSERT_TRUE(rig.screens.IsVisible(ScreenId::Dialog));
     EXPECT_STREQ(GetDialogState().questionText, "  NEW Chunks Found!!");
     rig.screens.DispatchKey(kKeyA + 24, true, true);   // Y
     EXPECT_STREQ(GetDialogState().questionText, "one");
@@ -101,7 +116,7 @@ TEST(EditorOnThePlayer, KeysReachTheScreenManagerAndTheQuestionBox) {
     rig.screens.DispatchKey(kKeyReturn, true, true);
     EXPECT_STREQ(GetDialogState().questionText, "two");
     rig.screens.DispatchKey(kKeyA + 13, true, true);   // N closes it
-    EXPECT_FALSE(rig.screens.IsVisible(kScreenDialog));
+    EXPECT_FALSE(rig.screens.IsVisible(ScreenId::Dialog));
     EXPECT_EQ(rig.main.dialogOpen, 0u);
     EXPECT_EQ(GetDialogState().yesCallback, nullptr);
 }
@@ -111,11 +126,11 @@ TEST(EditorOnThePlayer, DeleteInstrumentQuestionPostsTheDeletion) {
     Song* song = rig.player.GetSong();
     song->SetInstrument(0, new Instrument());
     rig.screens.DispatchKey(kKeyDecimal, true, true);
-    ASSERT_TRUE(rig.screens.IsVisible(kScreenDialog));
+    ASSERT_TRUE(rig.screens.IsVisible(ScreenId::Dialog));
     EXPECT_STREQ(GetDialogState().questionText, kDeleteInstrumentQuestion);
     rig.screens.DispatchKey(kKeyA + 24, true, true);
     EXPECT_NE(song->GetInstrument(0), nullptr);   // posted, not done at once
-    EXPECT_FALSE(rig.screens.IsVisible(kScreenDialog));
+    EXPECT_FALSE(rig.screens.IsVisible(ScreenId::Dialog));
     rig.main.ProcessPending();
     EXPECT_EQ(song->GetInstrument(0), nullptr);
 }
