@@ -11,7 +11,10 @@
 #include "app/input/Input.h"
 #include "app/shell/AppGlobals.h"
 #include "app/shell/AppLinks.h"
+#include "engine/mixer/SndEngine.h"
 #include "engine/model/Instrument.h"
+#include "engine/plugins/MultiFx.h"
+#include "engine/plugins/Synth.h"
 #include "engine/model/Song.h"
 #include "engine/player/SndPlayer.h"
 
@@ -133,4 +136,58 @@ TEST(EditorOnThePlayer, DeleteInstrumentQuestionPostsTheDeletion) {
     EXPECT_FALSE(rig.screens.IsVisible(ScreenId::Dialog));
     rig.main.ProcessPending();
     EXPECT_EQ(song->GetInstrument(0), nullptr);
+}
+
+namespace {
+
+struct LinkTestSynth : Synth {
+    bool Load(const char*) override { return true; }
+    int32_t Init(int32_t, int32_t, int32_t, int32_t) override { return 0; }
+};
+
+struct LinkTestFx : MultiFx {
+    bool Load(const char*) override { return true; }
+    int32_t Init(int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    int32_t Unload() override { return 0; }
+    const char* GetPath() override { return "fx/echo.so"; }
+};
+
+}  // namespace
+
+// The delete key with a list showing empties the selected slot, even when
+// another slot was posted last (a plug-in loaded into it).
+TEST(EditorOnThePlayer, DeleteKeyEmptiesTheSelectedSynthOrEffectSlot) {
+    ProgramRig rig;
+    Song* song = rig.player.GetSong();
+    for (int slot = 0; slot < 3; ++slot) song->SetSynth(uint16_t(slot), new LinkTestSynth());
+    rig.main.SetPendingSynth(2, new LinkTestSynth());   // a load into slot 2 went last
+    rig.main.ProcessPending();
+    rig.main.curSynthNext = 2;                          // the user selects synth 2 (slot 1)
+    rig.main.ProcessPending();
+    rig.screens.ShowScreen(ScreenId::SynthList);
+    rig.screens.DispatchKey(kKeyDecimal, true, true);
+    ASSERT_TRUE(rig.screens.IsVisible(ScreenId::Dialog));
+    EXPECT_STREQ(GetDialogState().questionText, kDeleteSynthQuestion);
+    rig.screens.DispatchKey(kKeyA + 24, true, true);    // Y
+    rig.main.ProcessPending();
+    EXPECT_NE(song->GetSynth(0), nullptr);
+    EXPECT_EQ(song->GetSynth(1), nullptr);
+    EXPECT_NE(song->GetSynth(2), nullptr);
+
+    SndEngine& engine = rig.player.GetEngine();
+    for (int slot = 0; slot < 3; ++slot) {
+        rig.main.SetPendingEffect(slot, new LinkTestFx());
+        rig.main.ProcessPending();
+    }
+    rig.main.curEffectNext = 1;                         // effect 1 (slot 0)
+    rig.main.ProcessPending();
+    rig.screens.ShowScreen(ScreenId::MultiFx);
+    rig.screens.DispatchKey(kKeyDecimal, true, true);
+    ASSERT_TRUE(rig.screens.IsVisible(ScreenId::Dialog));
+    EXPECT_STREQ(GetDialogState().questionText, kDeleteEffectQuestion);
+    rig.screens.DispatchKey(kKeyA + 24, true, true);
+    rig.main.ProcessPending();
+    EXPECT_EQ(engine.GetEffect(0), nullptr);
+    EXPECT_NE(engine.GetEffect(1), nullptr);
+    EXPECT_NE(engine.GetEffect(2), nullptr);
 }
