@@ -72,8 +72,8 @@ void WireObjects() {
 // The screens of this part of the program take their slots.
 void InstallScreens() {
     auto* diskOp = new GDiskOpBrowserScreen();
-    if (GScreen* old = m_pScreenManager->Screen(kScreenDiskOp)) diskOp->group = old->group;
-    m_pScreenManager->SetScreen(kScreenDiskOp, diskOp);
+    if (GScreen* old = m_pScreenManager->Screen(ScreenId::DiskOp)) diskOp->group = old->group;
+    m_pScreenManager->SetScreen(ScreenId::DiskOp, diskOp);
 }
 
 // Whether the display can be drawn on (a back buffer that locks).
