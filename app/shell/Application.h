@@ -34,6 +34,8 @@ extern const char* const kWindowTitle;             // "Orvel Rivuved beta 0.81"
 // A display that cannot be made again after a restart or a lost display.
 extern const char* const kDisplayLostMessage;
 extern const char* const kDisplayLostSavedMessage;
+// The sound device went away while running; %s says why.
+extern const char* const kSoundLostMessage;
 
 // Test seams: called after every frame (null: none), and the pause after
 // the exit animation in milliseconds (1,500 by default).
