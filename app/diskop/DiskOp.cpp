@@ -15,6 +15,7 @@
 #include "app/shell/Application.h"
 #include "app/video/Video.h"
 #include "engine/core/FileStream.h"
+#include "engine/core/Process.h"
 #include "engine/core/Log.h"
 #include "engine/core/PackFile.h"
 #include "engine/files/SongSaver.h"

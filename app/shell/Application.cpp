@@ -17,7 +17,9 @@
 #include "app/shell/Backup.h"
 #include "app/shell/Window.h"
 #include "app/video/Video.h"
+#include "engine/core/DirListing.h"
 #include "engine/core/FileStream.h"
+#include "engine/core/Process.h"
 #include "engine/core/Log.h"
 #include "engine/core/PackFile.h"
 #include "engine/drivers/AsioDriver.h"
@@ -46,6 +48,7 @@ constexpr int kIdleWaitMs = 100;
 
 void (*g_frameHook)() = nullptr;
 const char* g_soundLostTold = nullptr;  // the lost driver's reason the user was told about
+bool g_hosted = false;
 uint32_t g_exitPause = 1500;
 AppLinks* g_links = nullptr;
 EditorKeyDispatcher* g_keys = nullptr;
@@ -110,6 +113,8 @@ void StartEnvironment(bool again) {
 }  // namespace
 
 void SetFrameHook(void (*hook)()) { g_frameHook = hook; }
+void SetHostedMode(bool on) { g_hosted = on; }
+bool IsHostedMode() { return g_hosted; }
 void SetExitPause(uint32_t ms) { g_exitPause = ms; }
 
 int32_t OutputModeForModeSetting(int32_t mode) {
@@ -155,6 +160,8 @@ int InitApplication(OutputDriver* driver) {
         m_pSndPlayer = new SndPlayer();
         m_pScreenManager = new GScreenManager();
         m_pMain = new GMain();
+        m_pScreenManager->openingCurtain = !g_hosted;
+        ResetFaultState();
         WireObjects();
         InstallScreens();
     }
@@ -292,7 +299,9 @@ void MainLoopStepBody(void*) {
 }  // namespace
 
 void RunMainLoopStep() {
+    if (IsShellHalted()) return;
     if (IsRenderFaultRaised()) SaveBackupAndExit(1);
+    if (IsShellHalted()) return;
     NoticeLostSound();
     plat::FaultInfo info;
     if (!plat::RunGuarded(MainLoopStepBody, nullptr, &info)) {
@@ -301,6 +310,11 @@ void RunMainLoopStep() {
         SaveBackupAndExit(0);
     }
     if (IsRenderFaultRaised()) SaveBackupAndExit(1);
+    if (g_hosted && !IsShellHalted() && m_pMain && m_pMain->quit) {
+        // Only the host ends a hosted tracker; leaving puts the window away.
+        m_pMain->quit = 0;
+        if (m_pWindow) m_pWindow->Minimise();
+    }
 }
 
 void ShutdownApplication(bool normalExit) {

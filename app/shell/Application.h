@@ -37,6 +37,13 @@ extern const char* const kDisplayLostSavedMessage;
 // The sound device went away while running; %s says why.
 extern const char* const kSoundLostMessage;
 
+// Inside a plug-in host (the VST edition): the start-up skips the opening
+// curtain, a quit request minimises the window instead of ending the loop
+// (only the host ends the tracker), and an internal error saves the backup,
+// silences the sound and halts the tracker without ending the host's process.
+void SetHostedMode(bool on);
+bool IsHostedMode();
+
 // Test seams: called after every frame (null: none), and the pause after
 // the exit animation in milliseconds (1,500 by default).
 void SetFrameHook(void (*hook)());

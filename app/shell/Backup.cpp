@@ -10,7 +10,9 @@
 #include "app/gui/ScreenManager.h"
 #include "app/shell/AppGlobals.h"
 #include "app/shell/Application.h"
+#include "engine/core/DirListing.h"
 #include "engine/core/FileStream.h"
+#include "engine/core/Process.h"
 #include "engine/core/Log.h"
 #include "engine/files/SongSaver.h"
 #include "engine/mixer/FatalErrorHandler.h"
@@ -28,6 +30,7 @@ constexpr int kShutdownGraceSeconds = 10;
 
 volatile int32_t g_once = -1;
 std::atomic<bool> g_renderFault{false};
+std::atomic<bool> g_halted{false};
 
 class AppFatalErrorHandler : public FatalErrorHandler {
 public:
@@ -49,6 +52,14 @@ AppFatalErrorHandler g_handler;
 FatalErrorHandler* GetAppFatalErrorHandler() { return &g_handler; }
 
 bool IsRenderFaultRaised() { return g_renderFault.load(std::memory_order_acquire); }
+
+bool IsShellHalted() { return g_halted.load(std::memory_order_acquire); }
+
+void ResetFaultState() {
+    g_once = -1;
+    g_renderFault.store(false, std::memory_order_release);
+    g_halted.store(false, std::memory_order_release);
+}
 
 bool WriteBackupSong() {
     if (!m_pSndPlayer || !m_pSndPlayer->GetSong()) return false;
@@ -74,6 +85,11 @@ void SaveBackupAndExit(int32_t fromAudio) {
     // A faulted tick has already ended, so stopping the timer waits for nothing.
     if (m_pSndPlayer) m_pSndPlayer->SetAudioRunning(false);
     ShowMessage(saved ? kBackupSavedMessage : kBackupFailedMessage);
+    if (IsHostedMode()) {
+        // The host and its project live on; the tracker takes no more steps.
+        g_halted.store(true, std::memory_order_release);
+        return;
+    }
     // The faulted step may have held a lock the shutdown needs: the process
     // ends in any case, the song is already on disk.
     std::thread([] {

@@ -16,9 +16,16 @@ FatalErrorHandler* GetAppFatalErrorHandler();
 bool IsRenderFaultRaised();
 
 // The first caller saves, tells, shuts down and ends the process (exit code
-// 1); every later caller returns at once. fromAudio: the fault was taken in
+// 1; hosted, it silences the sound and halts the tracker instead); every
+// later caller returns at once. fromAudio: the fault was taken in
 // the audio tick (the tick has already stopped).
 void SaveBackupAndExit(int32_t fromAudio);
+
+// True once an internal error stopped a hosted tracker (see SetHostedMode):
+// no more main-loop steps run until the next start-up.
+bool IsShellHalted();
+// Forgets an earlier fault; the start-up calls it.
+void ResetFaultState();
 
 // What the user is told.
 extern const char* const kBackupSavedMessage;     // "Internal error, backup.ovm saved"

@@ -1,6 +1,6 @@
 #include "engine/plugins/VstHost.h"
 
-#include "engine/core/FileStream.h"
+#include "engine/core/SystemTime.h"
 
 #include <algorithm>
 #include <atomic>

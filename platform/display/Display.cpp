@@ -238,6 +238,7 @@ bool Window::IsShown() const { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW
 void Window::Focus() { SDL_RaiseWindow(m_window); }
 bool Window::HasFocus() const { return SDL_GetKeyboardFocus() == m_window; }
 bool Window::IsMinimised() const { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) != 0; }
+void Window::Minimise() { SDL_MinimizeWindow(m_window); }
 void Window::SetBordered(bool on) { SDL_SetWindowBordered(m_window, on ? SDL_TRUE : SDL_FALSE); }
 void Window::SetAlwaysOnTop(bool on) { SDL_SetWindowAlwaysOnTop(m_window, on ? SDL_TRUE : SDL_FALSE); }
 void Window::SetResizable(bool on) { SDL_SetWindowResizable(m_window, on ? SDL_TRUE : SDL_FALSE); }
@@ -343,6 +344,13 @@ void WaitWindowEvent(int ms) {
     if (!g_pending.empty() || g_videoState != 1) return;
     if (ms < 0) SDL_WaitEvent(nullptr);
     else SDL_WaitEventTimeout(nullptr, ms);
+}
+
+void WakeWindowEvents() {
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+    SDL_Event ev{};
+    ev.type = SDL_USEREVENT;
+    SDL_PushEvent(&ev);
 }
 
 void SetTextInput(bool on) {

@@ -27,6 +27,7 @@
 #include "app/shell/AppGlobals.h"
 #include "app/shell/Application.h"
 #include "app/shell/Window.h"
+#include "engine/core/DirListing.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/PackWriter.h"
 #include "engine/files/SongReader.h"
