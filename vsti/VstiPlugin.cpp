@@ -1,3 +1,5 @@
+#include "engine/core/DirListing.h"
+#include "engine/core/Process.h"
 #include "vsti/VstiPlugin.h"
 
 #include <dlfcn.h>
