@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/core/DirListing.h"
 #include "engine/core/FileStream.h"
 #include "script/ScriptTestHelpers.h"
 #include "script/app/ScriptCommandLine.h"
