@@ -17,7 +17,9 @@
 #include "app/shell/Backup.h"
 #include "app/shell/Window.h"
 #include "app/video/Video.h"
+#include "engine/core/DirListing.h"
 #include "engine/core/FileStream.h"
+#include "engine/core/Process.h"
 #include "engine/core/Log.h"
 #include "engine/core/PackFile.h"
 #include "engine/drivers/AsioDriver.h"
@@ -25,6 +27,7 @@
 #include "engine/files/SongSaver.h"
 #include "engine/player/SndPlayer.h"
 #include "platform/fault/FaultGuard.h"
+#include "platform/fault/StopSignals.h"
 #include "platform/timer/Timer.h"
 
 const char* const kCantOpenDataMessage = "Can't open Orvel.dat file\n";
@@ -350,6 +353,7 @@ void ShutdownApplication(bool normalExit) {
 }
 
 int WinMain(void* instance, void*, const char*, int showCommand) {
+    plat::InstallStopSignals();
     // 2.
     m_pWindow = CreateWindowObject();
     if (m_pWindow)
@@ -371,13 +375,16 @@ int WinMain(void* instance, void*, const char*, int showCommand) {
         return 1;
     }
     // 5.
-    while (m_pMain && !m_pMain->quit) {
+    // Asked from outside to end (SIGTERM, SIGINT): no quit question.
+    int stopSignal = 0;
+    while (m_pMain && !m_pMain->quit && (stopSignal = plat::StopRequestSignal()) == 0) {
         WindowMessage msg;
         if (PeekWindowMessage(&msg)) DispatchMessageToWindow(msg);
         else RunMainLoopStep();
     }
-    // 6.
-    ShutdownApplication(true);
+    // 6. Such a request keeps the song as a backup and skips the exit animation.
+    if (stopSignal) SaveBackupForStopRequest(stopSignal);
+    ShutdownApplication(stopSignal == 0);
     delete m_pWindow;
     m_pWindow = nullptr;
     return 0;

@@ -3,20 +3,26 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <thread>
 
 #include "app/gui/ScreenManager.h"
 #include "app/shell/AppGlobals.h"
 #include "app/shell/Application.h"
+#include "engine/core/DirListing.h"
 #include "engine/core/FileStream.h"
+#include "engine/core/Process.h"
 #include "engine/core/Log.h"
 #include "engine/files/SongSaver.h"
 #include "engine/mixer/FatalErrorHandler.h"
 #include "engine/player/SndPlayer.h"
+#include "platform/fault/StopSignals.h"
 
 const char* const kBackupSavedMessage = "Internal error, backup.ovm saved";
 const char* const kBackupFailedMessage = "Internal error, backup.ovm could not be written";
+const char* const kStopSavedMessage = "Ending on request, backup.ovm saved";
+const char* const kStopFailedMessage = "Ending on request, backup.ovm could not be written";
 
 namespace {
 
@@ -63,6 +69,11 @@ bool WriteBackupSong() {
     const int32_t result = saver.Save(stream, kSaveNative, m_pSndPlayer->GetSong(), nullptr);
     delete stream;
     return result == 0;
+}
+
+void SaveBackupForStopRequest(int sig) {
+    const bool saved = WriteBackupSong();
+    std::fprintf(stderr, "%s (%s)\n", saved ? kStopSavedMessage : kStopFailedMessage, plat::StopSignalName(sig));
 }
 
 void SaveBackupAndExit(int32_t fromAudio) {

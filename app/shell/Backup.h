@@ -34,3 +34,10 @@ extern const char* const kBackupFailedMessage;
 // Writes the player's song as "backup.ovm" into the start directory; true
 // when it was written completely.
 bool WriteBackupSong();
+
+// A request from outside to end the program (SIGTERM, SIGINT): the song is
+// written as "backup.ovm" and the user told on stderr (no message box, which
+// would hold the ending up); the caller then ends the program in order.
+void SaveBackupForStopRequest(int sig);
+extern const char* const kStopSavedMessage;       // "Ending on request, backup.ovm saved"
+extern const char* const kStopFailedMessage;      // "Ending on request, backup.ovm could not be written"

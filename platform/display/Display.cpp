@@ -163,6 +163,8 @@ bool Translate(const SDL_Event& ev, WindowEvent* out) {
 bool InitVideo() {
     if (g_videoState == 0) {
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        // SIGINT and SIGTERM are the program's own (plat::InstallStopSignals), never a window close.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
             g_videoState = 1;
