@@ -15,8 +15,8 @@
 
 #include "engine/mixer/SndEngine.h"
 #include "engine/model/Pattern.h"
-#include "engine/player/EngineFrame.h"
-#include "engine/player/Importers.h"
+#include "engine/mixer/EngineFrame.h"
+#include "engine/import/Importers.h"
 #include "platform/sync/Sync.h"
 
 class FileStream;
