@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "engine/core/FileStream.h"
+#include "engine/core/Crc32.h"
 #include "script/core/CoreClasses.h"
 #include "script/core/ScriptLog.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/core/FileStream.h"
+#include "engine/core/Crc32.h"
 #include "script/ScriptTestHelpers.h"
 #include "script/core/OVDictionary.h"
 #include "script/core/OVU128.h"
