@@ -1,3 +1,4 @@
+#include "engine/core/Crc32.h"
 #include "script/core/OVDictionary.h"
 
 #include <iterator>
