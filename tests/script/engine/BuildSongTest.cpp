@@ -4,6 +4,7 @@
 
 #include "engine/core/FileStream.h"
 #include "engine/export/SongRenderer.h"
+#include "engine/files/SongSaver.h"
 #include "engine/mixer/SndEngine.h"
 #include "engine/player/PlayerFrameLink.h"
 #include "engine/player/SndPlayer.h"
@@ -54,6 +55,26 @@ TEST_F(BuildSongTest, ScriptBuildsSavesLoadsAndPlays) {
         if (v > 1000 || v < -1000) ++loud;
     }
     EXPECT_GT(loud, 1000u) << "the sine sounds";
+
+    // The same song as an XM module: a script loads it and reads its notes.
+    const std::string xm = dir.file("built.xm");
+    SongSaver saver;
+    ASSERT_EQ(saver.SaveFile(xm.c_str(), kSaveXm, player.GetSong(), nullptr), 0);
+    log.texts.clear();
+    EXPECT_TRUE(Run(R"(
+function Main(p)
+  local o = OVDictionary()
+  o:Set("OutputMode", "NoSound")
+  ovPlayer:Init(o)
+  local song = ovPlayer:LoadSong(p:Get("Xm"))
+  local pattern = song:GetPattern(0)
+  ovDebug:ODS("xm " .. pattern:GetNumRows() .. " rows, notes " .. pattern:GetNote(0, 0) .. " " ..
+              pattern:GetNote(0, 12) .. " " .. pattern:GetNote(1, 8) .. ", instrument " .. pattern:GetInstr(0, 0))
+end)", nullptr));
+    ScriptRef<OVDictionary> xmParams(OVDictionary::Create());
+    xmParams->SetString("Xm", xm.c_str());
+    EXPECT_TRUE(ExecuteScriptFile(nullptr, dir.file("t.ovc").c_str(), "Main", xmParams.get(), true));
+    EXPECT_TRUE(log.Has("xm 16 rows, notes 48 60 60, instrument 1")) << (log.texts.empty() ? "" : log.texts.back());
 }
 
 }  // namespace
