@@ -7,6 +7,7 @@
 
 #include "app/config/GConfig.h"
 #include "app/config/SkinArchive.h"
+#include "app/diskop/SaveDialog.h"
 #include "app/editor/GMain.h"
 #include "app/gui/QuestionBox.h"
 #include "app/gui/ScreenManager.h"
@@ -257,7 +258,11 @@ void DiskOpSave() {
         options.renderBits = c.renderBits;
         options.separateFiles = c.separateFiles;
         m_pSndPlayer->SetAudioRunning(false);
-        FileStream* stream = FileOpen(main.songFileName, "wb");
+        // The render names its files after the stream; opened under the WAV
+        // file's own name, no empty file is left under the bare base name.
+        const std::string target =
+            c.format == kFormatWavRender ? std::string(main.songFileName) + ".wav" : std::string(main.songFileName);
+        FileStream* stream = FileOpen(target.c_str(), "wb");
         const int32_t result = stream ? SaveSong(stream, c.format + 2, &options) : 1;
         m_pSndPlayer->SetAudioRunning(true);
         if (result != 0) TellSaveFailed(main.songFileName);
@@ -316,12 +321,14 @@ int OpenSaveDialog(WidgetParams*) {
     if (m_pMain) m_pMain->dialogOpen = 1;
     DialogState& d = GetDialogState();
     d.dialogKind = kDialogSave;
-    d.dialogBitmap = kNoPressedBitmap;
-    d.dialogPressedBitmap = kNoPressedBitmap;
-    d.yesCallback = ToggleDialog;
+    d.dialogBitmap = kBgSave;
+    d.dialogPressedBitmap = kBgSave + 1;
+    d.yesCallback = SaveDialogYes;
     d.noCallback = ToggleDialog;
+    d.zapCallback = nullptr;
     d.questionText = nullptr;
-    ToggleDialog();
+    if (!GetSaveDialogDrawer()) SetSaveDialogDrawer(DrawSaveDialog);
+    ShowDialog();
     return 0;
 }
 

@@ -187,6 +187,8 @@ void UpdateZap(const DialogState& d) {
 
 void SetSaveDialogDrawer(DialogDrawer drawer) { g_saveDrawer = drawer; }
 
+DialogDrawer GetSaveDialogDrawer() { return g_saveDrawer; }
+
 void UpdateDialog() {
     const DialogState& d = GetDialogState();
     switch (d.dialogKind) {
