@@ -1,3 +1,5 @@
+#include "engine/core/DirListing.h"
+#include "engine/core/Process.h"
 #include "vsti/VstiPlugin.h"
 
 #include <dlfcn.h>
@@ -15,6 +17,7 @@
 #include "app/shell/Window.h"
 #include "engine/core/DirListing.h"
 #include "engine/core/FileStream.h"
+#include "engine/core/Process.h"
 #include "engine/core/Log.h"
 #include "engine/core/Process.h"
 #include "engine/files/SongSaver.h"

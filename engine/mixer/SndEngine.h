@@ -271,6 +271,8 @@ public:
     bool GetHostPosition(int32_t* tick, float* fraction, int32_t* row) const;
     bool IsHostSynced() const;
     const char* GetDriverName() const;
+    // Why the output device stopped taking sound for good, or null (any thread).
+    const char* GetOutputLostReason() const;
     void LogSoundDevices() const;
     void SetLatencyMs(uint32_t ms);
     uint32_t GetLatencyMs() const;
