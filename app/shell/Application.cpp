@@ -74,8 +74,8 @@ void WireObjects() {
 // The screens of this part of the program take their slots.
 void InstallScreens() {
     auto* diskOp = new GDiskOpBrowserScreen();
-    if (GScreen* old = m_pScreenManager->Screen(kScreenDiskOp)) diskOp->group = old->group;
-    m_pScreenManager->SetScreen(kScreenDiskOp, diskOp);
+    if (GScreen* old = m_pScreenManager->Screen(ScreenId::DiskOp)) diskOp->group = old->group;
+    m_pScreenManager->SetScreen(ScreenId::DiskOp, diskOp);
 }
 
 // Tells the user once when the sound device went away (the engine goes on silent).

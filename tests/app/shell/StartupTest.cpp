@@ -129,7 +129,7 @@ void QuitThroughTheQuestion() {
         SDL_PushEvent(&ev);
     }
     const DialogState& d = GetDialogState();
-    if (!g_askedQuit && m_pScreenManager->IsVisible(kScreenDialog) && d.questionText == kQuitQuestion) {
+    if (!g_askedQuit && m_pScreenManager->IsVisible(ScreenId::Dialog) && d.questionText == kQuitQuestion) {
         g_askedQuit = true;
         std::fprintf(stderr, "quit question after %d frames\n", g_frames);
         if (m_pMain->quit) std::fprintf(stderr, "quit before the answer\n");
