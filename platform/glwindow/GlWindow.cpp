@@ -104,6 +104,8 @@ bool InitGlVideo() {
     return g_videoState == 1;
 }
 
+bool IsGlVideoRunning() { return g_videoState == 1; }
+
 std::unique_ptr<GlWindow> GlWindow::Create(const std::string& title, int clientWidth, int clientHeight,
                                            const Options& options, std::string* error) {
     auto fail = [&](const char* what) {

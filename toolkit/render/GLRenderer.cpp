@@ -127,6 +127,7 @@ GLRenderer::~GLRenderer() {
 bool GLRenderer::BeginFrame(int32_t clientWidth, int32_t clientHeight) {
     if (!m_window.MakeCurrent()) return false;
     m_inFrame = true;
+    m_sizeChanged = clientWidth != m_frameWidth || clientHeight != m_frameHeight;
     m_frameWidth = clientWidth;
     m_frameHeight = clientHeight;
     glViewport(0, 0, clientWidth, clientHeight);

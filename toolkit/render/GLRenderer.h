@@ -24,6 +24,7 @@ public:
     void DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) override;
     void SetClipRect(int32_t windowWidth, int32_t windowHeight, const Rect& rect) override;
     void DrawText(Point pos, std::string_view text, uint32_t colour, bool outline) override;
+    bool WantsAnotherFrame() const override { return m_sizeChanged; }
     const GUIFont& Font() const override { return m_font; }
     const GUITexture* Texture(TextureSlot slot) const override { return m_textures[size_t(slot)].get(); }
 
@@ -40,6 +41,7 @@ private:
     std::array<std::unique_ptr<GUITexture>, 4> m_textures;
     bool m_inFrame = false;
     int32_t m_frameWidth = 0, m_frameHeight = 0;
+    bool m_sizeChanged = false;
     std::vector<uint8_t>* m_frameCopy = nullptr;
 };
 

@@ -50,6 +50,10 @@ public:
     virtual void SetClipRect(int32_t windowWidth, int32_t windowHeight, const Rect& rect) = 0;
     virtual void DrawText(Point pos, std::string_view text, uint32_t colour, bool outline) = 0;
 
+    // True after a frame that a changed window size may have drawn into a
+    // stale buffer: the window is drawn once more.
+    virtual bool WantsAnotherFrame() const { return false; }
+
     virtual const GUIFont& Font() const = 0;
     virtual const GUITexture* Texture(TextureSlot slot) const = 0;
 
