@@ -1,3 +1,5 @@
+#include "engine/core/DirListing.h"
+#include "engine/core/Process.h"
 #include "vsti/VstiPlugin.h"
 
 #include <dlfcn.h>
@@ -13,8 +15,11 @@
 #include "app/shell/Application.h"
 #include "app/shell/Backup.h"
 #include "app/shell/Window.h"
+#include "engine/core/DirListing.h"
 #include "engine/core/FileStream.h"
+#include "engine/core/Process.h"
 #include "engine/core/Log.h"
+#include "engine/core/Process.h"
 #include "engine/files/SongSaver.h"
 #include "engine/player/SndPlayer.h"
 #include "platform/display/Display.h"

@@ -1,7 +1,9 @@
+#include "engine/core/Process.h"
 #include <filesystem>
 #include <system_error>
 
 #include "engine/core/FileStream.h"
+#include "engine/core/Process.h"
 #include "script/app/Actions.h"
 #include "script/app/AppClasses.h"
 #include "script/core/OVDictionary.h"

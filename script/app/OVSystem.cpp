@@ -1,9 +1,13 @@
+#include "engine/core/Process.h"
+#include "engine/core/DirListing.h"
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
 
+#include "engine/core/DirListing.h"
 #include "engine/core/FileStream.h"
+#include "engine/core/Process.h"
 #include "platform/fs/Fs.h"
 #include "script/app/AppClasses.h"
 #include "script/core/OVDictionary.h"

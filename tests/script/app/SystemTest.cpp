@@ -1,10 +1,12 @@
 // OVDebug's texts and hook, OVSystem's folder and file queries, "ExecuteDir"
 // over a folder tree, and the command-line run.
+#include "engine/core/DirListing.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/DirListing.h"
 #include "engine/core/FileStream.h"
 #include "script/ScriptTestHelpers.h"
 #include "script/app/ScriptCommandLine.h"
