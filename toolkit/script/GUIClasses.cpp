@@ -356,7 +356,7 @@ std::unique_ptr<GUIData> ScriptValueToGUIData(lua_State* L, int& arg, GUIObject&
         return GUIData::PointFloat(x, y, GetArgFloat(L, arg));
     }
     case GUIDataType::FloatArray:
-        // Float arrays come from the script's typed arrays, which this run has not.
+        // No typed-array class is part of the script host yet: no object converts.
         GetArgObject(L, arg);
         return nullptr;
     default: return nullptr;
