@@ -34,7 +34,8 @@ public:
 
 private:
     explicit GLRenderer(plat::GlWindow& window) : m_window(window) {}
-    void DrawTextOnce(Point pos, std::string_view text, uint32_t colour);
+    // The quads of one string, inside a begun batch.
+    void TextQuads(Point pos, std::string_view text);
     plat::GlWindow& m_window;
     GUIFont m_font;
     uint32_t m_fontTexture = 0;
