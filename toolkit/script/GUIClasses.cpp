@@ -12,6 +12,11 @@
 #include "toolkit/window/GUIScreen.h"
 #include "toolkit/window/GUIWindow.h"
 
+// The script's typed arrays, where the script host has them (toolkit/CMakeLists.txt).
+#ifdef RIV_SCRIPT_TYPED_ARRAYS
+#include "script/data/OVArray.h"
+#endif
+
 namespace tk {
 
 namespace {
@@ -128,6 +133,23 @@ struct ControlClass : ScriptClass<ControlClass, OVControlObject> {
     static constexpr const char* kName = kControlClassName;
     static const ScriptMethod kMethods[];
 };
+
+#ifdef RIV_SCRIPT_TYPED_ARRAYS
+// The samples of a float array, read at each use: a script may give the array
+// new storage while a control shows it. Holds a reference on the array.
+class ArrayFloats final : public GUIFloatSource {
+public:
+    explicit ArrayFloats(OVArray* array) : m_array(array) { m_array->AddRef(); }
+    ~ArrayFloats() override { m_array->Release(); }
+    const float* Data() const override {
+        return m_array->GetType() == OV_FLOAT ? reinterpret_cast<const float*>(m_array->GetData()) : nullptr;
+    }
+    int32_t Count() const override { return m_array->GetType() == OV_FLOAT ? m_array->GetCount() : 0; }
+
+private:
+    OVArray* m_array;
+};
+#endif
 
 bool IsNumberArg(lua_State* L, int arg) {
     ScriptVM* vm = GetScriptVM(L);
@@ -355,10 +377,18 @@ std::unique_ptr<GUIData> ScriptValueToGUIData(lua_State* L, int& arg, GUIObject&
         const int32_t y = GetArgInt(L, arg);
         return GUIData::PointFloat(x, y, GetArgFloat(L, arg));
     }
-    case GUIDataType::FloatArray:
-        // No typed-array class is part of the script host yet: no object converts.
-        GetArgObject(L, arg);
+    case GUIDataType::FloatArray: {
+        OVObject* object = GetArgObject(L, arg);
+#ifdef RIV_SCRIPT_TYPED_ARRAYS
+        if (object && object->IsType("OVArray")) {
+            auto* array = static_cast<OVArray*>(object);
+            if (array->GetType() == OV_FLOAT) return GUIData::FloatArray(std::make_shared<ArrayFloats>(array));
+        }
+#else
+        (void)object;  // no typed arrays in this script host: no object converts
+#endif
         return nullptr;
+    }
     default: return nullptr;
     }
 }

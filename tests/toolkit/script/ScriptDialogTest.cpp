@@ -248,6 +248,38 @@ end)"));
               1);
 }
 
+#ifdef RIV_SCRIPT_TYPED_ARRAYS
+TEST_F(ScriptDialogTest, AnOscilShowsAFloatArrayAndKeepsIt) {
+    Close();
+    ASSERT_TRUE(Run(R"(
+function Main()
+  ovApp:RegisterScript("s", ovScript)
+  ovApp:RegisterAction("Closed", "s", "Closed")
+  local w = OVWindow("Main")
+  w:Set("Size", 200, 100)
+  w:Set("Action", "Close", "Closed")
+  ovGUI:AddWindow(w)
+  local s = OVScreen("s")
+  s:Set("Size", 200, 100)
+  local o = OVControl("Oscil", "scope")
+  o:Set("Size", 102, 42)
+  s:AddControl(o)
+  w:AddScreen(s)
+  local samples = OVArray(8, 100)
+  for i = 0, 99 do samples:Set(i, 1.0) end
+  o:Set("Data", samples)
+  samples = nil
+  o:Set("Data", OVArray(0, 4))
+  ovApp:Run()
+end
+function Closed() ovApp:Quit() end)"));
+    EXPECT_TRUE(log.Has("Can't fill GUIData for the property (Data) for this GUIControl type (Oscil)"));
+    const auto lines = backend->lastRenderer->Of(Op::Line);
+    ASSERT_EQ(lines.size(), 100u);
+    EXPECT_EQ(lines.back().b.y, 40);  // +1.0 at the bottom: the array outlived its script value
+}
+#endif
+
 TEST_F(ScriptDialogTest, TheWindowsOfARunCloseWhenItEnds) {
     ASSERT_TRUE(Run(R"(
 function Main()
