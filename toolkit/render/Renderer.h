@@ -29,6 +29,7 @@ constexpr const char* kDefaultTexture3File = "Data/Textures/Default3.tga";
 constexpr const char* kBackgroundFile = "Data/bground.tga";
 
 constexpr uint32_t kOutlineColour = 0xFF303030;
+constexpr uint32_t kBackgroundWash = 0xB0000000;
 constexpr uint32_t kOutlinedTextColour = 0xFFFFFFFF;  // text in this colour is always outlined
 
 // The viewport of SetClipRect for rect in a window windowHeight high:
@@ -59,7 +60,7 @@ public:
 
     // The translucent wash under a window's screens.
     void DrawBackground(int32_t clientWidth, int32_t clientHeight) {
-        DrawPanel(Rect{0, 0, clientWidth, clientHeight}, 0xB0000000, 0, 1.0f, nullptr);
+        DrawPanel(Rect{0, 0, clientWidth, clientHeight}, kBackgroundWash, 0, 1.0f, nullptr);
     }
 };
 
