@@ -31,18 +31,8 @@ namespace {
 constexpr uint32_t kGuiStepMs = 25;
 constexpr uint32_t kPollMs = 10;
 constexpr size_t kDirMax = 512;
-constexpr int kBuses = OutputDriver::kBuses;
 
 std::atomic<int> g_instances{0};
-
-// Where every engine tick of a process call lands before it is spread over
-// the 32 outputs: one stereo buffer per bus, never allocated on the audio thread.
-float g_staging[kBuses][size_t(VstiOutputDriver::kStagingFrames) * 2];
-float* const g_stagingBuses[kBuses] = {
-    g_staging[0], g_staging[1], g_staging[2],  g_staging[3],  g_staging[4],  g_staging[5],
-    g_staging[6], g_staging[7], g_staging[8],  g_staging[9],  g_staging[10], g_staging[11],
-    g_staging[12], g_staging[13], g_staging[14], g_staging[15],
-};
 
 // The library file this code lives in, and its load address.
 bool OwnLibrary(std::string* path, void** base) {
@@ -247,7 +237,7 @@ void VstiPlugin::process(float**, float** outputs, VstInt32 frames) {
     m_lastHostPpq = ppq;
     const int rate = m_sampleRate.load(std::memory_order_relaxed);
     if (rate > 0 && driver->GetSampleRate() != rate) driver->SetSampleRate(rate);
-    RenderHostBlock(*driver, g_stagingBuses, outputs, frames);
+    RenderHostBlock(*driver, outputs, frames);
 }
 
 void VstiPlugin::processReplacing(float** inputs, float** outputs, VstInt32 frames) {
