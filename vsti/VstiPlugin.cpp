@@ -19,6 +19,7 @@
 #include "engine/core/Log.h"
 #include "engine/files/SongSaver.h"
 #include "engine/player/SndPlayer.h"
+#include "platform/dialog/MessageBox.h"
 #include "platform/display/Display.h"
 #include "platform/timer/Timer.h"
 #include "vsti/MemoryStreams.h"
@@ -66,7 +67,7 @@ int VstiPlugin::InstanceCount() { return g_instances.load(); }
 
 VstiPlugin::VstiPlugin(audioMasterCallback host) : AudioEffect(host, 1, 0) {
     if (!host) {
-        ShowMessage("audioMaster");
+        plat::ShowMessageBox("audioMaster", "audioMaster");
         return;
     }
     int expected = 0;

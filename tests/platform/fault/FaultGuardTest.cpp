@@ -69,6 +69,14 @@ void Nothing() { g_sink = 1; }
 
 void CallAbort() { std::abort(); }
 
+}  // namespace
+
+// What a failed assert() calls; <cassert> declares it only without NDEBUG.
+extern "C" void __assert_fail(const char* assertion, const char* file, unsigned int line,
+                              const char* function) noexcept __attribute__((__noreturn__));
+
+namespace {
+
 // What a failed assert() in a plug-in calls, in any build of this test.
 void FailAnAssertion() {
     if (g_zero == 0) __assert_fail("block size is a multiple of 8", __FILE__, __LINE__, __func__);
