@@ -33,16 +33,27 @@ void VstiTimer::Stop() {
 
 bool VstiTimer::IsRunning() { return m_running.load(); }
 
-bool VstiTimer::RunTick() {
+bool VstiTimer::Enter() {
     m_inTick.store(true);
     if (!m_running.load() || !m_client) {
         m_inTick.store(false);
         return false;
     }
     t_tickTimer = this;
-    m_client->OnTimer();
+    return true;
+}
+
+void VstiTimer::Fire() { m_client->OnTimer(); }
+
+void VstiTimer::Leave() {
     t_tickTimer = nullptr;
     m_inTick.store(false);
+}
+
+bool VstiTimer::RunTick() {
+    if (!Enter()) return false;
+    Fire();
+    Leave();
     return true;
 }
 
@@ -157,6 +168,22 @@ void VstiOutputDriver::GetPosition(uint32_t* position) {
 
 uint32_t VstiOutputDriver::GetBufferSize() { return uint32_t(m_wanted) * 4; }
 
+int32_t VstiOutputDriver::TickInto(float* const* outputs, int32_t offset, int32_t wanted, const HostState* news) {
+    if (!m_timer || !m_timer->Enter()) return -1;
+    if (news) {
+        m_hostPpq = news->ppq;
+        m_hostTempo = news->tempo;
+        m_hostPlaying = news->playing;
+        if (news->sampleRate > 0) m_sampleRate = news->sampleRate;
+        m_newTimeInfo = true;
+    }
+    BeginTick(outputs, offset, wanted);
+    m_timer->Fire();
+    const int32_t produced = EndTick();
+    m_timer->Leave();
+    return produced;
+}
+
 void VstiOutputDriver::BeginTick(float* const* outputs, int32_t offset, int32_t wantedFrames) {
     m_outputs = outputs;
     m_offset = offset;
@@ -184,15 +211,14 @@ void ClearHostOutputs(float** outputs, int32_t from, int32_t frames) {
         if (outputs[o]) std::fill_n(outputs[o] + from, frames, 0.0f);
 }
 
-int32_t RenderHostBlock(VstiOutputDriver& driver, float** outputs, int32_t frames) {
+int32_t RenderHostBlock(VstiOutputDriver& driver, float** outputs, int32_t frames,
+                        const VstiOutputDriver::HostState& host) {
     if (!outputs || frames <= 0) return 0;
     int32_t done = 0;
     while (done < frames) {
         const int32_t piece = std::min(frames - done, VstiOutputDriver::kMaxTickFrames);
-        driver.BeginTick(outputs, done, piece);
-        const bool ticked = driver.Timer() && driver.Timer()->RunTick();
-        const int32_t produced = driver.EndTick();
-        if (!ticked || produced <= 0) break;
+        const int32_t produced = driver.TickInto(outputs, done, piece, done == 0 ? &host : nullptr);
+        if (produced <= 0) break;
         done += produced;
     }
     ClearHostOutputs(outputs, done, frames - done);

@@ -24,6 +24,12 @@ public:
 
     // One engine tick on the calling thread; false (and no tick) while stopped.
     bool RunTick();
+    // The same in steps, for callers that prepare and finish the tick's
+    // state inside it: Enter is false (and nothing runs) while stopped;
+    // after a true Enter, Fire runs the tick and Leave ends it.
+    bool Enter();
+    void Fire();
+    void Leave();
 
 private:
     TimerClient* m_client = nullptr;
@@ -57,6 +63,14 @@ private:
 
 class VstiOutputDriver : public OutputDriver {
 public:
+    // What the host's time information says for a block.
+    struct HostState {
+        double ppq = 0.0;        // quarter-note position
+        float tempo = 0.0f;      // beats per minute, 0 when not given
+        bool playing = false;
+        int32_t sampleRate = 0;  // 0 keeps the rate
+    };
+
     // The largest render one tick may be asked for (frames).
     static constexpr int32_t kMaxTickFrames = 2048;
 
@@ -87,13 +101,13 @@ public:
 
     static constexpr const char* kName = "VSTi";
 
-    // The process call's side, all on the host's audio thread.
-    void SetHostTime(double ppq, float tempo) {
-        m_hostPpq = ppq;
-        m_hostTempo = tempo;
-        m_newTimeInfo = true;
-    }
-    void SetSampleRate(int32_t rate) { m_sampleRate = rate; }
+    // One engine tick into the host's outputs from frame `offset` on, of at
+    // most `wanted` frames; with `news` the tick sees it as new time
+    // information. Everything is set and read inside the timer's tick, so a
+    // stopped timer (-1, nothing touched) keeps the GUI thread's edits safe.
+    // Returns the frames produced.
+    int32_t TickInto(float* const* outputs, int32_t offset, int32_t wanted, const HostState* news);
+
     // The host's 32 outputs the next tick writes, from frame `offset` on,
     // and the frames it should render: bus b goes to outputs 2b and 2b + 1,
     // scaled to +-1, never more than the wanted frames.
@@ -127,10 +141,11 @@ private:
 bool IsHostPlaying(double ppq, double lastPpq, int32_t timeFlags);
 
 // Renders a host block of the given frames into its 32 outputs through
-// engine ticks of at most kMaxTickFrames each. A stopped timer or a tick
-// without frames ends the block: the rest is silence. Returns the frames
-// rendered.
-int32_t RenderHostBlock(VstiOutputDriver& driver, float** outputs, int32_t frames);
+// engine ticks of at most kMaxTickFrames each; only the first sees the
+// host's state as new. A stopped timer or a tick without frames ends the
+// block: the rest is silence. Returns the frames rendered.
+int32_t RenderHostBlock(VstiOutputDriver& driver, float** outputs, int32_t frames,
+                        const VstiOutputDriver::HostState& host);
 
 // Queues the MIDI events of a host event list (other kinds are skipped; the
 // offset within the block is not kept): the four data bytes, first lowest.

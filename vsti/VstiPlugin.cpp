@@ -231,14 +231,13 @@ void VstiPlugin::process(float**, float** outputs, VstInt32 frames) {
         ClearHostOutputs(outputs, 0, frames);
         return;
     }
-    const double ppq = (time->flags & kVstPpqPosValid) ? time->ppqPos : m_lastHostPpq;
-    const float tempo = (time->flags & kVstTempoValid) ? float(time->tempo) : 0.0f;
-    driver->SetHostTime(ppq, tempo);
-    driver->SetHostPlaying(IsHostPlaying(ppq, m_lastHostPpq, time->flags));
-    m_lastHostPpq = ppq;
-    const int rate = m_sampleRate.load(std::memory_order_relaxed);
-    if (rate > 0 && driver->GetSampleRate() != rate) driver->SetSampleRate(rate);
-    RenderHostBlock(*driver, outputs, frames);
+    VstiOutputDriver::HostState host;
+    host.ppq = (time->flags & kVstPpqPosValid) ? time->ppqPos : m_lastHostPpq;
+    host.tempo = (time->flags & kVstTempoValid) ? float(time->tempo) : 0.0f;
+    host.playing = IsHostPlaying(host.ppq, m_lastHostPpq, time->flags);
+    host.sampleRate = m_sampleRate.load(std::memory_order_relaxed);
+    m_lastHostPpq = host.ppq;
+    RenderHostBlock(*driver, outputs, frames, host);
 }
 
 void VstiPlugin::processReplacing(float** inputs, float** outputs, VstInt32 frames) {

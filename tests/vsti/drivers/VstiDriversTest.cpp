@@ -69,17 +69,25 @@ protected:
 
 TEST_F(HostBlock, LongBlockRendersInTicksOfAtMost2048WithNewTimeOnlyFirst) {
     Outputs out(5000);
-    driver.SetHostTime(16.0, 120.0f);
-    EXPECT_EQ(RenderHostBlock(driver, out.ptr.data(), 5000), 5000);
+    VstiOutputDriver::HostState host;
+    host.ppq = 16.0;
+    host.tempo = 120.0f;
+    host.playing = true;
+    host.sampleRate = 96000;
+    EXPECT_EQ(RenderHostBlock(driver, out.ptr.data(), 5000, host), 5000);
     EXPECT_EQ(tick.wanted, (std::vector<int32_t>{2048, 2048, 904}));
     EXPECT_EQ(tick.newTime, (std::vector<bool>{true, false, false}));
     EXPECT_FALSE(driver.HasNewTimeInfo());
+    EXPECT_EQ(driver.GetHostPpqPos(), 16.0);
+    EXPECT_EQ(driver.GetHostTempo(), 120.0f);
+    EXPECT_TRUE(driver.IsHostPlaying());
+    EXPECT_EQ(driver.GetSampleRate(), 96000);
     EXPECT_EQ(driver.GetBufferSize(), 0u);
 }
 
 TEST_F(HostBlock, BusesGoToOutputPairsScaledToUnity) {
     Outputs out(300);
-    RenderHostBlock(driver, out.ptr.data(), 300);
+    RenderHostBlock(driver, out.ptr.data(), 300, {});
     for (int b = 0; b < OutputDriver::kBuses; ++b) {
         for (size_t i : {size_t(0), size_t(299)}) {
             EXPECT_FLOAT_EQ(out.buf[2 * b][i], float(b * 1000 + 1) / 32768.0f) << b;
@@ -90,7 +98,7 @@ TEST_F(HostBlock, BusesGoToOutputPairsScaledToUnity) {
 
 TEST_F(HostBlock, EmptyBlockTicksAndWritesNothing) {
     Outputs out(4);
-    EXPECT_EQ(RenderHostBlock(driver, out.ptr.data(), 0), 0);
+    EXPECT_EQ(RenderHostBlock(driver, out.ptr.data(), 0, {}), 0);
     EXPECT_TRUE(tick.wanted.empty());
     for (auto& o : out.buf) EXPECT_EQ(o[0], 7.0f);
 }
@@ -98,7 +106,7 @@ TEST_F(HostBlock, EmptyBlockTicksAndWritesNothing) {
 TEST_F(HostBlock, StoppedTimerGivesSilenceWithoutTicking) {
     driver.Timer()->Stop();
     Outputs out(512);
-    EXPECT_EQ(RenderHostBlock(driver, out.ptr.data(), 512), 0);
+    EXPECT_EQ(RenderHostBlock(driver, out.ptr.data(), 512, {}), 0);
     EXPECT_TRUE(tick.wanted.empty());
     for (auto& o : out.buf) EXPECT_EQ(o[511], 0.0f);
 }
@@ -106,7 +114,7 @@ TEST_F(HostBlock, StoppedTimerGivesSilenceWithoutTicking) {
 TEST_F(HostBlock, TickWithoutFramesEndsTheBlockInSilence) {
     tick.framesOverride = 0;
     Outputs out(3000);
-    EXPECT_EQ(RenderHostBlock(driver, out.ptr.data(), 3000), 0);
+    EXPECT_EQ(RenderHostBlock(driver, out.ptr.data(), 3000, {}), 0);
     EXPECT_EQ(tick.wanted.size(), 1u);
     for (auto& o : out.buf) EXPECT_EQ(o[2999], 0.0f);
 }
@@ -116,7 +124,7 @@ TEST_F(HostBlock, ShortTicksAreAskedAgainForTheRest) {
     tick.framesOverride = 220;
     Outputs out(512);
     tick.onTick = [&] { tick.framesOverride = -1; };
-    EXPECT_EQ(RenderHostBlock(driver, out.ptr.data(), 512), 512);
+    EXPECT_EQ(RenderHostBlock(driver, out.ptr.data(), 512, {}), 512);
     EXPECT_EQ(tick.wanted, (std::vector<int32_t>{512, 292}));
     EXPECT_FLOAT_EQ(out.buf[0][511], 1.0f / 32768.0f);
 }
