@@ -1,3 +1,5 @@
+#include "engine/core/DirListing.h"
+#include "engine/core/Process.h"
 #include "vsti/VstiPlugin.h"
 
 #include <dlfcn.h>
@@ -17,6 +19,7 @@
 #include "engine/core/FileStream.h"
 #include "engine/core/Process.h"
 #include "engine/core/Log.h"
+#include "engine/core/Process.h"
 #include "engine/files/SongSaver.h"
 #include "engine/player/SndPlayer.h"
 #include "platform/dialog/MessageBox.h"
