@@ -36,6 +36,7 @@ const char* const kSoundMessage = "Can't init sound. Try with another configurat
 const char* const kWindowTitle = "Orvel Rivuved beta 0.81";
 const char* const kDisplayLostMessage = "The display could not be made again; backup.ovm could not be written";
 const char* const kDisplayLostSavedMessage = "The display could not be made again; backup.ovm saved";
+const char* const kSoundLostMessage = "Sound output stopped: %s. The song goes on without sound; save it and start the tracker again to hear it.";
 
 namespace {
 
@@ -46,6 +47,7 @@ constexpr size_t kStartDirMax = 512;
 constexpr int kIdleWaitMs = 100;
 
 void (*g_frameHook)() = nullptr;
+const char* g_soundLostTold = nullptr;  // the lost driver's reason the user was told about
 bool g_hosted = false;
 uint32_t g_exitPause = 1500;
 AppLinks* g_links = nullptr;
@@ -74,6 +76,17 @@ void InstallScreens() {
     auto* diskOp = new GDiskOpBrowserScreen();
     if (GScreen* old = m_pScreenManager->Screen(ScreenId::DiskOp)) diskOp->group = old->group;
     m_pScreenManager->SetScreen(ScreenId::DiskOp, diskOp);
+}
+
+// Tells the user once when the sound device went away (the engine goes on silent).
+void NoticeLostSound() {
+    if (!m_pSndPlayer) return;
+    const char* why = m_pSndPlayer->GetEngine().GetOutputLostReason();
+    if (!why || why == g_soundLostTold) return;
+    g_soundLostTold = why;
+    char text[512];
+    std::snprintf(text, sizeof text, kSoundLostMessage, why);
+    ShowMessage(text);
 }
 
 // Whether the display can be drawn on (a back buffer that locks).
@@ -289,6 +302,7 @@ void RunMainLoopStep() {
     if (IsShellHalted()) return;
     if (IsRenderFaultRaised()) SaveBackupAndExit(1);
     if (IsShellHalted()) return;
+    NoticeLostSound();
     plat::FaultInfo info;
     if (!plat::RunGuarded(MainLoopStepBody, nullptr, &info)) {
         LogPrintf("* Fault in the main loop: %s at %p\n", plat::FaultKindName(info.kind),
@@ -376,6 +390,7 @@ int WinMain(void* instance, void*, const char*, int showCommand) {
     }
     // 5.
     // Asked from outside to end (SIGTERM, SIGINT): no quit question.
+    StartStopRequestWatch();
     int stopSignal = 0;
     while (m_pMain && !m_pMain->quit && (stopSignal = plat::StopRequestSignal()) == 0) {
         WindowMessage msg;
@@ -383,7 +398,9 @@ int WinMain(void* instance, void*, const char*, int showCommand) {
         else RunMainLoopStep();
     }
     // 6. Such a request keeps the song as a backup and skips the exit animation.
-    if (stopSignal) SaveBackupForStopRequest(stopSignal);
+    // The stop watch may have begun that already; it ends the process then.
+    if (stopSignal && !SaveBackupForStopRequest(stopSignal))
+        for (;;) plat::SleepMs(1000);
     ShutdownApplication(stopSignal == 0);
     delete m_pWindow;
     m_pWindow = nullptr;

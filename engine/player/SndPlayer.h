@@ -11,6 +11,8 @@
 // stopped (SetAudioRunning).
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/mixer/SndEngine.h"
@@ -108,7 +110,8 @@ public:
 
     // --- song, samples, instruments ---
     Song* GetSong() const { return m_pSong; }
-    // Makes song (owned from now on; null: a default song) current.
+    // Makes song (owned from now on; null: a default song) current. Every voice is
+    // cut before the old song is freed, with the render thread held out meanwhile.
     void SetSong(Song* song);
     // Tries the song importers in their order; the stream is rewound after every
     // probe. Null when none accepts or the load fails; the current song is kept.
@@ -146,12 +149,36 @@ public:
     void Stop(uint8_t keepSequencer, uint32_t cutAll);
     void StopAndResetPlugins();
     void SetStopAtSongEnd(uint8_t on);
+    // For the offline render: a row about to start that was played before in the
+    // same state (order position, row and every track's pattern-loop counter and
+    // start) means the song loops without end; that row then ends the song
+    // (Tick reports the end) instead of playing. Switching it on forgets the rows seen.
+    void SetStopAtRevisit(bool on);
+    bool IsRevisited() const { return m_bRevisited != 0; }
     bool IsSongEnded() const { return m_bSongEnded != 0; }
     bool IsPlaying() const { return m_bPlaying != 0; }
     bool IsPatternMode() const { return m_bPatternMode != 0; }
     uint32_t GetPlayStartTime() const { return m_nPlayStartTime; }
     // Starts or stops the audio timer, then waits until no tick is in progress.
     void SetAudioRunning(bool on);
+    // Whether the audio timer runs, that is, whether ticks may render at any moment.
+    bool IsAudioRunning() const;
+
+    // Keeps the render thread out for its lifetime: stops the audio timer when it
+    // runs (waiting for a tick in progress) and restarts it at the end. Without a
+    // running timer no tick renders meanwhile, so the holder may run the render
+    // thread's operations (Stop, the channel cuts) itself.
+    class AudioHold {
+    public:
+        explicit AudioHold(SndPlayer& player);
+        ~AudioHold();
+        AudioHold(const AudioHold&) = delete;
+        AudioHold& operator=(const AudioHold&) = delete;
+
+    private:
+        SndPlayer& m_player;
+        bool m_bWasRunning;
+    };
 
     // --- track reset and release ---
     void ResetTracks();
@@ -273,6 +300,8 @@ private:
     void RowEffect(int track, const PatternCell& cell, uint8_t effect, uint32_t startVolume, bool vibratoRan,
                    bool tremoloRan, bool noteStarted, uint8_t* startDelay);
     void PatternLoop(int track, uint8_t count);
+    // Records the row about to start; true when it was seen before in the same state.
+    bool RowSeenBefore();
     void ReloadCurrentPattern();
     Pattern* PatternOrEmpty(int32_t index);
     int ChannelCount() const;
@@ -336,6 +365,9 @@ private:
     plat::Mutex m_queueLock;
     int m_nNextTrack = 0;
 
+    uint8_t m_bStopAtRevisit = 0;
+    uint8_t m_bRevisited = 0;
+    std::unordered_set<std::string> m_seenRows;
     std::atomic<uint8_t> m_bStopAtSongEnd{0};
     std::atomic<uint8_t> m_bSongEnded{0};
     uint32_t m_nTickCount = 0;

@@ -1,3 +1,4 @@
+#include "engine/core/Process.h"
 #include <filesystem>
 #include <system_error>
 

@@ -1,3 +1,5 @@
+#include "engine/core/Process.h"
+#include "engine/core/DirListing.h"
 #include <cstdio>
 #include <cstring>
 #include <ctime>

@@ -1,9 +1,9 @@
+#include "engine/core/Crc32.h"
 #include "script/core/OVDictionary.h"
 
 #include <iterator>
 
 #include "engine/core/Crc32.h"
-#include "engine/core/FileStream.h"
 #include "script/core/CoreClasses.h"
 #include "script/core/ScriptLog.h"
 

@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "app/gui/ScreenManager.h"
 #include "app/shell/AppGlobals.h"
 #include "app/shell/Application.h"
+#include "app/shell/Backup.h"
 #include "app/shell/Window.h"
 #include "engine/core/DirListing.h"
 #include "engine/core/FileStream.h"
@@ -32,6 +35,8 @@
 #include "engine/mixer/EnginePlayer.h"
 #include "engine/model/Song.h"
 #include "engine/player/SndPlayer.h"
+#include "platform/asio/Asio.h"
+#include "platform/asio/FakeAsio.h"
 #include "platform/fault/FaultGuard.h"
 #include "support/TestSupport.h"
 #include "tests/app/shell/ShellRig.h"
@@ -330,6 +335,31 @@ TEST(StopRequest, SignalFromOutsideEndsInOrderWithABackupAndNoQuestion) {
     }
 }
 
+// A main loop held up (a message box, a step that hangs) still ends, the stop
+// watch writing the backup.
+TEST(StopRequest, HeldMainLoopStillEndsWithABackup) {
+    TempDir dir;
+    LayOut(dir.path(), kAll);
+    std::chrono::steady_clock::time_point sent;
+    const ChildResult r = RunChild(dir.path(), {}, [] {
+            g_stuckAfterStart = true;
+            return StartWithHook(RunUntilStopped);
+        },
+        [&](pid_t child, const std::string& err) {
+            ASSERT_TRUE(rivtest::WaitForText(err, "main loop running", 30));
+            sent = std::chrono::steady_clock::now();
+            kill(child, SIGTERM);
+        });
+    const auto took = std::chrono::steady_clock::now() - sent;
+    EXPECT_FALSE(r.timedOut) << r.err;
+    EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.err;
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_GE(took, std::chrono::milliseconds(kStopGraceMs));
+    EXPECT_LT(took, std::chrono::milliseconds(kStopGraceMs) + std::chrono::seconds(3));
+    EXPECT_TRUE(Contains(r.err, "Ending on request, backup.ovm saved")) << r.err;
+    EXPECT_TRUE(Exists(dir.file("backup.ovm")));
+}
+
 TEST(StopRequest, SecondSignalEndsAHangingProgramAtOnce) {
     TempDir dir;
     LayOut(dir.path(), kAll);
@@ -345,6 +375,52 @@ TEST(StopRequest, SecondSignalEndsAHangingProgramAtOnce) {
         });
     EXPECT_FALSE(r.timedOut) << r.err;
     EXPECT_EQ(r.signal, SIGTERM) << r.err;
+}
+
+// A multichannel device that goes away while the song plays: a fake of the
+// JACK driver's, switched by a thread of the child's until it is gone.
+std::shared_ptr<plat::FakeAsioDevice> g_device;
+std::atomic<bool> g_deviceGone{false};
+int g_framesAfterLoss = 0;
+
+void LoseTheDevice() {
+    ++g_frames;
+    if (g_frames == 5) {
+        g_deviceGone = true;
+        char why[] = "the JACK server went away (test)";
+        g_device->SendMessage(plat::kAsioResetRequest, 0, why);
+    }
+    if (g_deviceGone && ++g_framesAfterLoss == 50) {
+        std::fprintf(stderr, "still running after the loss\n");
+        raise(SIGTERM);
+    }
+    if (g_frames > 5000) _exit(3);
+}
+
+TEST(SoundLoss, UserIsToldWhenTheSoundDeviceGoesAwayAndTheProgramGoesOn) {
+    TempDir dir;
+    LayOut(dir.path(), kAll, ModeSetting::Asio);
+    const ChildResult r = RunChild(dir.path(), {}, [] {
+        plat::AsioDriverList::Clear();
+        g_device = std::make_shared<plat::FakeAsioDevice>();
+        plat::InstallFakeAsioDriver("Fake", g_device);
+        std::thread([] {
+            while (!g_deviceGone) {
+                g_device->Switch();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }).detach();
+        return StartWithHook(LoseTheDevice);
+    });
+    EXPECT_FALSE(r.timedOut) << r.err;
+    EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.err;
+    EXPECT_EQ(r.code, 0) << r.err;
+    const std::string told =
+        "Sound output stopped: the JACK server went away (test). The song goes on without sound";
+    const size_t at = r.err.find(told);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(told, at + 1), std::string::npos) << "told once\n" << r.err;
+    EXPECT_TRUE(Contains(r.err, "still running after the loss")) << r.err;
 }
 
 TEST(Backup, UnwritableBackupIsReportedAsNotWritten) {

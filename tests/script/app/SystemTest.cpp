@@ -1,5 +1,6 @@
 // OVDebug's texts and hook, OVSystem's folder and file queries, "ExecuteDir"
 // over a folder tree, and the command-line run.
+#include "engine/core/DirListing.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 
 #include "engine/core/DirListing.h"
 #include "engine/core/FileStream.h"
+#include "engine/core/Process.h"
 #include "script/ScriptTestHelpers.h"
 #include "script/app/ScriptCommandLine.h"
 

@@ -1,11 +1,11 @@
 // The dictionary: one item per key across the three kinds, enumeration by
 // kind and CRC order, object references, and the script methods' warnings.
+#include "engine/core/Crc32.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "engine/core/Crc32.h"
-#include "engine/core/FileStream.h"
 #include "script/ScriptTestHelpers.h"
 #include "script/core/OVDictionary.h"
 #include "script/core/OVU128.h"
