@@ -5,11 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/files/SongReader.h"
-#include "engine/files/SongSaver.h"
-#include "engine/model/Song.h"
 #include "tests/vsti/host/FakeHost.h"
-#include "vsti/MemoryStreams.h"
+#include "tests/vsti/host/SongBytes.h"
 
 using namespace vstitest;
 
@@ -59,37 +56,6 @@ protected:
     VstPluginMainProc m_main = nullptr;
     AEffect* m_fx = nullptr;
 };
-
-// A native song file in memory, made by the engine.
-std::vector<uint8_t> SongBytes(const char* title, uint32_t bpm) {
-    Song song;
-    song.SetTitle(title);
-    song.SetBpm(bpm);
-    MemoryWriteStream out;
-    SongSaver saver;
-    EXPECT_EQ(saver.Save(&out, kSaveNative, &song, nullptr), 0);
-    return std::vector<uint8_t>(out.Data(), out.Data() + out.ByteSize());
-}
-
-struct ReadBack {
-    std::string title;
-    uint32_t bpm = 0;
-};
-
-ReadBack ReadSong(const std::vector<uint8_t>& bytes) {
-    auto* in = new MemoryReadStream(bytes.data(), bytes.size());
-    SongReader reader;
-    LoadContext context;
-    Song* song = reader.Load(in, &context);
-    delete in;
-    ReadBack r;
-    if (song) {
-        r.title = song->GetTitle();
-        r.bpm = song->GetBpm();
-        delete song;
-    }
-    return r;
-}
 
 TEST_F(Edition, AnInstrumentWith32OutputsAndMidiIn) {
     const int idleBefore = Host().idleWishes.load();
