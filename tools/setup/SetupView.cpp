@@ -178,7 +178,7 @@ void ShowFolders(SetupModel& model) {
 }
 
 void ShowMouse(SetupModel& model) {
-    Fl_Double_Window dialog(330, 200, "Mouse");
+    Fl_Double_Window dialog(380, 200, "Mouse");
     struct Slot {
         SetupModel* model;
         int binding;
@@ -187,7 +187,7 @@ void ShowMouse(SetupModel& model) {
     static Fl_Menu_Item items[kWheelActionCount + 1] = {};
     for (int a = 0; a < kWheelActionCount; ++a) items[a].text = kWheelActionNames[a];
     for (int i = 0; i < GConfig::kMouseBindings; ++i) {
-        auto* c = new Fl_Choice(110, 12 + i * 34, 210, 26, kWheelBindingNames[i]);
+        auto* c = new Fl_Choice(110, 12 + i * 34, 260, 26, kWheelBindingNames[i]);
         c->menu(items);
         c->value(model.WheelAction(i) >= 0 && model.WheelAction(i) < kWheelActionCount ? model.WheelAction(i) : 0);
         slots[i] = {&model, i};
@@ -198,7 +198,7 @@ void ShowMouse(SetupModel& model) {
             },
             &slots[i]);
     }
-    Fl_Button ok(240, 160, 80, 28, "OK");
+    Fl_Button ok(290, 160, 80, 28, "OK");
     ok.callback([](Fl_Widget* w, void*) { w->window()->hide(); });
     dialog.end();
     RunModal(dialog);
@@ -321,6 +321,7 @@ struct SetupView::Widgets {
     Fl_Round_Button* bits[3] = {};
     Fl_Input* wait = nullptr;
     Fl_Button* save = nullptr;
+    plat::DialogActions buttons;  // what a script may press, by name
     bool inWaitTime = false;
 
     void Refresh() {
@@ -444,21 +445,26 @@ SetupView::SetupView(SetupModel& model) : m_w(std::make_unique<Widgets>()) {
         KeyboardDialog dialog(self.model->Config().keyTable);
         dialog.Run();
     }, &w);
+    w.buttons["keyboard"] = [keys] { keys->do_callback(); };
     auto* mouse = new Fl_Button(160, 378, 70, 30, "Mouse");
     mouse->callback([](Fl_Widget*, void* d) { ShowMouse(*static_cast<Widgets*>(d)->model); }, &w);
+    w.buttons["mouse"] = [mouse] { mouse->do_callback(); };
     auto* folders = new Fl_Button(236, 378, 140, 30, "Setup Directories");
     folders->callback([](Fl_Widget*, void* d) {
         auto& self = *static_cast<Widgets*>(d);
         ShowFolders(*self.model);
     }, &w);
+    w.buttons["folders"] = [folders] { folders->do_callback(); };
     auto* about = new Fl_Button(382, 378, 50, 30, "About");
     about->tooltip("About SetupTool");
     about->callback([](Fl_Widget*, void*) { ShowAbout(); });
+    w.buttons["about"] = [about] { about->do_callback(); };
     auto* help = new Fl_Button(438, 378, 50, 30, "Help");
     help->deactivate();
     w.save = new Fl_Button(494, 378, 58, 30, "Save");
     w.save->tooltip("Writes Orvel.cfg and Keyb.cfg and ends");
     w.save->callback([](Fl_Widget*, void* d) { static_cast<Widgets*>(d)->Save(); }, &w);
+    w.buttons["save"] = [&w] { w.Save(); };
     w.window->end();
     w.Refresh();
 }
@@ -466,8 +472,7 @@ SetupView::SetupView(SetupModel& model) : m_w(std::make_unique<Widgets>()) {
 SetupView::~SetupView() { delete m_w->window; }
 
 int SetupView::Run(int argc, char** argv) {
-    Widgets& w = *m_w;
-    return plat::RunDialog(*w.window, argc, argv, {{"save", [&w] { w.Save(); }}});
+    return plat::RunDialog(*m_w->window, argc, argv, m_w->buttons);
 }
 
 }  // namespace setup
