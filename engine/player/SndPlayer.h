@@ -72,6 +72,11 @@ private:
     int32_t m_nLastRow = 0;
 };
 
+class SndPlayer;
+// The process-wide player, null while none exists (the tracker's start-up or a
+// script makes it).
+extern SndPlayer* m_pSndPlayer;
+
 using SongImporterMaker = SongImporter* (*)();
 using SampleImporterMaker = SampleImporter* (*)();
 using InstrumentImporterMaker = InstrumentImporter* (*)();

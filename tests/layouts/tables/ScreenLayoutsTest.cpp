@@ -1,5 +1,5 @@
-#include "app/gui/ScreenLayout.h"
-#include "app/gui/SkinBitmapTable.h"
+#include "layouts/Layout.h"
+#include "layouts/SkinBitmapTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/gui/SkinBitmapTable.h"
+#include "layouts/SkinBitmapTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,15 @@
+# The visual plug-in tests load the built libraries by path (RIV_PLUGIN_<name>),
+# feed them as the frame renderer does, and test the ray tracer's parts directly.
+if(RIV_AREA_TEST)
+  foreach(_p Flames DemoVisual BlobScene)
+    if(TARGET ${_p})
+      target_compile_definitions(${RIV_AREA_TEST} PRIVATE RIV_PLUGIN_${_p}="$<TARGET_FILE:${_p}>")
+      add_dependencies(${RIV_AREA_TEST} ${_p})
+    endif()
+  endforeach()
+  target_sources(${RIV_AREA_TEST} PRIVATE ${PROJECT_SOURCE_DIR}/bench/visual/VisualFeed.cpp)
+  if(TARGET riv_blobscene_core)
+    target_link_libraries(${RIV_AREA_TEST} PRIVATE riv_blobscene_core)
+  endif()
+  target_link_libraries(${RIV_AREA_TEST} PRIVATE ${CMAKE_DL_LIBS})
+endif()
