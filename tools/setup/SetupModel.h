@@ -64,7 +64,7 @@ public:
 
     // Defaults, then each file that can be read; then the initial rate index and a refresh.
     void Load();
-    // Writes both files; false (and nothing is claimed) when one cannot be written.
+    // Writes both files; false when either cannot be written completely.
     bool Save() const;
 
     GConfig& Config() { return m_config; }

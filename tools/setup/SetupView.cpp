@@ -336,10 +336,10 @@ struct SetupView::Widgets {
 
     void Save() {
         if (!model->Save()) {
+            const std::string folder = model->Folder().empty() ? std::string(".") : model->Folder();
             plat::ShowMessageBox("ERROR",
-                                 std::string("Can't write ") + kConfigFileName + " and " + kKeyFileName + " in " +
-                                     (model->Folder().empty() ? std::string(".") : model->Folder()) +
-                                     ". Nothing was saved completely; the settings stay open.",
+                                 std::string("Can't save ") + kConfigFileName + " and " + kKeyFileName + " in " +
+                                     folder + ". The settings stay open; try again or close without saving.",
                                  plat::BoxButtons::Ok, plat::BoxIcon::Error);
             return;
         }
