@@ -50,7 +50,9 @@ enum class FolderButton { Module, Instrument, Sample, Synth, Fx, Visual, Game, S
 constexpr int kFolderButtonCount = 8;
 extern const char* const kFolderButtonNames[kFolderButtonCount];
 
-enum class FolderResult { Set, TooLong, NoSetting };
+// TooLong: beyond the setting's 1,023 characters; Unquotable: a double quote or
+// line break, which the settings file's quoted value cannot hold.
+enum class FolderResult { Set, TooLong, Unquotable, NoSetting };
 enum class PanelResult { Opened, NotJackMode, Failed };
 
 constexpr const char* kConfigFileName = "Orvel.cfg";

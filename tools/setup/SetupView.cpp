@@ -21,6 +21,7 @@
 #include "platform/dialog/FolderPicker.h"
 #include "platform/dialog/MessageBox.h"
 #include "platform/dialog/OpenLink.h"
+#include "platform/fs/Fs.h"
 
 namespace setup {
 
@@ -159,12 +160,23 @@ void ShowFolders(SetupModel& model) {
         b->callback(
             [](Fl_Widget*, void* data) {
                 Slot& s = *static_cast<Slot*>(data);
+                const std::string current = s.model->FolderText(s.button);
                 const std::optional<std::string> picked =
-                    plat::PickFolder("Select Directory", s.model->FolderText(s.button));
+                    plat::PickFolder("Select Directory", current.empty() ? plat::GetCurrentFolder() : current);
                 if (!picked) return;
-                if (s.model->SetFolder(s.button, *picked) == FolderResult::TooLong)
+                switch (s.model->SetFolder(s.button, *picked)) {
+                case FolderResult::TooLong:
                     plat::ShowMessageBox("ERROR", "The folder's path is too long (at most 1023 characters).",
                                          plat::BoxButtons::Ok, plat::BoxIcon::Error);
+                    break;
+                case FolderResult::Unquotable:
+                    plat::ShowMessageBox("ERROR", "Orvel.cfg cannot hold a folder whose path has a double quote "
+                                         "or a line break; pick another folder.",
+                                         plat::BoxButtons::Ok, plat::BoxIcon::Error);
+                    break;
+                case FolderResult::Set:
+                case FolderResult::NoSetting: break;
+                }
                 for (int k = 0; k < kFolderButtonCount; ++k)
                     s.fields[k]->value(s.model->FolderText(FolderButton(k)).c_str());
             },
