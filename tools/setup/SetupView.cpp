@@ -136,6 +136,10 @@ void ShowAbout() {
     RunModal(about);
 }
 
+void ShowFolderTexts(const SetupModel& model, Fl_Output* const* fields) {
+    for (int i = 0; i < kFolderButtonCount; ++i) fields[i]->value(model.FolderText(FolderButton(i)).c_str());
+}
+
 void ShowFolders(SetupModel& model) {
     Fl_Double_Window dialog(470, 330, "Setup Directories");
     Fl_Output* fields[kFolderButtonCount] = {};
@@ -144,9 +148,6 @@ void ShowFolders(SetupModel& model) {
         FolderButton button;
         Fl_Output** fields;
     } slots[kFolderButtonCount];
-    auto refresh = [](SetupModel& m, Fl_Output** f) {
-        for (int i = 0; i < kFolderButtonCount; ++i) f[i]->value(m.FolderText(FolderButton(i)).c_str());
-    };
     for (int i = 0; i < kFolderButtonCount; ++i) {
         const int y = 12 + i * 34;
         auto* b = new Fl_Button(10, y, 90, 26, kFolderButtonNames[i]);
@@ -177,12 +178,11 @@ void ShowFolders(SetupModel& model) {
                 case FolderResult::Set:
                 case FolderResult::NoSetting: break;
                 }
-                for (int k = 0; k < kFolderButtonCount; ++k)
-                    s.fields[k]->value(s.model->FolderText(FolderButton(k)).c_str());
+                ShowFolderTexts(*s.model, s.fields);
             },
             &slots[i]);
     }
-    refresh(model, fields);
+    ShowFolderTexts(model, fields);
     Fl_Button ok(380, 292, 80, 28, "OK");
     ok.callback([](Fl_Widget* w, void*) { w->window()->hide(); });
     dialog.end();
