@@ -101,6 +101,8 @@ void EditorKeyDispatcher::DispatchKey(uint32_t key, bool pressed, bool real) {
     if (host && host->IsTextEditing()) return;
 
     if (m_main.dialogOpen && host && host->IsScreenVisible(ScreenId::Dialog)) {
+        // One answer per key press: the release answers nothing.
+        if (!pressed) return;
         if (key == kAnswerNo) AnswerQuestion(false);
         else if (key == kAnswerYes || key == kKeyReturn) AnswerQuestion(true);
         return;

@@ -5,6 +5,9 @@
 #include "app/shell/AppGlobals.h"
 #include "app/video/Font.h"
 #include "app/video/Video.h"
+#include "layouts/DialogLayout.h"
+#include "layouts/SaveLayout.h"
+#include "layouts/ZapLayout.h"
 
 const char* const kQuitQuestion = "           Gotta go??";
 const char* const kDeleteInstrumentQuestion = "     Delete Instrument??";
@@ -14,6 +17,32 @@ const char* const kDeleteSampleQuestion = "        Delete sample??";
 
 namespace {
 GuiEditor* Editor() { return m_pScreenManager ? m_pScreenManager->Editor() : nullptr; }
+bool DialogShown() { return m_pScreenManager && m_pScreenManager->IsVisible(ScreenId::Dialog); }
+
+// What a dialog leaves behind when it closes: no answer and no open flag, so
+// the next dialog starts from its own callbacks only.
+void ClearAnswers() {
+    DialogState& d = GetDialogState();
+    d.yesCallback = d.noCallback = d.zapCallback = nullptr;
+    if (GuiEditor* e = Editor()) e->SetDialogOpen(false);
+}
+
+// The mouse answers the way the keys do: the callback is taken and the slots
+// cleared before it runs.
+int AnswerYesByMouse(WidgetParams*) {
+    AnswerQuestionByKey(true);
+    return 0;
+}
+int AnswerNoByMouse(WidgetParams*) {
+    AnswerQuestionByKey(false);
+    return 0;
+}
+int ZapAnswerByMouse(WidgetParams* p) {
+    const WidgetCallback zap = GetDialogState().zapCallback;
+    if (zap) return zap(p);
+    CloseDialog();
+    return 0;
+}
 }  // namespace
 
 DialogState& GetDialogState() {
@@ -22,20 +51,33 @@ DialogState& GetDialogState() {
 }
 
 int ToggleDialog(WidgetParams*) {
-    if (m_pScreenManager) m_pScreenManager->ToggleScreen(ScreenId::Dialog);
+    if (!m_pScreenManager) return 0;
+    const bool closing = DialogShown();
+    m_pScreenManager->ToggleScreen(ScreenId::Dialog);
+    if (closing) ClearAnswers();
     return 0;
+}
+
+void ShowDialog() {
+    if (m_pScreenManager && !DialogShown()) m_pScreenManager->ToggleScreen(ScreenId::Dialog);
+}
+
+void CloseDialog() {
+    if (DialogShown()) ToggleDialog();
+    else ClearAnswers();
 }
 
 void OpenQuestion(const char* text, WidgetCallback yes) {
     if (GuiEditor* e = Editor()) e->SetDialogOpen(true);
     DialogState& d = GetDialogState();
     d.dialogKind = kDialogQuestion;
-    d.dialogBitmap = 25;
-    d.dialogPressedBitmap = 26;
+    d.dialogBitmap = kBgDialog;
+    d.dialogPressedBitmap = kBgDialog + 1;
     d.yesCallback = yes;
     d.noCallback = ToggleDialog;
+    d.zapCallback = nullptr;
     d.questionText = text;
-    ToggleDialog();
+    ShowDialog();
 }
 
 int AskQuit(WidgetParams*) {
@@ -74,21 +116,63 @@ int ConfirmDeleteEffect(WidgetParams*) { return Confirm(&GuiEditor::DeleteCurren
 void DrawDialogBackground() {
     if (!m_pVideo) return;
     const DialogState& d = GetDialogState();
-    if (d.dialogKind == kDialogSave)
-        m_pVideo->DrawSurface(kSaveDialogX, kSaveDialogY, int(GetSkinBitmap(64, false)));
-    else
-        m_pVideo->DrawSurface(kDialogX, kDialogY, int(GetSkinBitmap(d.dialogBitmap, false)));
+    if (d.dialogKind == kDialogSave) {
+        m_pVideo->DrawSurface(kSaveLayout.originX, kSaveLayout.originY, int(GetSkinBitmap(kBgSave, false)));
+        return;
+    }
+    m_pVideo->DrawSurface(kDialogX, kDialogY, int(GetSkinBitmap(d.dialogBitmap, false)));
 }
 
-void UpdateDialog() {
-    const DialogState& d = GetDialogState();
-    if (d.dialogKind != kDialogQuestion) return;
+namespace {
+
+DialogDrawer g_saveDrawer = nullptr;
+
+void UpdateQuestion(const DialogState& d) {
     const int x = kDialogX, y = kDialogY;
     if (d.questionText) GetFont(FontId::Std).DrawText(x + 4, y + 28, d.questionText);
     static WidgetParams yes, no;
     yes.flags = no.flags = kEventRelease;
     const int pressed = int(GetSkinBitmap(d.dialogPressedBitmap, false));
     GWidgets& w = Widgets();
-    w.AddTextRegion(x + 48, y + 61, 7, " Yes ", d.yesCallback, 0, &yes, x, y, pressed);
-    w.AddTextRegion(x + 145, y + 61, 7, " No  ", d.noCallback, 0, &no, x, y, pressed);
+    const LayoutRegion& yesRegion = RegionAt(kDialogLayout, DialogRegion::Yes);
+    const LayoutRegion& noRegion = RegionAt(kDialogLayout, DialogRegion::No);
+    if (w.Mode() == 1) return;
+    w.AddPieceRegion(x + yesRegion.x, y + yesRegion.y, x + yesRegion.x + yesRegion.w, y + yesRegion.y + yesRegion.h,
+                     AnswerYesByMouse, &yes, x, y, pressed);
+    w.AddPieceRegion(x + noRegion.x, y + noRegion.y, x + noRegion.x + noRegion.w, y + noRegion.y + noRegion.h,
+                     AnswerNoByMouse, &no, x, y, pressed);
+}
+
+void UpdateZap(const DialogState& d) {
+    const int x = kZapLayout.originX, y = kZapLayout.originY;
+    if (d.questionText) GetFont(FontId::Std).DrawText(x + 4, y + 28, d.questionText);
+    static WidgetParams answers[kZapAnswerCount];
+    static const ZapRegion kButtons[kZapAnswerCount] = {ZapRegion::Song, ZapRegion::Patterns, ZapRegion::Instruments,
+                                                        ZapRegion::Effects, ZapRegion::Cancel};
+    GWidgets& w = Widgets();
+    if (w.Mode() == 1) return;
+    const int pressed = int(GetSkinBitmap(d.dialogPressedBitmap, false));
+    for (int i = 0; i < kZapAnswerCount; ++i) {
+        WidgetParams& p = answers[i];
+        p.data0 = uint32_t(i);
+        p.flags = kEventRelease;
+        const LayoutRegion& r = RegionAt(kZapLayout, kButtons[i]);
+        w.AddPieceRegion(x + r.x, y + r.y, x + r.x + r.w, y + r.y + r.h, ZapAnswerByMouse, &p, x, y, pressed);
+    }
+}
+
+}  // namespace
+
+void SetSaveDialogDrawer(DialogDrawer drawer) { g_saveDrawer = drawer; }
+
+void UpdateDialog() {
+    const DialogState& d = GetDialogState();
+    switch (d.dialogKind) {
+    case kDialogQuestion: UpdateQuestion(d); break;
+    case kDialogZap: UpdateZap(d); break;
+    case kDialogSave:
+        if (g_saveDrawer) g_saveDrawer();
+        break;
+    default: break;
+    }
 }

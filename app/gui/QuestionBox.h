@@ -4,14 +4,15 @@
 #include <cstdint>
 
 #include "app/gui/Widgets.h"
+#include "layouts/Backgrounds.h"
 
 enum DialogKind : int32_t { kDialogQuestion = 1, kDialogZap = 2, kDialogSave = 3 };
 
 struct DialogState {
     int32_t dialogKind = kDialogQuestion;
     const char* questionText = nullptr;
-    uint32_t dialogBitmap = 25;
-    uint32_t dialogPressedBitmap = 26;
+    uint32_t dialogBitmap = kBgDialog;
+    uint32_t dialogPressedBitmap = kBgDialog + 1;
     WidgetCallback yesCallback = nullptr;
     WidgetCallback noCallback = nullptr;
     WidgetCallback zapCallback = nullptr;
@@ -25,8 +26,13 @@ extern const char* const kDeleteSynthQuestion;       // "     Delete Synth??"
 extern const char* const kDeleteEffectQuestion;      // "     Delete FX??"
 extern const char* const kDeleteSampleQuestion;      // "        Delete sample??"
 
-// Shows the dialog screen when hidden, hides it when shown; 0.
+// Shows the dialog screen when hidden, hides it when shown; 0. Hiding it
+// clears the yes, no and Zap callbacks and the question-open flag.
 int ToggleDialog(WidgetParams* = nullptr);
+// Shows the dialog screen (nothing when it is shown already).
+void ShowDialog();
+// Hides the dialog screen and clears its answers.
+void CloseDialog();
 // Opens a question box with the text and the yes operation (no = ToggleDialog).
 void OpenQuestion(const char* text, WidgetCallback yes);
 // The quit question; 1.
@@ -42,11 +48,18 @@ int ConfirmDeleteSample(WidgetParams* = nullptr);
 int ConfirmDeleteSynth(WidgetParams* = nullptr);
 int ConfirmDeleteEffect(WidgetParams* = nullptr);
 
-// Where the question and clearing boxes lie, and the save dialog.
+// Where the question and clearing boxes lie.
 constexpr int kDialogX = 280, kDialogY = 200;
-constexpr int kSaveDialogX = 150, kSaveDialogY = 150;
+
+// The Zap dialog's answers (the record's data0 of its buttons).
+enum ZapAnswer : int { kZapNewSong, kZapClearPatterns, kZapClearInstruments, kZapClearEffects, kZapCancel };
+constexpr int kZapAnswerCount = 5;
 
 // The frame's side of the dialog screen: its background, and its regions and
 // text (called in the blit pass and again in the locked pass).
 void DrawDialogBackground();
 void UpdateDialog();
+
+// The save dialog's regions and text come from its owner (the disk operations).
+using DialogDrawer = void (*)();
+void SetSaveDialogDrawer(DialogDrawer drawer);

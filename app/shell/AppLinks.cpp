@@ -13,7 +13,10 @@
 #include "app/shell/Window.h"
 #include "engine/mixer/EnginePlayer.h"
 #include "engine/mixer/SndEngine.h"
+#include "engine/model/Pattern.h"
+#include "engine/model/Song.h"
 #include "engine/player/SndPlayer.h"
+#include "layouts/Backgrounds.h"
 
 namespace {
 
@@ -60,6 +63,65 @@ public:
     void NoteOff(int track, uint32_t time) override { Player().NoteOff(track, time); }
 };
 
+// The clearing operations; each runs with the audio stopped.
+void ZapNewSong() {
+    SndPlayer& player = Player();
+    player.SetAudioRunning(false);
+    player.PostStop(0, 1);
+    Song* song = new Song();
+    song->SetBpm(125);
+    song->SetTempo(6);
+    song->SetNumChannels(10);
+    song->SetTitle("");
+    song->SetPatternPosLength(1);
+    song->SetPatternPosRestart(0);
+    song->SetPattern(0, new Pattern());
+    player.SetAudioRunning(true);
+    if (m_pMain) m_pMain->SetPendingSong(song, "NEWsong", false);
+}
+
+void ZapClearPatterns() {
+    SndPlayer& player = Player();
+    Song* song = player.GetSong();
+    if (!song) return;
+    player.SetAudioRunning(false);
+    player.PostStop(0, 1);
+    for (int i = 0; i < kSongPatterns; ++i) song->SetPattern(i, nullptr);
+    for (int i = 0; i < kOrderListSize; ++i) song->SetPatternPosIndex(uint16_t(i), 0);
+    song->SetPatternPosRestart(0);
+    song->SetPatternPosLength(1);
+    if (m_pMain) m_pMain->JumpToSongPosition(0);
+    player.SetPlayPosRow(0);
+    player.SetPatternListPos(0);
+    player.SetAudioRunning(true);
+}
+
+void ZapClearInstruments() {
+    SndPlayer& player = Player();
+    Song* song = player.GetSong();
+    if (!song) return;
+    player.SetAudioRunning(false);
+    player.PostStop(1, 1);  // the sequencer keeps running, the voices are cut
+    for (int i = 0; i < kSongInstruments; ++i) song->SetInstrument(uint16_t(i), nullptr);
+    player.SetAudioRunning(true);
+}
+
+int ZapDialogAnswer(WidgetParams* p) {
+    if (!p) return 0;
+    switch (ZapAnswer(p->data0)) {
+    case kZapNewSong: ZapNewSong(); break;
+    case kZapClearPatterns: ZapClearPatterns(); break;
+    case kZapClearInstruments: ZapClearInstruments(); break;
+    case kZapClearEffects:
+        if (m_pMain) m_pMain->RequestClearEffects();
+        break;
+    case kZapCancel: break;
+    default: return 0;
+    }
+    CloseDialog();
+    return 0;
+}
+
 const char* DeleteQuestionText(DeleteQuestion which) {
     switch (which) {
     case DeleteQuestion::Instrument: return kDeleteInstrumentQuestion;
@@ -104,8 +166,8 @@ public:
     void SetQuestion(const char* text, WidgetCallback yes) override {
         DialogState& d = GetDialogState();
         d.dialogKind = kDialogQuestion;
-        d.dialogBitmap = 25;
-        d.dialogPressedBitmap = 26;
+        d.dialogBitmap = kBgDialog;
+        d.dialogPressedBitmap = kBgDialog + 1;
         d.questionText = text;
         d.yesCallback = yes;
         d.noCallback = ::ToggleDialog;
@@ -120,13 +182,19 @@ public:
         d.yesCallback = d.noCallback = d.zapCallback = nullptr;
         return callback;
     }
+    // The clearing dialog with its own picture and answers: Enter answers
+    // nothing, N closes it, its buttons clear what they say.
     void OpenZapDialog() override {
         if (m_pMain) m_pMain->dialogOpen = 1;
         DialogState& d = GetDialogState();
         d.dialogKind = kDialogZap;
+        d.dialogBitmap = kBgZap;
+        d.dialogPressedBitmap = kBgZap + 1;
         d.questionText = nullptr;
+        d.yesCallback = nullptr;
         d.noCallback = ::ToggleDialog;
-        ::ToggleDialog();
+        d.zapCallback = ZapDialogAnswer;
+        ShowDialog();
     }
     void SampleEdit(SampleEditOp) override {}
 };

@@ -390,6 +390,7 @@ int WinMain(void* instance, void*, const char*, int showCommand) {
     }
     // 5.
     // Asked from outside to end (SIGTERM, SIGINT): no quit question.
+    StartStopRequestWatch();
     int stopSignal = 0;
     while (m_pMain && !m_pMain->quit && (stopSignal = plat::StopRequestSignal()) == 0) {
         WindowMessage msg;
@@ -397,7 +398,9 @@ int WinMain(void* instance, void*, const char*, int showCommand) {
         else RunMainLoopStep();
     }
     // 6. Such a request keeps the song as a backup and skips the exit animation.
-    if (stopSignal) SaveBackupForStopRequest(stopSignal);
+    // The stop watch may have begun that already; it ends the process then.
+    if (stopSignal && !SaveBackupForStopRequest(stopSignal))
+        for (;;) plat::SleepMs(1000);
     ShutdownApplication(stopSignal == 0);
     delete m_pWindow;
     m_pWindow = nullptr;

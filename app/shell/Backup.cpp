@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "app/gui/ScreenManager.h"
@@ -30,6 +31,7 @@ constexpr int kShutdownGraceSeconds = 10;
 
 volatile int32_t g_once = -1;
 std::atomic<bool> g_renderFault{false};
+std::atomic<bool> g_stopTaken{false};  // a stop request's backup is being or was written
 std::atomic<bool> g_halted{false};
 
 class AppFatalErrorHandler : public FatalErrorHandler {
@@ -71,9 +73,29 @@ bool WriteBackupSong() {
     return result == 0;
 }
 
-void SaveBackupForStopRequest(int sig) {
+bool SaveBackupForStopRequest(int sig) {
+    if (g_stopTaken.exchange(true)) return false;
     const bool saved = WriteBackupSong();
     std::fprintf(stderr, "%s (%s)\n", saved ? kStopSavedMessage : kStopFailedMessage, plat::StopSignalName(sig));
+    return true;
+}
+
+void StartStopRequestWatch() {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        std::thread([] {
+            constexpr auto kPoll = std::chrono::milliseconds(50);
+            while (plat::StopRequestSignal() == 0) std::this_thread::sleep_for(kPoll);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopGraceMs);
+            while (std::chrono::steady_clock::now() < until) {
+                if (g_stopTaken.load()) return;
+                std::this_thread::sleep_for(kPoll);
+            }
+            // The main thread is held where it does not touch the song (a
+            // message box) or hangs: the song is written from here.
+            if (SaveBackupForStopRequest(plat::StopRequestSignal())) _exit(0);
+        }).detach();
+    });
 }
 
 void SaveBackupAndExit(int32_t fromAudio) {

@@ -37,7 +37,13 @@ bool WriteBackupSong();
 
 // A request from outside to end the program (SIGTERM, SIGINT): the song is
 // written as "backup.ovm" and the user told on stderr (no message box, which
-// would hold the ending up); the caller then ends the program in order.
-void SaveBackupForStopRequest(int sig);
+// would hold the ending up); the caller then ends the program in order. Done
+// once: false (and nothing done) when the stop watch has already done it.
+bool SaveBackupForStopRequest(int sig);
+// Starts the stop watch: when the main loop has not taken up a stop request
+// within kStopGraceMs (a message box or a hanging step holds it), the watch
+// writes the backup itself and ends the process with exit code 0.
+void StartStopRequestWatch();
+constexpr int kStopGraceMs = 3000;
 extern const char* const kStopSavedMessage;       // "Ending on request, backup.ovm saved"
 extern const char* const kStopFailedMessage;      // "Ending on request, backup.ovm could not be written"

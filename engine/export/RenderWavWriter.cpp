@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -21,6 +24,28 @@ void Put32(uint8_t* p, uint32_t v) {
 float Limit(float v) {
     if (!std::isfinite(v)) return 0.0f;
     return std::clamp(v, -32768.0f, 32767.0f);
+}
+
+// 16-bit little-endian values of n floats, each limited and truncated as Limit
+// says: a value that is not finite becomes 0.
+void Write16(uint8_t* out, const float* values, size_t n) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 infinity = _mm_castsi128_ps(_mm_set1_epi32(0x7F800000));
+    const __m128 low = _mm_set1_ps(-32768.0f), high = _mm_set1_ps(32767.0f);
+    auto limited = [&](const float* v) {
+        __m128 x = _mm_loadu_ps(v);
+        // Not finite (NaN or infinite): the magnitude is not below infinity.
+        x = _mm_and_ps(x, _mm_cmplt_ps(_mm_and_ps(x, magnitude), infinity));
+        return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(x, low), high));
+    };
+    for (; i + 8 <= n; i += 8) {
+        const __m128i packed = _mm_packs_epi32(limited(values + i), limited(values + i + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), packed);
+    }
+#endif
+    for (; i < n; ++i) Put16(out + 2 * i, uint32_t(uint16_t(int16_t(int32_t(Limit(values[i]))))));
 }
 
 }  // namespace
@@ -67,27 +92,25 @@ void RenderWavWriter::WriteFrames(const float* stereo, uint32_t frames) {
         bytes = uint64_t(frames) * 2 * bytesPerValue;
         if (frames == 0) return;
     }
-    std::vector<uint8_t> out(static_cast<size_t>(bytes));
-    uint8_t* p = out.data();
-    for (uint32_t i = 0; i < frames * 2; ++i) {
-        float v = Limit(stereo[i]);
-        switch (m_bits) {
-            case 8:
-                *p++ = uint8_t(int32_t(v / 256.0f) + 128);
-                break;
-            case 16:
-                Put16(p, uint32_t(uint16_t(int16_t(int32_t(v)))));
-                p += 2;
-                break;
-            default: {
+    m_buffer.resize(static_cast<size_t>(bytes));
+    uint8_t* p = m_buffer.data();
+    const size_t values = size_t(frames) * 2;
+    switch (m_bits) {
+        case 8:
+            for (size_t i = 0; i < values; ++i) *p++ = uint8_t(int32_t(Limit(stereo[i]) / 256.0f) + 128);
+            break;
+        case 16:
+            Write16(p, stereo, values);
+            break;
+        default:
+            for (size_t i = 0; i < values; ++i) {
                 // v x 65536 fits a 32-bit integer: |v| <= 32768.
-                double w = std::clamp(std::trunc(double(v) * 65536.0), -2147483648.0, 2147483647.0);
+                double w = std::clamp(std::trunc(double(Limit(stereo[i])) * 65536.0), -2147483648.0, 2147483647.0);
                 Put32(p, uint32_t(int32_t(w)));
                 p += 4;
             }
-        }
     }
-    if (m_stream->Write(out.data(), 1, out.size()) != out.size()) m_failed = true;
+    if (m_stream->Write(m_buffer.data(), 1, m_buffer.size()) != m_buffer.size()) m_failed = true;
     m_dataSize += uint32_t(bytes);
     m_riffSize += uint32_t(bytes);
 }

@@ -3,6 +3,7 @@
 // frames at 8, 16 or 32 bits; the sizes are patched when the file is closed.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class FileStream;
 
@@ -40,4 +41,5 @@ private:
     int64_t m_dataSizeAt = 40;
     bool m_full = false;
     bool m_failed = false;
+    std::vector<uint8_t> m_buffer;   // the bytes of one write, kept between writes
 };

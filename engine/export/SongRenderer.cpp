@@ -9,9 +9,7 @@
 #include "engine/player/SndPlayer.h"
 
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -22,31 +20,6 @@ std::string Name(const char* fmt, const char* base, int n) {
     std::snprintf(buf, sizeof buf, fmt, base, n);
     return buf;
 }
-
-// Watches where the song goes. Entering an order position at a row it was
-// entered at before means the song plays in a loop without end. A jump back
-// inside the same position is also how pattern loops repeat a section (at most
-// 15 times each), so only the 17th return to the same row counts as endless.
-class RevisitGuard {
-public:
-    static constexpr int kSamePositionRepeats = 16;
-
-    bool Revisited(int32_t pos, int32_t row) {
-        bool entered = pos != m_lastPos;
-        bool back = pos == m_lastPos && row < m_lastRow;
-        m_lastPos = pos;
-        m_lastRow = row;
-        if (entered) return !m_entered.insert({pos, row}).second;
-        if (back) return ++m_returns[{pos, row}] > kSamePositionRepeats;
-        return false;
-    }
-
-private:
-    int32_t m_lastPos = -1;
-    int32_t m_lastRow = -1;
-    std::set<std::pair<int32_t, int32_t>> m_entered;
-    std::map<std::pair<int32_t, int32_t>, int> m_returns;
-};
 
 struct Stem {
     enum Kind { Master, Effect, SubGroup, Instr, Synth } kind;
@@ -104,13 +77,13 @@ int SongRenderer::Render(SndPlayer& player, const char* baseName, const RenderOp
     engine.SetTickPos(0.0f);
     player.SetSampleRate(rate);
     player.JumpToPatternListPos(0);
+    player.SetStopAtRevisit(true);
     player.Play(0);
     player.SetStopAtSongEnd(1);
     if (options.stems) engine.SetClearSilent(true);
 
     std::vector<float> scratch(2 * kBlockFrames, 0.0f);
     const std::vector<float> silence(2 * kBlockFrames, 0.0f);
-    RevisitGuard guard;
     const uint64_t limit = uint64_t(kMaxSeconds) * uint64_t(rate > 0 ? rate : 44100);
     bool ended = false;
     while (!ended) {
@@ -169,12 +142,11 @@ int SongRenderer::Render(SndPlayer& player, const char* baseName, const RenderOp
                 ended = true;
             }
         }
-        if (ended) break;
-        if (guard.Revisited(player.GetPatternListPos(), player.GetPlayPosRow())) {
+        if (player.IsRevisited() && report.end == RenderReport::End::SongEnd) {
             report.end = RenderReport::End::Revisit;
             report.message = "The song loops back to a position it has played; the render stops there";
-            break;
         }
+        if (ended) break;
         if (report.frames >= limit) {
             report.end = RenderReport::End::TimeLimit;
             report.message = "The render stopped at its time limit";
@@ -184,6 +156,7 @@ int SongRenderer::Render(SndPlayer& player, const char* baseName, const RenderOp
 
     if (options.stems) engine.SetClearSilent(false);
     player.SetStopAtSongEnd(0);
+    player.SetStopAtRevisit(false);
     player.Stop(0, 1);
     player.SetSampleRate(savedRate);
 

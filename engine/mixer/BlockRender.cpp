@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/drivers/CpuMeter.h"
 #include "engine/drivers/MidiOutDevice.h"
 #include "engine/mixer/EnginePlayer.h"
@@ -32,40 +36,76 @@ constexpr int32_t kCpuSend = 32;
 constexpr int32_t kCpuEffectOut = 64;
 constexpr int32_t kCpuOutput = 96;
 
-// dst (interleaved stereo) = or += src x (gl, gr) for n frames. dst and src never overlap.
+// dst (interleaved stereo) = or += src x (gl, gr) for n frames. dst and src never
+// overlap. Two frames a vector; each value gets the same one multiplication and
+// addition as in the plain loop, so the sums are the same.
 void MixStereo(float* __restrict dst, const float* __restrict src, float gl, float gr, uint32_t n, bool add) {
+    size_t i = 0;
+    const size_t values = 2 * size_t(n);
+#if defined(__SSE2__)
+    const __m128 g = _mm_setr_ps(gl, gr, gl, gr);
     if (add) {
-        for (uint32_t i = 0; i < n; ++i) {
-            dst[2 * i] += src[2 * i] * gl;
-            dst[2 * i + 1] += src[2 * i + 1] * gr;
-        }
+        for (; i + 4 <= values; i += 4)
+            _mm_storeu_ps(dst + i, _mm_add_ps(_mm_loadu_ps(dst + i), _mm_mul_ps(_mm_loadu_ps(src + i), g)));
     } else {
-        for (uint32_t i = 0; i < n; ++i) {
-            dst[2 * i] = src[2 * i] * gl;
-            dst[2 * i + 1] = src[2 * i + 1] * gr;
-        }
+        for (; i + 4 <= values; i += 4) _mm_storeu_ps(dst + i, _mm_mul_ps(_mm_loadu_ps(src + i), g));
+    }
+#endif
+    for (; i < values; i += 2) {
+        dst[i] = add ? dst[i] + src[i] * gl : src[i] * gl;
+        dst[i + 1] = add ? dst[i + 1] + src[i + 1] * gr : src[i + 1] * gr;
     }
 }
 
 // Adds a signal that is stereo, or one value per frame, to a stereo buffer.
-void AddToStereo(float* dst, const float* src, bool srcStereo, float gl, float gr, uint32_t n) {
+void AddToStereo(float* __restrict dst, const float* __restrict src, bool srcStereo, float gl, float gr, uint32_t n) {
     if (srcStereo) {
         MixStereo(dst, src, gl, gr, n, true);
         return;
     }
-    for (uint32_t i = 0; i < n; ++i) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 g = _mm_setr_ps(gl, gr, gl, gr);
+    for (; i + 2 <= n; i += 2) {
+        const __m128 pair = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(src + i)));
+        const __m128 twice = _mm_unpacklo_ps(pair, pair);   // s0 s0 s1 s1
+        _mm_storeu_ps(dst + 2 * i, _mm_add_ps(_mm_loadu_ps(dst + 2 * i), _mm_mul_ps(twice, g)));
+    }
+#endif
+    for (; i < n; ++i) {
         dst[2 * i] += src[i] * gl;
         dst[2 * i + 1] += src[i] * gr;
     }
 }
 
+// values[i] *= factor for n values.
+void Scale(float* values, size_t n, float factor) {
+    for (size_t i = 0; i < n; ++i) values[i] *= factor;
+}
+
 bool ValidBus(int b) { return b >= 0 && b < kOutputBuses; }
 
-// PeakLevel(values, n) > level, stopping at the first value above it.
-bool OverLevel(const float* values, uint32_t n, float level) {
-    for (uint32_t i = 0; i < n; ++i)
-        if (std::fabs(values[2 * i]) > level) return true;
-    return false;
+// Silence gate of n stereo frames: bit 0 when a left value is above level, bit 1
+// for the right; the scan stops once both are known.
+uint8_t GateBits(const float* values, uint32_t n, float level) {
+    uint8_t bits = 0;
+    size_t i = 0;
+    const size_t count = 2 * size_t(n);
+#if defined(__SSE2__)
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 limit = _mm_set1_ps(level);
+    for (; i + 8 <= count && bits != 3; i += 8) {
+        const __m128 a = _mm_and_ps(_mm_loadu_ps(values + i), magnitude);
+        const __m128 b = _mm_and_ps(_mm_loadu_ps(values + i + 4), magnitude);
+        const int m = _mm_movemask_ps(_mm_cmpgt_ps(a, limit)) | _mm_movemask_ps(_mm_cmpgt_ps(b, limit));
+        bits |= uint8_t(((m & 5) ? 1 : 0) | ((m & 10) ? 2 : 0));
+    }
+#endif
+    for (; i < count && bits != 3; i += 2) {
+        if (std::fabs(values[i]) > level) bits |= 1;
+        if (std::fabs(values[i + 1]) > level) bits |= 2;
+    }
+    return bits;
 }
 
 }  // namespace
@@ -115,11 +155,7 @@ void SndEngine::RenderPieceChannels(uint32_t o, uint32_t n) {
     for (int set = 0; set < 2; ++set) {
         const ChannelSet c = Channels(set);
         for (int i = 0; i < c.count; ++i) {
-            c.gate[i] = 0;
-            if (!c.Sounds(i)) continue;
-            const float* buf = c.Buffer(i) + 2 * o;
-            if (OverLevel(buf, n, kGateLevel)) c.gate[i] |= 1;
-            if (OverLevel(buf + 1, n, kGateLevel)) c.gate[i] |= 2;
+            c.gate[i] = c.Sounds(i) ? GateBits(c.Buffer(i) + 2 * o, n, kGateLevel) : 0;
         }
     }
     CpuEnd(kCpuGates);
@@ -150,8 +186,8 @@ void SndEngine::RenderPieceChannels(uint32_t o, uint32_t n) {
 void SndEngine::RenderPieceSynths(uint32_t o, uint32_t n) {
     if (!m_pSong) return;
     CpuBegin(kCpuFilters);
-    for (int i = 0; i < kSongSynths; ++i) {
-        Synth* synth = m_pSong->GetSynth(i);
+    for (int k = 0; k < m_pSong->GetSynthSlotCount(); ++k) {
+        Synth* synth = m_pSong->GetSynth(m_pSong->GetSynthSlot(k));
         if (!synth) continue;
         float* out = synth->m_afOutput + 2 * o;
         std::memset(out, 0, 2 * n * sizeof(float));
@@ -166,18 +202,25 @@ void SndEngine::RenderPieceSynths(uint32_t o, uint32_t n) {
 void SndEngine::RenderPieceSubGroups(uint32_t o, uint32_t n) {
     CpuBegin(kCpuVoices);
     const ChannelSet tracks = Channels(0);   // virtual channels do not feed sub-groups
-    for (int g = 0; g < kSubGroups; ++g) {
-        float* dst = m_subGroup[g] + 2 * o;
-        const uint32_t bit = 1u << g;
-        for (int i = 0; i < tracks.count; ++i) {
-            const MixChannel* ch = tracks.channels[i];
-            if (!(ch->m_nSubGroupMask & bit) || !tracks.Sounds(i) || ch->m_bInstrumentMuted) continue;
-            MixStereo(dst, tracks.Buffer(i) + 2 * o, ch->m_fOutGainL, ch->m_fOutGainR, n, (m_subWritten & bit) != 0);
+    constexpr uint8_t kAllGroups = (1u << kSubGroups) - 1;
+    // One pass over the channels; each group still sums its channels in track order.
+    for (int i = 0; i < tracks.count; ++i) {
+        const MixChannel* ch = tracks.channels[i];
+        const uint8_t groups = ch->m_nSubGroupMask & kAllGroups;
+        if (!groups || !tracks.Sounds(i) || ch->m_bInstrumentMuted) continue;
+        for (int g = 0; g < kSubGroups; ++g) {
+            const uint32_t bit = 1u << g;
+            if (!(groups & bit)) continue;
+            MixStereo(m_subGroup[g] + 2 * o, tracks.Buffer(i) + 2 * o, ch->m_fOutGainL, ch->m_fOutGainR, n,
+                      (m_subWritten & bit) != 0);
             m_subWritten |= bit;
         }
-        if (!m_pSong) continue;
-        for (int s = 0; s < kSongSynths; ++s) {
-            Synth* synth = m_pSong->GetSynth(s);
+    }
+    for (int g = 0; g < kSubGroups && m_pSong; ++g) {
+        float* dst = m_subGroup[g] + 2 * o;
+        const uint32_t bit = 1u << g;
+        for (int k = 0; k < m_pSong->GetSynthSlotCount(); ++k) {
+            Synth* synth = m_pSong->GetSynth(m_pSong->GetSynthSlot(k));
             if (!synth || synth->m_bMute || !synth->m_aSubGroupRoutes[g]) continue;
             const float gl = (1.0f - synth->m_fPan) * synth->m_fVolume * kSynthScale;
             const float gr = synth->m_fPan * synth->m_fVolume * kSynthScale;
@@ -227,8 +270,8 @@ void SndEngine::RenderPieceEffects(uint32_t o, uint32_t n) {
             }
         }
         if (m_pSong) {
-            for (int s = 0; s < kSongSynths; ++s) {
-                Synth* synth = m_pSong->GetSynth(s);
+            for (int k = 0; k < m_pSong->GetSynthSlotCount(); ++k) {
+                Synth* synth = m_pSong->GetSynth(m_pSong->GetSynthSlot(k));
                 if (!synth || synth->m_bMute || e >= kInstrumentSends || !synth->m_aSends[e].on) continue;
                 const float g = synth->m_aSends[e].level;
                 AddToSend(e, stereoIn, synth->m_afOutput + 2 * o, synth->IsStereoOut(), g, g, o, n);
@@ -291,7 +334,8 @@ void SndEngine::RenderPieceEffects(uint32_t o, uint32_t n) {
 
 void SndEngine::RenderPieceBuses(uint32_t o, uint32_t n) {
     CpuBegin(kCpuBuses);
-    uint8_t usedHere[kSongInstruments] = {};
+    // The instruments fed in this piece, one bit a slot.
+    uint64_t usedHere[kSongInstruments / 64] = {};
     for (int set = 0; set < 2 && m_pSong; ++set) {
         const ChannelSet c = Channels(set);
         for (int i = 0; i < c.count; ++i) {
@@ -304,20 +348,23 @@ void SndEngine::RenderPieceBuses(uint32_t o, uint32_t n) {
                 std::memset(inst->m_mixBuffer, 0, sizeof inst->m_mixBuffer);
                 m_instrumentUsed[slot] = 1;
             }
-            usedHere[slot] = 1;
+            usedHere[slot / 64] |= uint64_t(1) << (slot % 64);
             TouchBus(ch->m_nOutputBus - 1);
             MixStereo(inst->m_mixBuffer + 2 * o, c.Buffer(i) + 2 * o, ch->m_fOutGainL, ch->m_fOutGainR, n, true);
         }
     }
-    for (int slot = 0; slot < kSongInstruments && m_pSong; ++slot) {
-        if (!m_instrumentUsed[slot]) continue;
-        Instrument* inst = m_pSong->GetInstrument(slot);
-        float* bus = inst ? TouchBus(inst->GetOutputGroup()) : nullptr;
-        // A piece in which no channel fed the instrument adds the zeros left from the block's first use.
-        if (bus && usedHere[slot]) MixStereo(bus + 2 * o, inst->m_mixBuffer + 2 * o, 1.0f, 1.0f, n, true);
+    // In slot order; a piece in which no channel fed an instrument would only add
+    // the zeros left from the block's first use, so it adds nothing.
+    for (int word = 0; word < kSongInstruments / 64 && m_pSong; ++word) {
+        for (uint64_t bits = usedHere[word]; bits; bits &= bits - 1) {
+            const int slot = word * 64 + __builtin_ctzll(bits);
+            Instrument* inst = m_pSong->GetInstrument(slot);
+            if (float* bus = inst ? TouchBus(inst->GetOutputGroup()) : nullptr)
+                MixStereo(bus + 2 * o, inst->m_mixBuffer + 2 * o, 1.0f, 1.0f, n, true);
+        }
     }
-    for (int s = 0; s < kSongSynths && m_pSong; ++s) {
-        Synth* synth = m_pSong->GetSynth(s);
+    for (int k = 0; m_pSong && k < m_pSong->GetSynthSlotCount(); ++k) {
+        Synth* synth = m_pSong->GetSynth(m_pSong->GetSynthSlot(k));
         if (!synth || synth->m_bMute || !synth->m_bDirectOutput) continue;
         float* bus = TouchBus(synth->m_nOutputBus);
         if (!bus) continue;
@@ -330,7 +377,7 @@ void SndEngine::RenderPieceBuses(uint32_t o, uint32_t n) {
         float* buf = m_subGroup[g] + 2 * o;
         const bool written = (m_subWritten & (1u << g)) != 0;
         if (sg && sg->on && written) {
-            for (uint32_t i = 0; i < 2 * n; ++i) buf[i] *= sg->volume;
+            Scale(buf, 2 * size_t(n), sg->volume);
             if (float* bus = TouchBus(sg->flag2)) MixStereo(bus + 2 * o, buf, 1.0f, 1.0f, n, true);
         } else if (m_bClearSilent && !written) {
             std::memset(buf, 0, 2 * n * sizeof(float));

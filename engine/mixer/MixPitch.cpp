@@ -45,15 +45,3 @@ int32_t AmigaPeriod(int32_t note, int32_t fineTune) {
     int32_t prev = AmigaBase(131 - note);
     return p - (p - prev) * fineTune / 128;
 }
-
-float PanGainLeft(uint32_t pan, int32_t volume) {
-    int32_t q = int32_t(pan & 0xFF);
-    int32_t m = 255 - q < 128 ? 255 - q : 128;
-    return float(m * volume) * 0.003f / 128.0f;
-}
-
-float PanGainRight(uint32_t pan, int32_t volume) {
-    int32_t q = int32_t(pan & 0xFF);
-    int32_t m = q < 128 ? q : 128;
-    return float(m * volume) * 0.003f / 128.0f;
-}

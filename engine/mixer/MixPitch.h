@@ -19,6 +19,15 @@ int32_t FineTuneFromPeriod(double period);
 // Amiga period of a note with a finetune in 1/128 semitone.
 int32_t AmigaPeriod(int32_t note, int32_t fineTune);
 
-// Gains of a voice with pan byte q at channel volume v (0..128).
-float PanGainLeft(uint32_t pan, int32_t volume);
-float PanGainRight(uint32_t pan, int32_t volume);
+// Gains of a voice with pan byte q at channel volume v (0..128); inline, as every
+// tick computes them for every voice.
+inline float PanGainLeft(uint32_t pan, int32_t volume) {
+    int32_t q = int32_t(pan & 0xFF);
+    int32_t m = 255 - q < 128 ? 255 - q : 128;
+    return float(m * volume) * 0.003f / 128.0f;
+}
+inline float PanGainRight(uint32_t pan, int32_t volume) {
+    int32_t q = int32_t(pan & 0xFF);
+    int32_t m = q < 128 ? q : 128;
+    return float(m * volume) * 0.003f / 128.0f;
+}

@@ -58,6 +58,8 @@ inline void RenderGroups(float* __restrict out, const float* base, uint64_t& acc
         if (Interp == kCubic) {
             // Per frame the products c0 v[-D], c1 v[0], c2 v[D], c3 v[2D] in lanes 0..3.
             __m128 pl[4], pr[4];
+            // Unrolled so the four products stay in registers for the transpose.
+#pragma GCC unroll 4
             for (int k = 0; k < 4; ++k) {
                 const float* v = Back ? base - int64_t(acc >> 18) * C : base + int64_t(acc >> 18) * C;
                 const __m128 c = _mm_load_ps(&g_cubicTable[uint32_t(acc >> 8) & (kInterpTableSize - 1)].c0);
@@ -92,6 +94,7 @@ inline void RenderGroups(float* __restrict out, const float* base, uint64_t& acc
             // Per frame the weight w, and the values at the position and one frame ahead.
             alignas(16) float w[4];
             __m128 f[4];
+#pragma GCC unroll 4
             for (int k = 0; k < 4; ++k) {
                 const float* v = Back ? base - int64_t(acc >> 18) * C : base + int64_t(acc >> 18) * C;
                 w[k] = g_linearTable[uint32_t(acc >> 8) & (kInterpTableSize - 1)];

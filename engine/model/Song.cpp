@@ -47,6 +47,7 @@ Song::~Song() {
         DestroyModelSynth(s);
         s = nullptr;
     }
+    m_nSynthSlots = 0;
     for (char*& path : m_szEffectPaths) {
         delete[] path;
         path = nullptr;
@@ -171,6 +172,9 @@ bool Song::SetSynth(uint16_t i, Synth* synth) {
     }
     if (m_pSynths[i] != synth) DestroyModelSynth(m_pSynths[i]);
     m_pSynths[i] = synth;
+    m_nSynthSlots = 0;
+    for (int k = 0; k < kSongSynths; ++k)
+        if (m_pSynths[k]) m_aSynthSlots[m_nSynthSlots++] = uint8_t(k);
     return true;
 }
 

@@ -92,6 +92,10 @@ public:
     // Deletes the synth in slot i and stores the new one.
     bool SetSynth(uint16_t i, Synth* synth);
     Synth* GetSynth(int i) const;   // null outside 0..127
+    // The occupied synth slots in ascending order, so that the render need not
+    // look at all 128: slot k of GetSynthSlotCount ().
+    int GetSynthSlotCount() const { return m_nSynthSlots; }
+    int GetSynthSlot(int k) const { return m_aSynthSlots[k]; }
     // Frees the previous path of slot i and stores a copy (null clears it).
     void SetEffectPath(int i, const char* path);
     const char* GetEffectPath(int i) const;   // null when none
@@ -147,6 +151,8 @@ public:
     MultiFx* m_pEffects[kEffectSlots] = {};
     float m_fMasterVolume = 1.0f;
     Synth* m_pSynths[kSongSynths] = {};     // owned
+    uint8_t m_aSynthSlots[kSongSynths] = {};   // the occupied slots, ascending
+    int m_nSynthSlots = 0;
     EffectRoute m_aEffectRouting[kEffectRoutes];
     SubGroup m_aSubGroups[kSubGroups];
     char m_szInfo[kSongTextSize] = {};

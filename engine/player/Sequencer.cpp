@@ -1,5 +1,7 @@
 // The sequencer clock: ticks, row steps through the order list, silent seeks,
 // and the per-tick envelopes and fade-outs of every channel.
+#include <string>
+
 #include "engine/model/Song.h"
 #include "engine/player/SndPlayer.h"
 
@@ -22,6 +24,12 @@ bool SndPlayer::TickForSeek(bool seek) {
                     --m_nPatternDelay;
                 } else {
                     songEnd = AdvanceRow();
+                    // A wrap of the order list is the song's own end, not a loop.
+                    if (m_bStopAtRevisit && !seek && !songEnd && RowSeenBefore()) {
+                        m_bRevisited = 1;
+                        m_bSongEnded = 1;
+                        return true;
+                    }
                     if (m_bPlaying || seek) songEnd = ProcessRow(seek) || songEnd;
                     if (songEnd && m_bStopAtSongEnd) m_bSongEnded = 1;
                 }
@@ -80,6 +88,25 @@ bool SndPlayer::AdvanceRow() {
     // The row now reached is read from the pattern now current.
     m_pPattern = PatternOrEmpty(m_nCurrentPattern);
     return songEnd;
+}
+
+bool SndPlayer::RowSeenBefore() {
+    // What decides the rows that follow: the position, and the pattern loops in
+    // progress (the row's own cells are fixed by the position).
+    std::string state;
+    auto put16 = [&state](uint32_t v) {
+        state.push_back(char(v & 0xFF));
+        state.push_back(char((v >> 8) & 0xFF));
+    };
+    put16(uint32_t(m_nPatternListPos.load()));
+    put16(uint32_t(m_nRow.load()));
+    for (int t = 0; t < kPlayerTracks; ++t) {
+        if (m_aLoopCount[t] == -1 && m_aLoopStart[t] == 0) continue;
+        state.push_back(char(t));
+        put16(uint32_t(m_aLoopCount[t]));
+        state.push_back(char(m_aLoopStart[t]));
+    }
+    return !m_seenRows.insert(std::move(state)).second;
 }
 
 bool SndPlayer::NextListPosWrap() {

@@ -428,6 +428,12 @@ void SndPlayer::StopAndResetPlugins() {
     if (wasRunning) SetAudioRunning(true);
 }
 
+void SndPlayer::SetStopAtRevisit(bool on) {
+    m_bStopAtRevisit = on ? 1 : 0;
+    m_bRevisited = 0;
+    m_seenRows.clear();
+}
+
 void SndPlayer::SetStopAtSongEnd(uint8_t on) {
     m_bStopAtSongEnd = on ? 1 : 0;
     if (!on) m_bSongEnded = 0;

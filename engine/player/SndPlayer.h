@@ -11,6 +11,8 @@
 // stopped (SetAudioRunning).
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/mixer/SndEngine.h"
@@ -147,6 +149,12 @@ public:
     void Stop(uint8_t keepSequencer, uint32_t cutAll);
     void StopAndResetPlugins();
     void SetStopAtSongEnd(uint8_t on);
+    // For the offline render: a row about to start that was played before in the
+    // same state (order position, row and every track's pattern-loop counter and
+    // start) means the song loops without end; that row then ends the song
+    // (Tick reports the end) instead of playing. Switching it on forgets the rows seen.
+    void SetStopAtRevisit(bool on);
+    bool IsRevisited() const { return m_bRevisited != 0; }
     bool IsSongEnded() const { return m_bSongEnded != 0; }
     bool IsPlaying() const { return m_bPlaying != 0; }
     bool IsPatternMode() const { return m_bPatternMode != 0; }
@@ -292,6 +300,8 @@ private:
     void RowEffect(int track, const PatternCell& cell, uint8_t effect, uint32_t startVolume, bool vibratoRan,
                    bool tremoloRan, bool noteStarted, uint8_t* startDelay);
     void PatternLoop(int track, uint8_t count);
+    // Records the row about to start; true when it was seen before in the same state.
+    bool RowSeenBefore();
     void ReloadCurrentPattern();
     Pattern* PatternOrEmpty(int32_t index);
     int ChannelCount() const;
@@ -355,6 +365,9 @@ private:
     plat::Mutex m_queueLock;
     int m_nNextTrack = 0;
 
+    uint8_t m_bStopAtRevisit = 0;
+    uint8_t m_bRevisited = 0;
+    std::unordered_set<std::string> m_seenRows;
     std::atomic<uint8_t> m_bStopAtSongEnd{0};
     std::atomic<uint8_t> m_bSongEnded{0};
     uint32_t m_nTickCount = 0;

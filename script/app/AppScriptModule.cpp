@@ -5,11 +5,17 @@
 
 #include "script/app/AppClasses.h"
 #include "script/core/CoreClasses.h"
+#include "script/engine/EngineWrappers.h"
 
 namespace {
 
 // Registration and prelude order.
 const ScriptClassEntry kAppClasses[] = {
+    {&kOVPlayerClass, "ovPlayer = OVPlayer()"},
+    {&kOVSongClass, ""},
+    {&kOVPatternClass, ""},
+    {&kOVInstrumentClass, ""},
+    {&kOVSampleClass, "OVSAMPLE_LOOP_NONE = 0\nOVSAMPLE_LOOP_FORDWARD = 1\nOVSAMPLE_LOOP_PINGPONG = 2\n"},
     {&kOVAppClass, "ovApp = OVApp()"},
     {&kOVDebugClass, "ovDebug = OVDebug()"},
     {&kOVSystemClass, "ovSystem = OVSystem()"},

@@ -15,6 +15,11 @@ void RegisterCoreClasses(lua_State* L);
 void AppendCoreInitTexts(std::string& text);
 
 extern const ScriptClassDef kOVScriptClass;
+extern const ScriptClassDef kOVFileClass;
+extern const ScriptClassDef kOVStructClass;
+extern const ScriptClassDef kOVStructDefClass;
+extern const ScriptClassDef kOVArrayClass;
+extern const ScriptClassDef kOVBinUtilsClass;
 extern const ScriptClassDef kOVFileUtilsClass;
 extern const ScriptClassDef kOVDictionaryClass;
 extern const ScriptClassDef kOVU128Class;

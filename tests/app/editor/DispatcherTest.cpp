@@ -233,7 +233,10 @@ TEST(KeyDispatch, QuestionBoxTakesOnlyYesNoAndReturn) {
 
     rig.player.Take();
     rig.Press("", kKeyRControl);   // Play Song: ignored
-    rig.Press("", kKeyA + 13, false);   // a release answers: N
+    rig.Press("", kKeyA + 13, false);   // a release answers nothing
+    EXPECT_EQ(rig.host.Take(), "");
+    EXPECT_EQ(rig.main.dialogOpen, 1u);
+    rig.Press("", kKeyA + 13);   // N
     EXPECT_EQ(rig.player.Take(), "");
     EXPECT_EQ(rig.host.Take(), "answer no");
     EXPECT_EQ(rig.main.dialogOpen, 0u);

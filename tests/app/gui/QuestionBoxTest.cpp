@@ -93,10 +93,11 @@ TEST_F(Questions, DeleteQuestionsAnsweredByButtonsAndKeys) {
     }
 }
 
-TEST_F(Questions, AskingAgainWhileShownTogglesTheBoxOff) {
+// A question asked while one is shown replaces it; the box stays up.
+TEST_F(Questions, AskingAgainWhileShownKeepsTheBoxShown) {
     AskQuit();
     AskQuit();
-    EXPECT_FALSE(manager->IsVisible(ScreenId::Dialog));
+    EXPECT_TRUE(manager->IsVisible(ScreenId::Dialog));
     EXPECT_TRUE(editor.dialogOpen);
 }
 

@@ -26,6 +26,7 @@
 #include "app/gui/ScreenManager.h"
 #include "app/shell/AppGlobals.h"
 #include "app/shell/Application.h"
+#include "app/shell/Backup.h"
 #include "app/shell/Window.h"
 #include "engine/core/DirListing.h"
 #include "engine/core/FileStream.h"
@@ -332,6 +333,31 @@ TEST(StopRequest, SignalFromOutsideEndsInOrderWithABackupAndNoQuestion) {
         EXPECT_EQ(song->GetBpm(), 177u);
         delete song;
     }
+}
+
+// A main loop held up (a message box, a step that hangs) still ends, the stop
+// watch writing the backup.
+TEST(StopRequest, HeldMainLoopStillEndsWithABackup) {
+    TempDir dir;
+    LayOut(dir.path(), kAll);
+    std::chrono::steady_clock::time_point sent;
+    const ChildResult r = RunChild(dir.path(), {}, [] {
+            g_stuckAfterStart = true;
+            return StartWithHook(RunUntilStopped);
+        },
+        [&](pid_t child, const std::string& err) {
+            ASSERT_TRUE(rivtest::WaitForText(err, "main loop running", 30));
+            sent = std::chrono::steady_clock::now();
+            kill(child, SIGTERM);
+        });
+    const auto took = std::chrono::steady_clock::now() - sent;
+    EXPECT_FALSE(r.timedOut) << r.err;
+    EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.err;
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_GE(took, std::chrono::milliseconds(kStopGraceMs));
+    EXPECT_LT(took, std::chrono::milliseconds(kStopGraceMs) + std::chrono::seconds(3));
+    EXPECT_TRUE(Contains(r.err, "Ending on request, backup.ovm saved")) << r.err;
+    EXPECT_TRUE(Exists(dir.file("backup.ovm")));
 }
 
 TEST(StopRequest, SecondSignalEndsAHangingProgramAtOnce) {

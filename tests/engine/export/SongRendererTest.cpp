@@ -161,7 +161,9 @@ TEST(SongRenderer, StartsFromSilenceWhateverPlayedBefore) {
         bool virtualSounds = false;
         for (int i = 0; i < rig.engine.GetVirtualChannelCount(); ++i)
             virtualSounds |= rig.engine.GetVirtualChannel(i)->m_bSounding != 0;
-        if (c.before == cases[0].before) EXPECT_TRUE(virtualSounds) << "the live notes reach virtual channels";
+        if (c.before == cases[0].before) {
+            EXPECT_TRUE(virtualSounds) << "the live notes reach virtual channels";
+        }
         EXPECT_EQ(RenderBytes(rig, dir, "after"), fresh) << c.what;
     }
 }
@@ -175,6 +177,7 @@ TEST(SongRenderer, LoopingSongsEnd) {
     } cases[] = {
         {"jump back to an earlier position", 2, 10, 0},
         {"jump to the position itself", 1, 10, 0},
+        {"a row that jumps to itself", 1, 0, 0},
     };
     for (const Case& c : cases) {
         rivtest::TempDir dir;
@@ -192,6 +195,56 @@ TEST(SongRenderer, LoopingSongsEnd) {
         EXPECT_FALSE(report.message.empty());
         EXPECT_LT(report.frames, uint64_t(44100) * 300) << c.what << ": stops at the loop, not at the time limit";
     }
+}
+
+TEST(SongRenderer, PatternLoopsAndFastRowsAreNotEndlessLoops) {
+    struct Case {
+        const char* what;
+        uint8_t tempo;
+        uint16_t bpm;
+        bool loop;
+    } cases[] = {
+        {"a pattern loop plays its repeats, then the song ends", 6, 125, true},
+        {"rows of one tick at 255 BPM, several in a block", 1, 255, false},
+        {"a pattern loop at one tick a row", 1, 255, true},
+    };
+    for (const Case& c : cases) {
+        rivtest::TempDir dir;
+        Song* s = OneNoteSong();
+        s->SetTempo(c.tempo);
+        s->SetBpm(c.bpm);
+        if (c.loop) {
+            playertest::SetCell(s, 0, 1, 4, kNoteEmpty, 0, kVolumeEmpty, 0x0E, 0x60);
+            playertest::SetCell(s, 0, 1, 8, kNoteEmpty, 0, kVolumeEmpty, 0x0E, 0x63);
+        }
+        RenderRig rig(s);
+        RenderReport report;
+        ASSERT_EQ(SongRenderer::Render(rig.player, dir.file("l").c_str(), RenderOptions(), &report), 0) << c.what;
+        EXPECT_EQ(report.end, RenderReport::End::SongEnd) << c.what;
+        const uint64_t rowFrames = uint64_t(c.tempo) * uint64_t(44100 / (c.bpm * 0.4));
+        const uint64_t rows = 64 + (c.loop ? 3 * 4 : 0);
+        EXPECT_GE(report.frames, rows * rowFrames) << c.what << ": every row and repeat is rendered";
+    }
+}
+
+TEST(SongRenderer, EveryRevisitIsFoundWhateverTheBlock) {
+    // 255 BPM and one tick a row: the first position's last row jumps back to its
+    // own row 3, inside a block; the render stops at the first return.
+    rivtest::TempDir dir;
+    Song* s = OneNoteSong();
+    s->SetTempo(1);
+    s->SetBpm(255);
+    s->SetPatternPosLength(2);
+    s->SetPattern(1, new Pattern());
+    s->SetPatternPosIndex(0, 1);
+    playertest::SetCell(s, 1, 1, 63, kNoteEmpty, 0, kVolumeEmpty, 0x0B, 0);
+    playertest::SetCell(s, 1, 2, 63, kNoteEmpty, 0, kVolumeEmpty, 0x0D, 0x03);
+    RenderRig rig(s);
+    RenderReport report;
+    ASSERT_EQ(SongRenderer::Render(rig.player, dir.file("r").c_str(), RenderOptions(), &report), 0);
+    EXPECT_EQ(report.end, RenderReport::End::Revisit);
+    const uint64_t rowFrames = uint64_t(44100 / (255 * 0.4));
+    EXPECT_LE(report.frames, (64 + 2) * rowFrames + 2 * 1024) << "no second pass";
 }
 
 TEST(SongRenderer, StemsOfAKnownRouting) {

@@ -1,9 +1,12 @@
+// The failed-assertion case needs assert() in every build of this test.
+#undef NDEBUG
+#include <cassert>
+
 #include "platform/fault/FaultGuard.h"
 #include "platform/timer/Timer.h"
 
 #include <gtest/gtest.h>
 
-#include <cassert>
 #include <cfenv>
 #include <atomic>
 #include <csignal>
@@ -69,10 +72,8 @@ void Nothing() { g_sink = 1; }
 
 void CallAbort() { std::abort(); }
 
-// What a failed assert() in a plug-in calls, in any build of this test.
-void FailAnAssertion() {
-    if (g_zero == 0) __assert_fail("block size is a multiple of 8", __FILE__, __LINE__, __func__);
-}
+// What a plug-in built with assertions does.
+void FailAnAssertion() { assert(g_zero != 0 && "block size is a multiple of 8"); }
 
 // Runs fn in a forked child and returns its wait status. The child makes no core file.
 int InChild(const std::function<int()>& fn) {

@@ -8,6 +8,7 @@
 
 #include "engine/core/DirListing.h"
 #include "engine/core/FileStream.h"
+#include "engine/core/Process.h"
 #include "script/ScriptTestHelpers.h"
 #include "script/app/ScriptCommandLine.h"
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "engine/core/Crc32.h"
-#include "engine/core/FileStream.h"
 #include "script/ScriptTestHelpers.h"
 #include "script/core/OVDictionary.h"
 #include "script/core/OVU128.h"

@@ -2,6 +2,7 @@
 // main chunk and in functions, and the registry of scripts that stay loaded.
 #include <gtest/gtest.h>
 
+#include "engine/core/DirListing.h"
 #include "engine/core/FileStream.h"
 #include "script/ScriptTestHelpers.h"
 #include "script/app/AppScriptModule.h"
@@ -116,6 +117,16 @@ TEST_F(ScriptRunTest, WrongArgumentNamesArgumentAndClass) {
 TEST_F(ScriptRunTest, DirectoryOfTheScript) {
     EXPECT_TRUE(Run("function Main() ovDebug:ODS('dir=' .. ovScript:GetPath()) end"));
     EXPECT_TRUE(log.Has("dir=" + dir.path() + "/"));
+}
+
+TEST_F(ScriptRunTest, PathWithoutSlashHasNoDirectory) {
+    WriteScript("plain.ovc", "function Main() ovDebug:ODS('dir=[' .. ovScript:GetPath() .. ']') end");
+    char before[2048];
+    GetCurrentDir(sizeof before, before);
+    ASSERT_TRUE(SetCurrentDir(dir.path().c_str()));
+    EXPECT_TRUE(ExecuteScriptFile(nullptr, "plain.ovc", "Main", nullptr, true));
+    SetCurrentDir(before);
+    EXPECT_TRUE(log.Has("dir=[]"));
 }
 
 TEST_F(ScriptRunTest, NestedRunsAreCapped) {
