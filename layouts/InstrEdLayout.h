@@ -53,7 +53,7 @@ constexpr auto MakeInstrEdRegions() {
     r[at++] = {575, 483 - kEditY, TextW(11), 20, RegionKind::Button, "Octave down"};
     r[at++] = {681, 462 - kEditY, TextW(13), 20, RegionKind::Button, "Halftone up"};
     r[at++] = {681, 483 - kEditY, TextW(13), 20, RegionKind::Button, "Halftone down"};
-    r[at++] = {8, 512 - kEditY, 785, 90, RegionKind::Panel, ""};
+    r[at++] = {8, 512 - kEditY, 785, 88, RegionKind::Panel, ""};
     r[at++] = {736, 408 - kEditY, TextW(6), 20, RegionKind::Button, "Exit"};
     for (int i = 0; i < kInstrEdRows; ++i)
         r[at++] = {kInstrEdValueX, int16_t(kInstrEdRowTextY[i] - kEditY), 80, 16, RegionKind::Label,

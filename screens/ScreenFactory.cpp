@@ -8,6 +8,7 @@
 #include "screens/info/HelpScreens.h"
 #include "screens/instrument/InstrEdScreen.h"
 #include "screens/instrument/InstrFltScreen.h"
+#include "screens/instrument/SampleEdScreen.h"
 
 GScreen* CreateBuiltScreen(ScreenId id) {
     switch (id) {
@@ -20,6 +21,7 @@ GScreen* CreateBuiltScreen(ScreenId id) {
     case ScreenId::Config: return new GConfigPanelScreen();
     case ScreenId::InstrEd: return new (std::nothrow) GInstrEdScreen();
     case ScreenId::InstrFlt: return new (std::nothrow) GInstrFltScreen();
+    case ScreenId::SampleEd: return new (std::nothrow) GSampleEdScreen();
     default: return nullptr;
     }
 }

@@ -10,7 +10,7 @@ constexpr int kPianoKeyCount = 96;
 constexpr int kPianoWhiteKeys = 56;
 constexpr int kPianoTop = 512;
 constexpr int kPianoBlackBottom = 567;
-constexpr int kPianoWhiteBottom = 602;
+constexpr int kPianoWhiteBottom = 599;  // the frame's last row
 
 struct PianoKey {
     int16_t left, top, right, bottom;   // inclusive, as the widgets test them

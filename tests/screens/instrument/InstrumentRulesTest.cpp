@@ -39,7 +39,7 @@ TEST(PianoKeys, EveryPointOfTheKeyboardHitsTheKeyItsPictureShows) {
         {"C-1: white keys overlap, the lower wins", 106, 590, 11},
         {"C-1", 110, 590, 12},
         {"A#7, the last black key", 17 + 14 * 54, 530, 94},
-        {"B-7, the last key", 790, 600, 95},
+        {"B-7, the last key", 790, 599, 95},
         {"above the keyboard", 100, 511, -1},
         {"right of the keyboard", 794, 590, -1},
         {"left of the keyboard", 7, 590, -1},
