@@ -146,24 +146,11 @@ void GSampleEdScreen::DrawOverlay() {
         video.DrawLine(0, kRightCentre, kWaveLastColumn, kRightCentre, colour);
     }
     static int32_t left[kWaveColumns][2], right[kWaveColumns][2];
-    if (IsShortSample(length, s->GetChannels())) {
-        if (!stereo) {
-            for (uint32_t i = 0; i < length; ++i) {
-                left[i][0] = int32_t(i);
-                left[i][1] = WaveY(v[i], kMonoCentre);
-            }
-            video.DrawPolyline(left, int(length), colour);
-            return;
-        }
-        const uint32_t frames = length / 2;
-        const int n = frames >= 2 ? int(frames - 2) : 0;
-        for (int f = 0; f < n; ++f) {
-            left[f][0] = right[f][0] = f;
-            left[f][1] = WaveY(v[2 * f], kLeftCentre);
-            right[f][1] = WaveY(v[2 * f + 1], kRightCentre);
-        }
+    const bool shortSample = IsShortSample(length, s->GetChannels());
+    if (shortSample) {
+        const int n = WavePoints(v, length, s->GetChannels(), left, right);
         video.DrawPolyline(left, n, colour);
-        video.DrawPolyline(right, n, colour);
+        if (stereo) video.DrawPolyline(right, n, colour);
         return;
     }
     if (c.player && c.editor) {
@@ -184,23 +171,9 @@ void GSampleEdScreen::DrawOverlay() {
             }
         }
     }
-    if (!stereo) {
-        for (int i = 0; i < kWaveColumns; ++i) {
-            left[i][0] = i;
-            left[i][1] = WaveY(v[uint64_t(i) * length / kWaveColumns], kMonoCentre);
-        }
-        video.DrawPolyline(left, kWaveColumns, colour);
-        return;
-    }
-    const uint64_t frames = length / 2 >= 2 ? length / 2 - 2 : 0;
-    for (int i = 0; i < kWaveColumns; ++i) {
-        const uint64_t f = uint64_t(i) * frames / kWaveColumns;
-        left[i][0] = right[i][0] = i;
-        left[i][1] = WaveY(v[2 * f], kLeftCentre);
-        right[i][1] = WaveY(v[2 * f + 1], kRightCentre);
-    }
-    video.DrawPolyline(left, kWaveColumns, colour);
-    video.DrawPolyline(right, kWaveColumns, colour);
+    const int n = WavePoints(v, length, s->GetChannels(), left, right);
+    video.DrawPolyline(left, n, colour);
+    if (stereo) video.DrawPolyline(right, n, colour);
 }
 
 void GSampleEdScreen::Update() {

@@ -63,6 +63,43 @@ int WaveY(float s, int centre) {
     return int(y);
 }
 
+int WavePoints(const float* v, uint32_t length, int channels, int32_t left[][2], int32_t right[][2]) {
+    if (!v || length == 0) return 0;
+    const bool stereo = channels == 2;
+    if (IsShortSample(length, channels)) {
+        if (!stereo) {
+            for (uint32_t i = 0; i < length; ++i) {
+                left[i][0] = int32_t(i);
+                left[i][1] = WaveY(v[i], kMonoCentre);
+            }
+            return int(length);
+        }
+        const uint32_t frames = length / 2;
+        const int n = frames >= 2 ? int(frames - 2) : 0;
+        for (int f = 0; f < n; ++f) {
+            left[f][0] = right[f][0] = f;
+            left[f][1] = WaveY(v[2 * f], kLeftCentre);
+            right[f][1] = WaveY(v[2 * f + 1], kRightCentre);
+        }
+        return n;
+    }
+    if (!stereo) {
+        for (int i = 0; i < kWaveColumns; ++i) {
+            left[i][0] = i;
+            left[i][1] = WaveY(v[uint64_t(i) * length / kWaveColumns], kMonoCentre);
+        }
+        return kWaveColumns;
+    }
+    const uint64_t frames = length / 2 >= 2 ? length / 2 - 2 : 0;
+    for (int i = 0; i < kWaveColumns; ++i) {
+        const uint64_t f = uint64_t(i) * frames / kWaveColumns;
+        left[i][0] = right[i][0] = i;
+        left[i][1] = WaveY(v[2 * f], kLeftCentre);
+        right[i][1] = WaveY(v[2 * f + 1], kRightCentre);
+    }
+    return kWaveColumns;
+}
+
 void SelectionStep(Sample& s, uint32_t& anchor, uint32_t position, bool first, bool left, bool right) {
     if (right) {
         s.m_bSelActive = 0;

@@ -31,6 +31,11 @@ uint32_t LoopPosition(int x, uint32_t length, int channels);
 // The y of value s around centre, held inside the panel.
 int WaveY(float s, int centre);
 
+// The polyline points of a sample: one per value or frame of a short sample,
+// else 800 columns sampled by index (never a pass over all values). Right is
+// filled for stereo. Returns the number of points.
+int WavePoints(const float* values, uint32_t length, int channels, int32_t left[][2], int32_t right[][2]);
+
 // One step of the mouse selection: the first call of a press with the left
 // button anchors it, the right button clears it; later calls select from the
 // anchor to the mouse, in either direction.
