@@ -67,7 +67,7 @@ void DrawMarker(GVideo& video, int column, uint32_t bmp) {
     const int left = column - kMarkerLeft;
     if (left >= kWaveColumns || left + kMarkerW <= 0) return;
     if (left < 0) video.DrawSurfaceStrip(0, kWaveTop, -left, kMarkerW + left, surface);
-    else if (left + kMarkerW > kWaveColumns) video.DrawSurfacePart(left, kWaveTop, kWaveColumns - left, kWaveBottom - kWaveTop + 2, surface, false);
+    else if (left + kMarkerW > kWaveColumns) video.DrawSurfacePart(left, kWaveTop, kWaveColumns - left, kWaveBottom - kWaveTop + 2, surface, true);
     else video.DrawSurface(left, kWaveTop, surface);
 }
 
