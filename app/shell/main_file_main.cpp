@@ -1,11 +1,15 @@
 // Rivuved: the music tracker.
 #include <string>
 
-#include "app/gui/ScreenRegistry.h"
+#include "app/shell/AppGlobals.h"
 #include "app/shell/Application.h"
-#include "screens/ScreenFactory.h"
+#include "screens/ScreenContext.h"
 #include "script/app/ScriptCommandLine.h"
 #include "toolkit/script/ScriptGUIRoot.h"
+
+namespace {
+ScreenContext ProgramScreenContext() { return {m_pMain, m_pSndPlayer, m_pVideo, m_pConfig, m_pScreenManager}; }
+}  // namespace
 
 int main(int argc, char** argv) {
     if (IsScriptCommandLine(argc, argv)) {
@@ -18,6 +22,6 @@ int main(int argc, char** argv) {
         if (i > 1) commandLine += ' ';
         commandLine += argv[i];
     }
-    SetEditorScreenFactory(CreateBuiltScreen);
+    InstallEditorScreens(ProgramScreenContext);
     return WinMain(nullptr, nullptr, commandLine.c_str(), 1);
 }
