@@ -166,7 +166,18 @@ void SndEngine::RenderPieceChannels(uint32_t o, uint32_t n) {
     CpuBegin(kCpuVoices);
     for (int set = 0; set < 2; ++set) {
         const ChannelSet c = Channels(set);
-        for (int i = 0; i < c.count; ++i) RenderChannel(c.Buffer(i) + 2 * o, c.channels[i], i, c.fading, n);
+        for (int i = 0; i < c.count; ++i) {
+            const MixChannel* ch = c.channels[i];
+            // A voice that neither sounds nor fades renders nothing (its buffer is not read).
+            bool silent = !ch->m_bSounding;
+            for (int k = 0; silent && k < ch->m_nVoices && k < kMaxVoices; ++k)
+                silent = ch->m_voices[k].m_nFadeFrames == 0;
+            if (silent) {
+                c.fading[i] = 0;
+                continue;
+            }
+            RenderChannel(c.Buffer(i) + 2 * o, c.channels[i], i, c.fading, n);
+        }
     }
     CpuEnd(kCpuVoices);
 
