@@ -1,7 +1,19 @@
 #include "screens/ScreenFactory.h"
 
+#include "screens/info/AboutScreen.h"
+#include "screens/info/ConfigScreen.h"
+#include "screens/info/FunScreens.h"
+#include "screens/info/HelpScreens.h"
+
 GScreen* CreateBuiltScreen(ScreenId id) {
     switch (id) {
+    case ScreenId::Help: return new GHelpTextScreen();
+    case ScreenId::SongInfo: return new GSongInfoTextScreen();
+    case ScreenId::About: return new GAboutTunnelScreen();
+    case ScreenId::CpuScan: return new GCpuScanTableScreen();
+    case ScreenId::FunVis: return new GFunVisHostScreen();
+    case ScreenId::FunGame: return new GFunGameHostScreen();
+    case ScreenId::Config: return new GConfigPanelScreen();
     default: return nullptr;
     }
 }

@@ -48,6 +48,7 @@ public:
     // --- accessors: getters read the current copy, setters write the next ---
     bool IsEditMode() const { return editMode != 0; }
     void ToggleEditMode() { editModeNext = !editModeNext; }
+    int32_t GetCursorChannel() const { return cursorChannel; }
     int16_t GetCursorColumn() const { return int16_t(cursorColumn); }
     uint16_t GetCellInstrument() const { return cellInstrument; }
     uint16_t GetCellVolume() const { return cellVolume; }

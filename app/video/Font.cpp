@@ -2,7 +2,17 @@
 
 #include <cstring>
 
+namespace {
+GFont::TextRecorder g_recorder = nullptr;
+}
+
 GFont::GFont() : m_glyphs(new Glyph[256]) {}
+
+void GFont::SetTextRecorder(TextRecorder recorder) { g_recorder = recorder; }
+
+void GFont::Record(int x, int y, const void* text, size_t count, uint32_t colour) const {
+    if (g_recorder) g_recorder(*this, x, y, static_cast<const char*>(text), count, colour);
+}
 
 GFont::~GFont() { delete[] m_glyphs; }
 
@@ -92,6 +102,7 @@ void GFont::DrawText(int x, int y, const char* text) {
     if (m_disabled || !text) return;
     const size_t n = std::strlen(text);
     const auto* t = reinterpret_cast<const uint8_t*>(text);
+    Record(x, y, t, n, m_colour);
     DrawRun(x + 2, y + 1, t, n, 0);
     DrawRun(x, y, t, n, m_colour);
 }
@@ -100,6 +111,7 @@ void GFont::DrawTextColour(int x, int y, uint32_t colour, const char* text) {
     if (m_disabled || !text) return;
     const size_t n = std::strlen(text);
     const auto* t = reinterpret_cast<const uint8_t*>(text);
+    Record(x, y, t, n, colour);
     if (colour != 0) DrawRun(x + 2, y + 1, t, n, 0);
     DrawRun(x, y, t, n, colour);
 }
@@ -111,6 +123,7 @@ void GFont::DrawTextClipped(int x, int y, unsigned maxChars, char* text, uint32_
     const uint32_t c = colour != 0 ? colour : m_colour;
     const auto* t = reinterpret_cast<const uint8_t*>(text);
     // Same as drawing the cut string with DrawTextColour, without touching it.
+    Record(x, y, t, n, c);
     if (c != 0) DrawRun(x + 2, y + 1, t, n, 0);
     DrawRun(x, y, t, n, c);
 }
@@ -130,6 +143,7 @@ void GFont::DrawScrollingText(int x, int y, uint32_t* state, unsigned maxChars, 
         *state = (*state & 0x8000001Fu) | (start << 5);
     }
     const auto* t = reinterpret_cast<const uint8_t*>(text) + start;
+    Record(x, y, t, maxChars, m_colour);
     DrawRun(x + 2, y + 1, t, maxChars, 0);
     DrawRun(x, y, t, maxChars, m_colour);
     if (*state & 0x80000000u) {
@@ -142,6 +156,7 @@ void GFont::DrawScrollingText(int x, int y, uint32_t* state, unsigned maxChars, 
 
 void GFont::BlitGlyphs(int x, int y, const uint8_t* glyphs, unsigned count, uint32_t colour) {
     if (m_disabled) return;
+    Record(x, y, glyphs, count, colour);
     DrawRun(x, y, glyphs, count, colour);
 }
 

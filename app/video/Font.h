@@ -52,11 +52,17 @@ public:
     void BlitGlyphs(int x, int y, const uint8_t* glyphs, unsigned count, uint32_t colour);
 
     const Glyph& GlyphOf(uint8_t g) const { return m_glyphs[g]; }
+
+    // Sees every text a font draws (the characters and colour of the call,
+    // not its shadow), while the fonts are enabled; null (the default) for none.
+    using TextRecorder = void (*)(const GFont& font, int x, int y, const char* text, size_t count, uint32_t colour);
+    static void SetTextRecorder(TextRecorder recorder);
     int AdvancePixels() const { return m_advancePixels; }
 
 private:
     void DrawRun(int x, int y, const uint8_t* text, size_t count, uint32_t colour);
     void DrawChar(int x, int y, uint8_t g, uint32_t colour);
+    void Record(int x, int y, const void* text, size_t count, uint32_t colour) const;
 
     Glyph* m_glyphs;
     uint8_t* m_target = nullptr;

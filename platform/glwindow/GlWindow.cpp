@@ -104,6 +104,8 @@ bool InitGlVideo() {
     return g_videoState == 1;
 }
 
+bool IsGlVideoRunning() { return g_videoState == 1; }
+
 std::unique_ptr<GlWindow> GlWindow::Create(const std::string& title, int clientWidth, int clientHeight,
                                            const Options& options, std::string* error) {
     auto fail = [&](const char* what) {
@@ -131,6 +133,8 @@ std::unique_ptr<GlWindow> GlWindow::Create(const std::string& title, int clientW
     SDL_GLContext ctx = SDL_GL_CreateContext(w);
     if (!ctx) return fail("OpenGL context");
     win->m_context = ctx;
+    // Frames are drawn on demand: a swap does not wait for the display.
+    SDL_GL_SetSwapInterval(0);
     SDL_GL_MakeCurrent(w, nullptr);
     SDL_SetWindowData(w, kGlWindowKey, win.get());
     if (options.owner && options.owner->m_window) SDL_SetWindowModalFor(w, options.owner->m_window);

@@ -84,6 +84,8 @@ struct GlEvent {
 
 // Starts SDL's video and event subsystems once.
 bool InitGlVideo();
+// True once they run (a window was made, or InitGlVideo succeeded).
+bool IsGlVideoRunning();
 // Takes the next event; false when the queue holds none of ours.
 bool PollGlEvent(GlEvent* out);
 // Blocks until an event arrives or timeoutMs passed (< 0: no limit); false on time-out.

@@ -15,7 +15,7 @@ constexpr const char* kScriptOption = "--script";
 
 bool IsScriptCommandLine(int argc, char** argv) { return argc >= 2 && std::strcmp(argv[1], kScriptOption) == 0; }
 
-int RunScriptCommandLine(int argc, char** argv) {
+int RunScriptCommandLine(int argc, char** argv, GUIManager* root) {
     if (argc < 3 || argc > 4) {
         std::fprintf(stderr, "usage: %s %s FILE [FUNCTION]\n", argc > 0 ? argv[0] : "Rivuved", kScriptOption);
         return 1;
@@ -25,7 +25,7 @@ int RunScriptCommandLine(int argc, char** argv) {
     ODSHookListener listener(true);
     ScriptLogListener* previous = GetScriptLogListener();
     SetScriptLogListener(&listener);
-    StartScriptHost();
+    StartScriptHost(root);
     ScriptRunReport report;
     const bool ran = ExecuteScriptFile(nullptr, file, function, nullptr, true, &report);
     StopScriptHost();

@@ -5,4 +5,6 @@
 bool IsScriptCommandLine(int argc, char** argv);
 // Runs FILE (and FUNCTION when given) with every error and warning on stderr;
 // 0 when the file loaded, its main chunk ran and FUNCTION ran without error, else 1.
-int RunScriptCommandLine(int argc, char** argv);
+// root (not owned) is the GUI root the run's loop waits through; null: none.
+class GUIManager;
+int RunScriptCommandLine(int argc, char** argv, GUIManager* root = nullptr);

@@ -309,9 +309,7 @@ void GUISlider::OnEvent(GUIScreen& screen, int32_t code, const GUIData* data) {
 // Oscil
 
 void GUIOscil::InitKind() {
-    m_count = 0;
-    m_data = nullptr;
-    m_keepAlive.reset();
+    m_samples.reset();
     m_enabled = true;
     m_pressed = false;
     Register(kOscilTable);
@@ -320,15 +318,7 @@ void GUIOscil::InitKind() {
 bool GUIOscil::SetProperty(int32_t id, const GUIData* index, const GUIData* value) {
     switch (id) {
     case kOscilData:
-        if (value && value->type == GUIDataType::FloatArray) {
-            m_data = value->floats;
-            m_count = value->floats ? value->count : 0;
-            m_keepAlive = value->keepAlive;
-        } else {
-            m_data = nullptr;
-            m_count = 0;
-            m_keepAlive.reset();
-        }
+        m_samples = value && value->type == GUIDataType::FloatArray ? value->floats : nullptr;
         SetDirty(true);
         return true;
     case kOscilEnabled:

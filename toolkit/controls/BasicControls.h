@@ -104,16 +104,14 @@ public:
     std::unique_ptr<GUIData> GetProperty(int32_t id, const GUIData* index) override;
     void OnEvent(GUIScreen& screen, int32_t code, const GUIData* data) override;
     bool IsEnabled() const { return m_enabled; }
-    int32_t Count() const { return m_count; }
-    const float* Data() const { return m_data; }
+    int32_t Count() const { return m_samples && m_samples->Data() ? m_samples->Count() : 0; }
+    const float* Data() const { return m_samples ? m_samples->Data() : nullptr; }
 
 protected:
     void InitKind() override;
 
 private:
-    int32_t m_count = 0;
-    const float* m_data = nullptr;
-    std::shared_ptr<const void> m_keepAlive;  // the array the samples belong to
+    std::shared_ptr<const GUIFloatSource> m_samples;  // held: the array stays while shown
     bool m_enabled = true;
     bool m_pressed = false;
 };

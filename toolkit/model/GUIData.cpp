@@ -54,12 +54,27 @@ std::unique_ptr<GUIData> GUIData::PointFloat(int32_t x, int32_t y, float f) {
     d->f = f;
     return d;
 }
-std::unique_ptr<GUIData> GUIData::FloatArray(const float* data, int32_t count, std::shared_ptr<const void> keepAlive) {
+std::unique_ptr<GUIData> GUIData::FloatArray(std::shared_ptr<const GUIFloatSource> source) {
     auto d = Make(GUIDataType::FloatArray);
-    d->floats = data;
-    d->count = data && count > 0 ? count : 0;
-    d->keepAlive = std::move(keepAlive);
+    d->floats = std::move(source);
     return d;
+}
+
+namespace {
+class FixedFloats final : public GUIFloatSource {
+public:
+    FixedFloats(const float* data, int32_t count) : m_data(data), m_count(data && count > 0 ? count : 0) {}
+    const float* Data() const override { return m_data; }
+    int32_t Count() const override { return m_count; }
+
+private:
+    const float* m_data;
+    int32_t m_count;
+};
+}  // namespace
+
+std::unique_ptr<GUIData> GUIData::FloatArray(const float* data, int32_t count) {
+    return FloatArray(data ? std::make_shared<FixedFloats>(data, count) : nullptr);
 }
 std::unique_ptr<GUIData> GUIData::Action(int32_t index, std::string name) {
     auto d = Make(GUIDataType::Action);

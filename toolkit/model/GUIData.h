@@ -19,6 +19,15 @@ enum class GUIDataType : int32_t {
     NoValue = 8,
 };
 
+// The samples of a FloatArray value, read each time they are used, so storage
+// that its owner replaces is never read through an old pointer.
+class GUIFloatSource {
+public:
+    virtual ~GUIFloatSource() = default;
+    virtual const float* Data() const = 0;
+    virtual int32_t Count() const = 0;
+};
+
 // The script-visible name of a type ("Vector2" .. "Int"), null for the others.
 const char* GUIDataTypeName(GUIDataType type);
 
@@ -32,10 +41,10 @@ public:
     static std::unique_ptr<GUIData> Int(int32_t i);
     static std::unique_ptr<GUIData> Float(float f);
     static std::unique_ptr<GUIData> PointFloat(int32_t x, int32_t y, float f);
-    // The elements stay the caller's; keepAlive (may be null) holds whatever
-    // owns them for as long as a copy of it is kept.
-    static std::unique_ptr<GUIData> FloatArray(const float* data, int32_t count,
-                                               std::shared_ptr<const void> keepAlive = nullptr);
+    // Whoever keeps a copy of the source keeps the samples alive.
+    static std::unique_ptr<GUIData> FloatArray(std::shared_ptr<const GUIFloatSource> source);
+    // A fixed block that stays the caller's while it is shown.
+    static std::unique_ptr<GUIData> FloatArray(const float* data, int32_t count);
     static std::unique_ptr<GUIData> Action(int32_t index, std::string name);
 
     GUIDataType type = GUIDataType::NoValue;
@@ -46,9 +55,7 @@ public:
     std::string text;           // String; the action name of an Action
     int32_t actionIndex = -1;   // Action
     std::vector<std::unique_ptr<GUIData>> params;  // Action
-    const float* floats = nullptr;                 // FloatArray
-    int32_t count = 0;
-    std::shared_ptr<const void> keepAlive;
+    std::shared_ptr<const GUIFloatSource> floats;  // FloatArray; null: no samples
 };
 
 }  // namespace tk

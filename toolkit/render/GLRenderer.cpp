@@ -127,6 +127,7 @@ GLRenderer::~GLRenderer() {
 bool GLRenderer::BeginFrame(int32_t clientWidth, int32_t clientHeight) {
     if (!m_window.MakeCurrent()) return false;
     m_inFrame = true;
+    m_sizeChanged = clientWidth != m_frameWidth || clientHeight != m_frameHeight;
     m_frameWidth = clientWidth;
     m_frameHeight = clientHeight;
     glViewport(0, 0, clientWidth, clientHeight);
@@ -192,37 +193,37 @@ void GLRenderer::DrawPanel(const Rect& rect, uint32_t fill, uint32_t border, flo
         glDisable(GL_TEXTURE_2D);
         PixelCentreView();
     }
-    float inset = 0.0f;
-    if (Alpha(border) != 0) {
-        Blend(Alpha(border) < 255);
-        blended = Alpha(border) < 255;
-        Colour(border);
-        glBegin(GL_LINE_STRIP);
-        glVertex2f(x0, y0);
-        glVertex2f(x0, y1);
-        glVertex2f(x1, y1);
-        glVertex2f(x1, y0);
-        glVertex2f(x0, y0);
-        glEnd();
-        inset = 1.0f;
-    }
-    if (bevel != 0.0f) {
-        Blend(true);
-        blended = true;
-        const GLubyte a = GLubyte(std::lround(std::fmin(std::fabs(bevel), 1.0f) * 255.0f));
-        const GLubyte lightA = bevel > 0 ? 255 : 0, darkB = bevel > 0 ? 0 : 255;
-        const float i = inset;
-        glColor4ub(lightA, lightA, lightA, a);
-        glBegin(GL_LINE_STRIP);
-        glVertex2f(x0 + i, y1 - i);
-        glVertex2f(x0 + i, y0 + i);
-        glVertex2f(x1 - i, y0 + i);
-        glEnd();
-        glColor4ub(darkB, darkB, darkB, a);
-        glBegin(GL_LINE_STRIP);
-        glVertex2f(x1 - i, y0 + i);
-        glVertex2f(x1 - i, y1 - i);
-        glVertex2f(x0 + i, y1 - i);
+    // The border and the bevel strips go out as one batch of lines; an opaque
+    // border blends to itself.
+    const bool hasBorder = Alpha(border) != 0;
+    if (hasBorder || bevel != 0.0f) {
+        const bool blend = bevel != 0.0f || Alpha(border) < 255;
+        Blend(blend);
+        blended = blend;
+        glBegin(GL_LINES);
+        if (hasBorder) {
+            Colour(border);
+            const float pts[5][2] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
+            for (int k = 0; k < 4; ++k) {
+                glVertex2f(pts[k][0], pts[k][1]);
+                glVertex2f(pts[k + 1][0], pts[k + 1][1]);
+            }
+        }
+        if (bevel != 0.0f) {
+            const float i = hasBorder ? 1.0f : 0.0f;
+            const GLubyte a = GLubyte(std::lround(std::fmin(std::fabs(bevel), 1.0f) * 255.0f));
+            const GLubyte first = bevel > 0 ? 255 : 0, second = bevel > 0 ? 0 : 255;
+            glColor4ub(first, first, first, a);
+            glVertex2f(x0 + i, y1 - i);
+            glVertex2f(x0 + i, y0 + i);
+            glVertex2f(x0 + i, y0 + i);
+            glVertex2f(x1 - i, y0 + i);
+            glColor4ub(second, second, second, a);
+            glVertex2f(x1 - i, y0 + i);
+            glVertex2f(x1 - i, y1 - i);
+            glVertex2f(x1 - i, y1 - i);
+            glVertex2f(x0 + i, y1 - i);
+        }
         glEnd();
     }
     if (blended) Blend(false);
@@ -247,25 +248,30 @@ void GLRenderer::SetClipRect(int32_t, int32_t windowHeight, const Rect& rect) {
 
 void GLRenderer::DrawText(Point pos, std::string_view text, uint32_t colour, bool outline) {
     if (!m_font.IsLoaded() || text.empty()) return;
-    if (outline || colour == kOutlinedTextColour) {
-        static const Point kOffsets[8] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}, {1, 0}, {0, 1}, {0, -1}, {-1, 0}};
-        for (const Point& o : kOffsets) DrawTextOnce(Point{pos.x + o.x, pos.y + o.y}, text, kOutlineColour);
-    }
-    DrawTextOnce(pos, text, colour);
-}
-
-void GLRenderer::DrawTextOnce(Point pos, std::string_view text, uint32_t colour) {
+    // One texture binding and one batch of quads per string, the outline first.
     Blend(true);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, m_fontTexture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBegin(GL_QUADS);
+    if (outline || colour == kOutlinedTextColour) {
+        static const Point kOffsets[8] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}, {1, 0}, {0, 1}, {0, -1}, {-1, 0}};
+        Colour(kOutlineColour);
+        for (const Point& o : kOffsets) TextQuads(Point{pos.x + o.x, pos.y + o.y}, text);
+    }
     Colour(colour);
+    TextQuads(pos, text);
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+    Blend(false);
+}
+
+void GLRenderer::TextQuads(Point pos, std::string_view text) {
     const int32_t P = m_font.CellSize();
     const float cell = 1.0f / float(kFontGridCells);
     int32_t pen = pos.x;
     const float y0 = float(pos.y - m_font.Top());
     const float y1 = y0 + float(P - 1);
-    glBegin(GL_QUADS);
     for (char ch : text) {
         const int k = GUIFont::GlyphIndex(uint8_t(ch));
         const float s0 = float(k / kFontGridCells) * cell;
@@ -283,9 +289,6 @@ void GLRenderer::DrawTextOnce(Point pos, std::string_view text, uint32_t colour)
         glVertex2f(x1, y0);
         pen += m_font.Advance(uint8_t(ch));
     }
-    glEnd();
-    glDisable(GL_TEXTURE_2D);
-    Blend(false);
 }
 
 }  // namespace tk

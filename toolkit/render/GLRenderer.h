@@ -24,6 +24,7 @@ public:
     void DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) override;
     void SetClipRect(int32_t windowWidth, int32_t windowHeight, const Rect& rect) override;
     void DrawText(Point pos, std::string_view text, uint32_t colour, bool outline) override;
+    bool WantsAnotherFrame() const override { return m_sizeChanged; }
     const GUIFont& Font() const override { return m_font; }
     const GUITexture* Texture(TextureSlot slot) const override { return m_textures[size_t(slot)].get(); }
 
@@ -33,13 +34,15 @@ public:
 
 private:
     explicit GLRenderer(plat::GlWindow& window) : m_window(window) {}
-    void DrawTextOnce(Point pos, std::string_view text, uint32_t colour);
+    // The quads of one string, inside a begun batch.
+    void TextQuads(Point pos, std::string_view text);
     plat::GlWindow& m_window;
     GUIFont m_font;
     uint32_t m_fontTexture = 0;
     std::array<std::unique_ptr<GUITexture>, 4> m_textures;
     bool m_inFrame = false;
     int32_t m_frameWidth = 0, m_frameHeight = 0;
+    bool m_sizeChanged = false;
     std::vector<uint8_t>* m_frameCopy = nullptr;
 };
 

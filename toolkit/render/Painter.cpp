@@ -5,6 +5,10 @@
 
 namespace tk {
 
+namespace {
+constexpr uint32_t kScreenFill = 0xFF808080;  // a screen that is not selected
+}  // namespace
+
 void GUIPainter::SetClip(const GUIControl& control, const GUIScreen& screen, PaintContext& ctx) {
     const Rect& r = control.GetRect();
     const Rect& s = screen.Current();
@@ -35,7 +39,7 @@ void GUIScreenPainter::SetClip(const GUIScreen& screen, PaintContext& ctx) {
 
 void GUIScreenPainter::Draw(const GUIScreen& screen, PaintContext& ctx) {
     const Rect& s = screen.Current();
-    ctx.renderer.DrawPanel(Rect{0, 0, s.w, s.h}, screen.IsSelected() ? ctx.theme.selectedFill : 0xFF808080,
+    ctx.renderer.DrawPanel(Rect{0, 0, s.w, s.h}, screen.IsSelected() ? ctx.theme.selectedFill : kScreenFill,
                            ctx.theme.borderColour, ctx.theme.bevel, ctx.renderer.Texture(TextureSlot::Default));
 }
 

@@ -29,6 +29,7 @@ constexpr const char* kDefaultTexture3File = "Data/Textures/Default3.tga";
 constexpr const char* kBackgroundFile = "Data/bground.tga";
 
 constexpr uint32_t kOutlineColour = 0xFF303030;
+constexpr uint32_t kBackgroundWash = 0xB0000000;
 constexpr uint32_t kOutlinedTextColour = 0xFFFFFFFF;  // text in this colour is always outlined
 
 // The viewport of SetClipRect for rect in a window windowHeight high:
@@ -50,12 +51,16 @@ public:
     virtual void SetClipRect(int32_t windowWidth, int32_t windowHeight, const Rect& rect) = 0;
     virtual void DrawText(Point pos, std::string_view text, uint32_t colour, bool outline) = 0;
 
+    // True after a frame that a changed window size may have drawn into a
+    // stale buffer: the window is drawn once more.
+    virtual bool WantsAnotherFrame() const { return false; }
+
     virtual const GUIFont& Font() const = 0;
     virtual const GUITexture* Texture(TextureSlot slot) const = 0;
 
     // The translucent wash under a window's screens.
     void DrawBackground(int32_t clientWidth, int32_t clientHeight) {
-        DrawPanel(Rect{0, 0, clientWidth, clientHeight}, 0xB0000000, 0, 1.0f, nullptr);
+        DrawPanel(Rect{0, 0, clientWidth, clientHeight}, kBackgroundWash, 0, 1.0f, nullptr);
     }
 };
 

@@ -41,14 +41,31 @@ GUIWindow* GUIManager::FindWindow(const std::string& name) const {
 bool GUIManager::Wait(int timeoutMs) {
     plat::GlEvent e;
     if (!plat::WaitGlEvent(&e, timeoutMs)) return false;
-    DispatchGlEvent(e);
-    while (plat::PollGlEvent(&e)) DispatchGlEvent(e);
+    Handle(e);
+    while (plat::PollGlEvent(&e)) Handle(e);
     return true;
+}
+
+void GUIManager::Handle(const plat::GlEvent& e) {
+    if (e.kind == plat::GlEventKind::Quit) m_quitRequested = true;
+    else DispatchGlEvent(e);
+}
+
+bool GUIManager::TakeQuitRequest() {
+    const bool q = m_quitRequested;
+    m_quitRequested = false;
+    return q;
 }
 
 void GUIManager::Update() {
     for (const GUIRef<GUIWindow>& w : RefCopy(m_windows))
         if (w->GetManager() == this && w->NeedsRedraw()) w->Paint();
+}
+
+bool GUIManager::AnyRedrawPending() const {
+    for (const GUIWindow* w : m_windows)
+        if (w->NeedsRedraw()) return true;
+    return false;
 }
 
 bool DispatchGlEvent(const plat::GlEvent& e) {

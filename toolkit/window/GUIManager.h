@@ -44,14 +44,22 @@ public:
     // timeoutMs passes, < 0: no limit), then dispatches every waiting event.
     // True when anything arrived.
     bool Wait(int timeoutMs);
+    // One system event: to its window; a request to end the program is kept.
+    void Handle(const plat::GlEvent& event);
+    // True once after the system asked the program to end (SIGTERM, say).
+    bool TakeQuitRequest();
+
     // Redraws each listed window whose redraw mark is set.
     void Update();
+    // True when a listed window waits to be drawn.
+    bool AnyRedrawPending() const;
 
 private:
     std::unique_ptr<GUIBackend> m_backend;
     std::vector<GUIWindow*> m_windows;
     CaptionTranslator* m_translator = nullptr;
     GUITheme m_theme;
+    bool m_quitRequested = false;
 };
 
 // Hands one system event to the toolkit window it belongs to. False when no

@@ -343,6 +343,7 @@ void GUIWindow::Paint() {
     }
     m_renderer->EndFrame();
     ClearRedraw();
+    if (m_renderer->WantsAnotherFrame()) m_needsRedraw = true;
 }
 
 }  // namespace tk

@@ -242,16 +242,21 @@ TEST_F(ControlEventsTest, OscilClicksAndItsArrayStaysAlive) {
     o->SetProperty(o->FindProperty("Enabled"), nullptr, GUIData::Bool(false).get());
     Click(10, 10);
     EXPECT_EQ(runner.Names(), (std::vector<std::string>{"Down", "Up"}));
-    auto samples = std::make_shared<std::vector<float>>(64, 0.5f);
-    std::weak_ptr<std::vector<float>> watch = samples;
-    {
-        auto value = GUIData::FloatArray(samples->data(), 64, samples);
-        o->SetProperty(o->FindProperty("Data"), nullptr, value.get());
-    }
+    struct Growing : GUIFloatSource {
+        const float* Data() const override { return v.data(); }
+        int32_t Count() const override { return int32_t(v.size()); }
+        std::vector<float> v = std::vector<float>(64, 0.5f);
+    };
+    auto samples = std::make_shared<Growing>();
+    std::weak_ptr<Growing> watch = samples;
+    o->SetProperty(o->FindProperty("Data"), nullptr, GUIData::FloatArray(samples).get());
+    EXPECT_EQ(o->Count(), 64);
+    // New storage behind the same array is what the control reads next.
+    samples->v.assign(4096, -0.25f);
+    EXPECT_EQ(o->Count(), 4096);
+    EXPECT_EQ(o->Data()[4095], -0.25f);
     samples.reset();
     EXPECT_FALSE(watch.expired());
-    EXPECT_EQ(o->Count(), 64);
-    EXPECT_EQ(o->Data()[63], 0.5f);
     EXPECT_EQ(o->GetProperty(o->FindProperty("Data"), nullptr), nullptr);
     o->SetProperty(o->FindProperty("Data"), nullptr, GUIData::FloatArray(nullptr, 0).get());
     EXPECT_TRUE(watch.expired());

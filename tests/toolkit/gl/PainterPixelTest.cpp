@@ -98,7 +98,6 @@ protected:
 };
 
 TEST_F(PainterPixelTest, PanelsFillTheirRectanglesInTheirColours) {
-    const GUITheme& theme = manager->Theme();
     Add("Section", {20, 20, 60, 40});
     auto* box = static_cast<GUICheckBox*>(Add("CheckBox", {100, 20, 20, 20}));
     box->SetProperty(box->FindProperty("Checked"), nullptr, GUIData::Bool(true).get());
@@ -111,7 +110,6 @@ TEST_F(PainterPixelTest, PanelsFillTheirRectanglesInTheirColours) {
     EXPECT_GT(mid.b, mid.r);
     // The slider's track is black.
     EXPECT_TRUE(Near(At(120, 110), 0xFF000000, 8));
-    (void)theme;
 }
 
 TEST_F(PainterPixelTest, CaptionsPutInkInsideTheirControls) {

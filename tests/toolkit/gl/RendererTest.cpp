@@ -28,6 +28,20 @@ TEST_F(RendererTest, AnOpaquePanelFillsItsRectangleOnly) {
     EXPECT_EQ(At(px, 41, 61), (Pixel{255, 255, 255}));
 }
 
+TEST_F(RendererTest, TheBevelSitsOnTheEdgeOrOnePixelInsideABorder) {
+    ASSERT_TRUE(renderer->BeginFrame(width, height));
+    renderer->Clear();
+    renderer->DrawPanel(Rect{10, 10, 40, 20}, 0xFF000000, 0, 1.0f, nullptr);
+    renderer->DrawPanel(Rect{10, 60, 40, 20}, 0xFF000000, 0xFFFF0000, 1.0f, nullptr);
+    auto px = ReadBack("renderer_bevel");
+    renderer->EndFrame();
+    // Raised: light along the top, dark along the bottom.
+    EXPECT_EQ(At(px, 30, 10), (Pixel{255, 255, 255}));
+    EXPECT_EQ(At(px, 30, 11), (Pixel{0, 0, 0}));
+    EXPECT_EQ(At(px, 30, 60), (Pixel{255, 0, 0}));
+    EXPECT_EQ(At(px, 30, 61), (Pixel{255, 255, 255}));
+}
+
 TEST_F(RendererTest, TheClipRectSetsTheViewportAndMovesTheOrigin) {
     ASSERT_TRUE(renderer->BeginFrame(width, height));
     renderer->Clear();

@@ -107,13 +107,11 @@ TEST_F(ScreenTest, AddingAControlTwiceKeepsOneAndAnotherScreensControlIsRefused)
 }
 
 TEST_F(ScreenTest, DestroyingAWindowReleasesItsScreensAndTheirControls) {
-    static int screensGone = 0;
     GUIWindow* w = CreateGUIWindow(backend, "Main", nullptr);
     GUIScreen* s = AddScreen(w, "s", {0, 0, 50, 50});
     GUIControl* kept = AddControl(s, "Static", "kept", {0, 0, 10, 10});
     kept->AddRef();  // someone else holds the control too
     AddControl(s, "Section", "gone", {0, 0, 10, 10});
-    (void)screensGone;
     DeleteGUIWindow(w);
     EXPECT_EQ(kept->GetScreen(), nullptr);
     EXPECT_EQ(kept->RefCount(), 1);

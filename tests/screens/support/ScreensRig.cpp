@@ -1,0 +1,152 @@
+#include "ScreensRig.h"
+
+#include <cstdlib>
+
+#include "app/gui/ScreenManager.h"
+#include "app/gui/Widgets.h"
+#include "app/shell/AppGlobals.h"
+#include "engine/core/TgaWriter.h"
+#include "engine/mixer/SndEngine.h"
+#include "screens/ScreenContext.h"
+
+namespace rivtest {
+
+namespace {
+
+std::vector<DrawnText>* g_recording = nullptr;
+
+void RecordText(const GFont& font, int x, int y, const char* text, size_t count, uint32_t colour) {
+    if (!g_recording) return;
+    for (int f = 0; f < kFontCount; ++f) {
+        if (&GetFont(FontId(f)) != &font) continue;
+        g_recording->push_back({FontId(f), x, y, std::string(text, count), colour});
+        return;
+    }
+}
+
+ScreenContext RigContext() { return {m_pMain, m_pSndPlayer, m_pVideo, m_pConfig, m_pScreenManager}; }
+
+}  // namespace
+
+void ScreensRig::SetUp() {
+    InstallEditorScreens(RigContext);
+    GuiRig::SetUp();
+    sndPlayer = std::make_unique<SndPlayer>();
+    m_pSndPlayer = sndPlayer.get();
+    sndPlayer->SetFrame(&sndPlayer->GetEngine());
+    links = std::make_unique<AppLinks>();
+    sndPlayer->GetEngine().SetPlayer(links->EnginePlayerLink());
+    int32_t rate = 44100;
+    constexpr int32_t kNoSoundMode = 2;
+    ASSERT_EQ(sndPlayer->StartDevice(nullptr, kNoSoundMode, 0, nullptr, &rate, nullptr, 0), 0);
+    sndPlayer->SetAudioRunning(false);
+    main = std::make_unique<GMain>();
+    m_pMain = main.get();
+    main->SetLinks(links->EditorPlayerLink(), links->EditorHostLink(), config.get());
+    manager->SetEditor(links->GuiEditorLink());
+    manager->SetPlayer(links->GuiPlayerLink());
+    dispatcher = std::make_unique<EditorKeyDispatcher>(*main, *config, *input);
+    links->SetKeyDispatcher(dispatcher.get());
+    manager->SetKeyDispatcher(links->KeyDispatcherLink());
+    g_recording = &m_recording;
+    GFont::SetTextRecorder(RecordText);
+}
+
+void ScreensRig::TearDown() {
+    GFont::SetTextRecorder(nullptr);
+    g_recording = nullptr;
+    GuiRig::TearDown();
+    dispatcher.reset();
+    m_pMain = nullptr;
+    main.reset();
+    if (sndPlayer) sndPlayer->Close();
+    m_pSndPlayer = nullptr;
+    sndPlayer.reset();
+    links.reset();
+    InstallEditorScreens(nullptr);
+}
+
+void ScreensRig::Start() {
+    manager->bitsPerPixel = 32;
+    StartGraphics();
+    Frame();
+}
+
+void ScreensRig::Frame() {
+    m_recording.clear();
+    GuiRig::Frame();
+    texts = m_recording;
+}
+
+void ScreensRig::Click(int x, int y) {
+    Mouse(x, y, true, false);
+    Frame();
+    Mouse(x, y, false, false);
+    Frame();
+}
+
+void ScreensRig::Render(uint32_t frames) {
+    SndEngine& engine = sndPlayer->GetEngine();
+    while (frames > 0) {
+        const uint32_t n = frames < kRenderMaxFrames ? frames : kRenderMaxFrames;
+        engine.Render(n);
+        frames -= n;
+    }
+}
+
+void ScreensRig::Shot(const std::string& name) {
+    const char* dir = std::getenv("RIV_TEST_SHOT_DIR");
+    if (!dir || !*dir) return;
+    const plat::Surface* back = video->BackBuffer();
+    if (!back) return;
+    const int w = back->Width(), h = back->Height();
+    std::vector<uint8_t> px;
+    px.reserve(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint32_t v = back->GetPixel(x, y);
+            if (back->BitsPerPixel() == 16) {
+                px.push_back(uint8_t((v & 0x1F) << 3));
+                px.push_back(uint8_t(((v >> 5) & 0x3F) << 2));
+                px.push_back(uint8_t(((v >> 11) & 0x1F) << 3));
+            } else {
+                px.push_back(uint8_t(v));
+                px.push_back(uint8_t(v >> 8));
+                px.push_back(uint8_t(v >> 16));
+            }
+        }
+    }
+    EXPECT_TRUE(WriteTga(std::string(dir) + "/" + name + ".tga", w, h, 24, px)) << name;
+}
+
+Pattern* ScreensRig::MakePattern(int n, int rows) {
+    auto* p = new Pattern();
+    p->SetNumRows(rows);
+    CurrentSong().SetPattern(uint16_t(n), p);
+    return p;
+}
+
+std::vector<DrawnText> ScreensRig::TextsAt(int y) const {
+    std::vector<DrawnText> out;
+    for (const DrawnText& t : texts)
+        if (t.y == y) out.push_back(t);
+    return out;
+}
+
+std::vector<DrawnText> ScreensRig::TextsOf(FontId font) const {
+    std::vector<DrawnText> out;
+    for (const DrawnText& t : texts)
+        if (t.font == font) out.push_back(t);
+    return out;
+}
+
+bool ScreensRig::HasRegion(int left, int top, int right, int bottom) const {
+    const GWidgets& w = Widgets();
+    for (int i = 0; i < w.RegionCount(); ++i) {
+        const int* r = w.RegionRect(i);
+        if (r[0] == left && r[1] == top && r[2] == right && r[3] == bottom) return true;
+    }
+    return false;
+}
+
+}  // namespace rivtest
