@@ -10,7 +10,7 @@ enum class FunVisRegion : uint8_t {
 };
 
 inline constexpr LayoutRegion kFunVisRegions[] = {
-    {10, 4, 320, 240, RegionKind::Panel, ""},  // Picture
+    {14, 4, 320, 240, RegionKind::Panel, ""},  // Picture
     {343, 25, TextW(9), 20, RegionKind::Button, "Load"},  // Load
     {356, 225, TextW(8), 20, RegionKind::Button, "Exit"},  // Exit
 };

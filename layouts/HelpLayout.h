@@ -3,11 +3,16 @@
 #include "layouts/Backgrounds.h"
 #include "layouts/Layout.h"
 
-// Help text at (170, 5) downwards, 74 columns; scroll bar on the right.
+// Help text at (170, 5) downwards, 74 columns; scroll bar on the right; one
+// switch per help page on the left.
 enum class HelpRegion : uint8_t {
     Title,
     EffectsToggle,
     EffectsLabel,
+    BugsToggle,
+    BugsLabel,
+    FaqsToggle,
+    FaqsLabel,
     Text,
     ScrollUp,
     ScrollBar,
@@ -19,6 +24,10 @@ inline constexpr LayoutRegion kHelpRegions[] = {
     {5, 6, 150, 16, RegionKind::Label, "Help"},  // Title
     {5, 29, ButtonW(1), 16, RegionKind::Toggle, ""},  // EffectsToggle
     {24, 29, 120, 16, RegionKind::Label, "Effects"},  // EffectsLabel
+    {5, 49, ButtonW(1), 16, RegionKind::Toggle, ""},  // BugsToggle
+    {24, 49, 120, 16, RegionKind::Label, "Known bugs"},  // BugsLabel
+    {5, 69, ButtonW(1), 16, RegionKind::Toggle, ""},  // FaqsToggle
+    {24, 69, 120, 16, RegionKind::Label, "Questions"},  // FaqsLabel
     {166, 2, 612, 244, RegionKind::Panel, ""},  // Text
     {782, 4, ButtonW(1), 16, RegionKind::Button, "^"},  // ScrollUp
     {782, 20, 16, 209, RegionKind::ScrollBar, ""},  // ScrollBar

@@ -58,7 +58,7 @@ SkinBitmapEntry GetSkinBitmapEntry(uint32_t id) {
         e.name = std::string("skin\\BGrounds\\") + base + ((id % 2) ? "" : "p") + ".tga";
         return e;
     }
-    if (id == 47) {
+    if (id == kAboutTunnelBitmap) {
         e.name = "data\\aboutgfx.tga";
         e.fromDataPack = true;
         return e;

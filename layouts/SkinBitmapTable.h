@@ -16,6 +16,9 @@ struct SkinBitmapEntry {
 // The entry of bitmap id; an id without picture (or >= 512) has an empty name.
 SkinBitmapEntry GetSkinBitmapEntry(uint32_t id);
 
+// The about screen's tunnel picture, read from the data archive.
+constexpr uint32_t kAboutTunnelBitmap = 47;
+
 // Knob frame sets: 64 frames each, ids 195, 259 and 323 onwards.
 constexpr uint32_t kKnobFrames = 64;
 constexpr uint32_t kKnobSetRed = 195;

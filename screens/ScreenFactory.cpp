@@ -2,6 +2,10 @@
 
 #include <new>
 
+#include "screens/info/AboutScreen.h"
+#include "screens/info/ConfigScreen.h"
+#include "screens/info/FunScreens.h"
+#include "screens/info/HelpScreens.h"
 #include "screens/panels/Panels.h"
 #include "screens/pattern/PatternScreen.h"
 
@@ -10,6 +14,13 @@ GScreen* CreateBuiltScreen(ScreenId id) {
     case ScreenId::Pattern: return new (std::nothrow) PatternEditorScreen();
     case ScreenId::Transport: return new (std::nothrow) GTransportColumn();
     case ScreenId::Menu: return new (std::nothrow) GMenuColumn();
+    case ScreenId::Help: return new (std::nothrow) GHelpTextScreen();
+    case ScreenId::SongInfo: return new (std::nothrow) GSongInfoTextScreen();
+    case ScreenId::About: return new (std::nothrow) GAboutTunnelScreen();
+    case ScreenId::CpuScan: return new (std::nothrow) GCpuScanTableScreen();
+    case ScreenId::FunVis: return new (std::nothrow) GFunVisHostScreen();
+    case ScreenId::FunGame: return new (std::nothrow) GFunGameHostScreen();
+    case ScreenId::Config: return new (std::nothrow) GConfigPanelScreen();
     default: return nullptr;
     }
 }

@@ -46,13 +46,14 @@ void GWindow::Create(void* /*instance*/, int showCommand, WindowProc proc, const
     opt.resizable = resizable;
     opt.tool = owner != nullptr;
     opt.owner = owner ? owner->m_window.get() : nullptr;
-    m_window = plat::Window::Create(name ? name : "", 100, 100, opt);
+    // Made at the frame's size: the system places a new window by its size
+    // (a window grown later stays where a small one was put).
+    m_window = plat::Window::Create(name ? name : "", GVideo::kScreenWidth, GVideo::kScreenHeight, opt);
     if (!m_window) {
         plat::ShowMessageBox("WINDOW ERROR", "Window can't be created");
         return;
     }
     if (std::find(Registry().begin(), Registry().end(), this) == Registry().end()) Registry().push_back(this);
-    m_window->SetPosition(0, 0);
     Show(showCommand != 0);
     SetFocus();
 }

@@ -1,5 +1,8 @@
 #include "app/video/Video.h"
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <new>
 
 #include "engine/core/Log.h"
@@ -14,6 +17,28 @@ int GDisplay::DestroyObjects() {
     m_frontLost = false;
     return 0;
 }
+
+namespace {
+
+// Puts the client area in the middle of the usable part of the window's
+// display, never above or left of it, so the whole frame can be seen.
+void CentreOnItsDisplay(plat::Window& window, int width, int height) {
+    SDL_Window* w = window.Sdl();
+    if (!w) return;
+    const int display = SDL_GetWindowDisplayIndex(w);
+    SDL_Rect bounds;
+    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &bounds) != 0) {
+        window.SetPosition(0, 0);
+        return;
+    }
+    int top = 0, left = 0;
+    SDL_GetWindowBordersSize(w, &top, &left, nullptr, nullptr);
+    const int x = bounds.x + std::max(left, (bounds.w - width) / 2);
+    const int y = bounds.y + std::max(top, (bounds.h - height) / 2);
+    SDL_SetWindowPosition(w, x, y);
+}
+
+}  // namespace
 
 uint32_t GDisplay::CreateFullScreen(plat::Window* window, int width, int height, int bitsPerPixel) {
     DestroyObjects();
@@ -35,7 +60,7 @@ uint32_t GDisplay::CreateWindowed(plat::Window* window, int width, int height, i
     window->SetFullScreen(false);
     window->SetBordered(true);
     window->SetClientSize(width, height);
-    window->SetPosition(0, 0);
+    CentreOnItsDisplay(*window, width, height);
     m_back = std::make_unique<plat::Surface>(width, height, bitsPerPixel);
     m_front = plat::Presenter::Create(*window, width, height, m_back->BitsPerPixel());
     m_window = window;

@@ -52,14 +52,15 @@ std::string FindVstScanner() {
     return {};
 }
 
-VstScan ScanVstPlugin(const std::string& scanner, const std::string& library) {
+VstScan ScanVstPlugin(const std::string& scanner, const std::string& library, const std::string& homeDir) {
     VstScan scan;
-    TempDir home;
+    TempDir temp;
+    const std::string home = homeDir.empty() ? temp.path() : homeDir;
     // The scanner's own libraries (libpbd and friends) lie beside it, outside
     // the system's load path.
     const std::string libs = std::filesystem::path(scanner).parent_path().string();
-    const std::string cmd = "LD_LIBRARY_PATH='" + libs + "' HOME='" + home.path() + "' XDG_CACHE_HOME='" +
-                            home.path() + "/cache' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + scanner +
+    const std::string cmd = "LD_LIBRARY_PATH='" + libs + "' HOME='" + home + "' XDG_CACHE_HOME='" +
+                            home + "/cache' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + scanner +
                             "' -f -v '" + library + "' 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return scan;

@@ -19,8 +19,9 @@ struct VstScan {
 std::string FindVstScanner();
 
 // Runs the scanner on the library with its own libraries on the load path,
-// HOME and XDG_CACHE_HOME in a temporary folder (its cache stays private)
-// and SDL's dummy video driver.
-VstScan ScanVstPlugin(const std::string& scanner, const std::string& library);
+// HOME and XDG_CACHE_HOME in a temporary folder (its cache stays private;
+// with `home` given, there, for a later Ardour run to find) and SDL's dummy
+// video driver.
+VstScan ScanVstPlugin(const std::string& scanner, const std::string& library, const std::string& home = "");
 
 }  // namespace rivtest

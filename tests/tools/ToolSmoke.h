@@ -32,7 +32,7 @@ inline ToolRun RunTool(const std::string& program, const std::string& folder, co
     const std::string out = logDir + "/tool.out", err = logDir + "/tool.err";
     const std::string cmd = "cd '" + folder + "' && RIV_NO_MESSAGE_BOX=1 SDL_AUDIODRIVER=dummy LSAN_OPTIONS=suppressions=" +
                             std::string(RIV_TOOLS_TEST_DIR) + "/lsan-tools.supp:print_suppressions=0 timeout 60 '" +
-                            std::string(RIV_RUN_DIR) + "/" + program + "' --script " + script + " >'" + out +
+                            std::string(RIV_RUN_DIR) + "/" + program + "' --script '" + script + "' >'" + out +
                             "' 2>'" + err + "'";
     const int status = std::system(cmd.c_str());
     ToolRun r;

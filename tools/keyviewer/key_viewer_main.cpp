@@ -8,6 +8,7 @@
 #include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Round_Button.H>
+#include <FL/Fl_Scrollbar.H>
 
 #include <algorithm>
 #include <functional>
@@ -36,15 +37,31 @@ void RunModal(Fl_Window& dialog) {
 class StepList : public Fl_Hold_Browser {
 public:
     using Stepper = std::function<bool(ScrollAction)>;
-    using Moved = std::function<void()>;
+    using Moved = std::function<void(StepList&)>;
 
     StepList(int x, int y, int w, int h) : Fl_Hold_Browser(x, y, w, h) {
         format_char(0);
         textsize(12);
         when(FL_WHEN_CHANGED);
+        // Every move of the scroll bar (drag, click, its own keys) reaches the owner.
+        scrollbar.callback([](Fl_Widget* bar, void*) {
+            auto* list = static_cast<StepList*>(bar->parent());
+            list->position(int(static_cast<Fl_Scrollbar*>(bar)->value()));
+            if (list->moved) list->moved(*list);
+        });
     }
     Stepper stepper;
     Moved moved;
+
+    // The scroll position in lines (the first line shown, from 0). The lines all
+    // have one height; the toolkit's own top line lags until the next redraw.
+    int FirstLine() { return position() / LineHeight(); }
+    void SetFirstLine(int line) { position(std::max(0, line) * LineHeight()); }
+
+    int LineHeight() {
+        void* first = item_first();
+        return std::max(1, first ? item_height(first) : incr_height());
+    }
 
     int handle(int event) override {
         if (stepper && event == FL_KEYBOARD) {
@@ -64,10 +81,7 @@ public:
             stepper(Fl::event_dy() < 0 ? ScrollAction::LineUp : ScrollAction::LineDown);
             return 1;
         }
-        const int before = position();
-        const int used = Fl_Hold_Browser::handle(event);
-        if (position() != before && moved) moved();
-        return used;
+        return Fl_Hold_Browser::handle(event);
     }
 };
 
@@ -83,7 +97,7 @@ public:
         m_commands->has_scrollbar(Fl_Browser_::BOTH_ALWAYS);
         m_commands->tooltip("Key command");
         m_keys = new StepList(348, 90, 128, 182);
-        m_keys->has_scrollbar(Fl_Browser_::HORIZONTAL_ALWAYS);  // the same lines in view as the commands
+        m_keys->has_scrollbar(Fl_Browser_::BOTH_ALWAYS);  // the same lines in view as the commands
         m_keys->tooltip("Keys");
         frame->end();
         auto* about = new Fl_Button(12, 296, 90, 28, "&About...");
@@ -104,11 +118,12 @@ public:
                 self->SelectBoth(static_cast<Fl_Hold_Browser*>(w)->value() - 1);
             }, this);
         }
-        m_commands->moved = [this] {
-            // The scroll bar was dragged: both lists show and select its line.
-            const keyviewer::ListStep s = keyviewer::StepLists(ScrollAction::ThumbTrack, 0, m_commands->topline() - 1);
-            Apply(s);
-        };
+        for (StepList* list : {m_commands, m_keys}) {
+            // A scroll bar was dragged: both lists show and select its first line.
+            list->moved = [this](StepList& moved) {
+                Apply(keyviewer::StepLists(ScrollAction::ThumbTrack, 0, moved.FirstLine()));
+            };
+        }
         Load();
     }
 
@@ -141,7 +156,7 @@ private:
     }
 
     bool Step(ScrollAction action) {
-        const keyviewer::ListStep s = keyviewer::StepLists(action, m_commands->topline() - 1);
+        const keyviewer::ListStep s = keyviewer::StepLists(action, m_commands->FirstLine());
         if (!s.acts) return false;
         Apply(s);
         return true;
@@ -149,9 +164,7 @@ private:
 
     void Apply(const keyviewer::ListStep& s) {
         SelectBoth(s.select);
-        for (StepList* list : {m_commands, m_keys})
-            if (list->size() > 0) list->topline(std::max(1, std::min(s.scroll + 1, list->size())));
-        m_keys->position(m_commands->position());
+        for (StepList* list : {m_commands, m_keys}) list->SetFirstLine(s.scroll);
     }
 
     void Export(ExportChoice choice) {

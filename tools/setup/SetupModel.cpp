@@ -225,8 +225,8 @@ FolderResult SetupModel::SetFolder(FolderButton button, const std::string& path)
     const int dir = DirectoryOf(button);
     if (dir < 0) return FolderResult::NoSetting;
     // A cut path would name another folder: a path that does not fit is refused.
-    if (path.size() >= size_t(GConfig::kPathSize) || path.find('\0') != std::string::npos)
-        return FolderResult::TooLong;
+    if (path.size() >= size_t(GConfig::kPathSize)) return FolderResult::TooLong;
+    if (path.find_first_of(std::string("\"\r\n\0", 4)) != std::string::npos) return FolderResult::Unquotable;
     std::memset(m_config.DIRECTORY[dir], 0, GConfig::kPathSize);
     std::memcpy(m_config.DIRECTORY[dir], path.data(), path.size());
     return FolderResult::Set;

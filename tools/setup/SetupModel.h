@@ -50,7 +50,9 @@ enum class FolderButton { Module, Instrument, Sample, Synth, Fx, Visual, Game, S
 constexpr int kFolderButtonCount = 8;
 extern const char* const kFolderButtonNames[kFolderButtonCount];
 
-enum class FolderResult { Set, TooLong, NoSetting };
+// TooLong: beyond the setting's 1,023 characters; Unquotable: a double quote or
+// line break, which the settings file's quoted value cannot hold.
+enum class FolderResult { Set, TooLong, Unquotable, NoSetting };
 enum class PanelResult { Opened, NotJackMode, Failed };
 
 constexpr const char* kConfigFileName = "Orvel.cfg";
@@ -64,7 +66,7 @@ public:
 
     // Defaults, then each file that can be read; then the initial rate index and a refresh.
     void Load();
-    // Writes both files; false (and nothing is claimed) when one cannot be written.
+    // Writes both files; false when either cannot be written completely.
     bool Save() const;
 
     GConfig& Config() { return m_config; }

@@ -21,6 +21,7 @@
 #include "platform/dialog/FolderPicker.h"
 #include "platform/dialog/MessageBox.h"
 #include "platform/dialog/OpenLink.h"
+#include "platform/fs/Fs.h"
 
 namespace setup {
 
@@ -135,6 +136,10 @@ void ShowAbout() {
     RunModal(about);
 }
 
+void ShowFolderTexts(const SetupModel& model, Fl_Output* const* fields) {
+    for (int i = 0; i < kFolderButtonCount; ++i) fields[i]->value(model.FolderText(FolderButton(i)).c_str());
+}
+
 void ShowFolders(SetupModel& model) {
     Fl_Double_Window dialog(470, 330, "Setup Directories");
     Fl_Output* fields[kFolderButtonCount] = {};
@@ -143,9 +148,6 @@ void ShowFolders(SetupModel& model) {
         FolderButton button;
         Fl_Output** fields;
     } slots[kFolderButtonCount];
-    auto refresh = [](SetupModel& m, Fl_Output** f) {
-        for (int i = 0; i < kFolderButtonCount; ++i) f[i]->value(m.FolderText(FolderButton(i)).c_str());
-    };
     for (int i = 0; i < kFolderButtonCount; ++i) {
         const int y = 12 + i * 34;
         auto* b = new Fl_Button(10, y, 90, 26, kFolderButtonNames[i]);
@@ -159,18 +161,28 @@ void ShowFolders(SetupModel& model) {
         b->callback(
             [](Fl_Widget*, void* data) {
                 Slot& s = *static_cast<Slot*>(data);
+                const std::string current = s.model->FolderText(s.button);
                 const std::optional<std::string> picked =
-                    plat::PickFolder("Select Directory", s.model->FolderText(s.button));
+                    plat::PickFolder("Select Directory", current.empty() ? plat::GetCurrentFolder() : current);
                 if (!picked) return;
-                if (s.model->SetFolder(s.button, *picked) == FolderResult::TooLong)
+                switch (s.model->SetFolder(s.button, *picked)) {
+                case FolderResult::TooLong:
                     plat::ShowMessageBox("ERROR", "The folder's path is too long (at most 1023 characters).",
                                          plat::BoxButtons::Ok, plat::BoxIcon::Error);
-                for (int k = 0; k < kFolderButtonCount; ++k)
-                    s.fields[k]->value(s.model->FolderText(FolderButton(k)).c_str());
+                    break;
+                case FolderResult::Unquotable:
+                    plat::ShowMessageBox("ERROR", "Orvel.cfg cannot hold a folder whose path has a double quote "
+                                         "or a line break; pick another folder.",
+                                         plat::BoxButtons::Ok, plat::BoxIcon::Error);
+                    break;
+                case FolderResult::Set:
+                case FolderResult::NoSetting: break;
+                }
+                ShowFolderTexts(*s.model, s.fields);
             },
             &slots[i]);
     }
-    refresh(model, fields);
+    ShowFolderTexts(model, fields);
     Fl_Button ok(380, 292, 80, 28, "OK");
     ok.callback([](Fl_Widget* w, void*) { w->window()->hide(); });
     dialog.end();
@@ -178,7 +190,7 @@ void ShowFolders(SetupModel& model) {
 }
 
 void ShowMouse(SetupModel& model) {
-    Fl_Double_Window dialog(330, 200, "Mouse");
+    Fl_Double_Window dialog(380, 200, "Mouse");
     struct Slot {
         SetupModel* model;
         int binding;
@@ -187,7 +199,7 @@ void ShowMouse(SetupModel& model) {
     static Fl_Menu_Item items[kWheelActionCount + 1] = {};
     for (int a = 0; a < kWheelActionCount; ++a) items[a].text = kWheelActionNames[a];
     for (int i = 0; i < GConfig::kMouseBindings; ++i) {
-        auto* c = new Fl_Choice(110, 12 + i * 34, 210, 26, kWheelBindingNames[i]);
+        auto* c = new Fl_Choice(110, 12 + i * 34, 260, 26, kWheelBindingNames[i]);
         c->menu(items);
         c->value(model.WheelAction(i) >= 0 && model.WheelAction(i) < kWheelActionCount ? model.WheelAction(i) : 0);
         slots[i] = {&model, i};
@@ -198,7 +210,7 @@ void ShowMouse(SetupModel& model) {
             },
             &slots[i]);
     }
-    Fl_Button ok(240, 160, 80, 28, "OK");
+    Fl_Button ok(290, 160, 80, 28, "OK");
     ok.callback([](Fl_Widget* w, void*) { w->window()->hide(); });
     dialog.end();
     RunModal(dialog);
@@ -321,6 +333,7 @@ struct SetupView::Widgets {
     Fl_Round_Button* bits[3] = {};
     Fl_Input* wait = nullptr;
     Fl_Button* save = nullptr;
+    plat::DialogActions buttons;  // what a script may press, by name
     bool inWaitTime = false;
 
     void Refresh() {
@@ -335,10 +348,10 @@ struct SetupView::Widgets {
 
     void Save() {
         if (!model->Save()) {
+            const std::string folder = model->Folder().empty() ? std::string(".") : model->Folder();
             plat::ShowMessageBox("ERROR",
-                                 std::string("Can't write ") + kConfigFileName + " and " + kKeyFileName + " in " +
-                                     (model->Folder().empty() ? std::string(".") : model->Folder()) +
-                                     ". Nothing was saved completely; the settings stay open.",
+                                 std::string("Can't save ") + kConfigFileName + " and " + kKeyFileName + " in " +
+                                     folder + ". The settings stay open; try again or close without saving.",
                                  plat::BoxButtons::Ok, plat::BoxIcon::Error);
             return;
         }
@@ -444,21 +457,26 @@ SetupView::SetupView(SetupModel& model) : m_w(std::make_unique<Widgets>()) {
         KeyboardDialog dialog(self.model->Config().keyTable);
         dialog.Run();
     }, &w);
+    w.buttons["keyboard"] = [keys] { keys->do_callback(); };
     auto* mouse = new Fl_Button(160, 378, 70, 30, "Mouse");
     mouse->callback([](Fl_Widget*, void* d) { ShowMouse(*static_cast<Widgets*>(d)->model); }, &w);
+    w.buttons["mouse"] = [mouse] { mouse->do_callback(); };
     auto* folders = new Fl_Button(236, 378, 140, 30, "Setup Directories");
     folders->callback([](Fl_Widget*, void* d) {
         auto& self = *static_cast<Widgets*>(d);
         ShowFolders(*self.model);
     }, &w);
+    w.buttons["folders"] = [folders] { folders->do_callback(); };
     auto* about = new Fl_Button(382, 378, 50, 30, "About");
     about->tooltip("About SetupTool");
     about->callback([](Fl_Widget*, void*) { ShowAbout(); });
+    w.buttons["about"] = [about] { about->do_callback(); };
     auto* help = new Fl_Button(438, 378, 50, 30, "Help");
     help->deactivate();
     w.save = new Fl_Button(494, 378, 58, 30, "Save");
     w.save->tooltip("Writes Orvel.cfg and Keyb.cfg and ends");
     w.save->callback([](Fl_Widget*, void* d) { static_cast<Widgets*>(d)->Save(); }, &w);
+    w.buttons["save"] = [&w] { w.Save(); };
     w.window->end();
     w.Refresh();
 }
@@ -466,8 +484,7 @@ SetupView::SetupView(SetupModel& model) : m_w(std::make_unique<Widgets>()) {
 SetupView::~SetupView() { delete m_w->window; }
 
 int SetupView::Run(int argc, char** argv) {
-    Widgets& w = *m_w;
-    return plat::RunDialog(*w.window, argc, argv, {{"save", [&w] { w.Save(); }}});
+    return plat::RunDialog(*m_w->window, argc, argv, m_w->buttons);
 }
 
 }  // namespace setup

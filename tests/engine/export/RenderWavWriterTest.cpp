@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
+#include <vector>
+
 namespace {
 
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
@@ -50,6 +54,36 @@ TEST(RenderWavWriter, HeaderAndValueConversionTable) {
         EXPECT_EQ(std::vector<uint8_t>(b.begin() + 44, b.begin() + 44 + c.bytes.size()), c.bytes)
             << c.bits << " bits, value " << c.value;
     }
+}
+
+TEST(RenderWavWriter, SixteenBitBlocksConvertEveryValueAlike) {
+    // Long writes go eight values at a time: each case at every lane and in the tail.
+    struct Case {
+        float value;
+        int16_t stored;
+    } cases[] = {
+        {0.0f, 0},        {-0.0f, 0},         {1.9f, 1},           {-1.9f, -1},
+        {32767.4f, 32767}, {-32768.0f, -32768}, {40000.0f, 32767},   {-1e30f, -32768},
+        {std::nanf(""), 0}, {INFINITY, 0},      {-INFINITY, 0},      {12345.678f, 12345},
+    };
+    const size_t n = std::size(cases);
+    std::vector<float> values;
+    std::vector<int16_t> want;
+    for (size_t k = 0; k < 8 * n + 3; ++k) {
+        values.push_back(cases[k % n].value);
+        want.push_back(cases[k % n].stored);
+    }
+    values.push_back(0.0f);   // whole frames
+    want.push_back(0);
+    rivtest::TempDir dir;
+    RenderWavWriter w;
+    ASSERT_TRUE(w.Open(dir.file("b.wav"), 44100, 16));
+    w.WriteFrames(values.data(), uint32_t(values.size() / 2));
+    ASSERT_TRUE(w.Close());
+    auto b = rivtest::ReadFileBytes(dir.file("b.wav"));
+    ASSERT_EQ(b.size(), 44 + 2 * want.size());
+    for (size_t k = 0; k < want.size(); ++k)
+        EXPECT_EQ(int16_t(U16(b, 44 + 2 * k)), want[k]) << "value " << k << ": " << values[k];
 }
 
 TEST(RenderWavWriter, RefusesAndReportsFailures) {

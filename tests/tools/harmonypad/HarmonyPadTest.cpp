@@ -64,3 +64,11 @@ TEST(HarmonyPadSmoke, ShowsAndCloses) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("shown: Quick HarmonyPad"), std::string::npos) << r.out;
 }
+
+TEST(HarmonyPadSmoke, UnknownScriptActionFails) {
+    if (!toolsmoke::HaveDisplay()) GTEST_SKIP() << "no X display";
+    rivtest::TempDir start, logs;
+    const toolsmoke::ToolRun r = toolsmoke::RunTool("HarmonyPad", start.path(), "H", logs.path());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("script: unknown action \"H\""), std::string::npos) << r.err;
+}

@@ -215,3 +215,28 @@ TEST(KeyViewerExport, CancelWritesNothingAndFailuresStop) {
     EXPECT_EQ(keyviewer::WriteExport(dir.file("missing"), ExportChoice::SingleHtml, kTwoRows),
               ExportResult::CantOpen);
 }
+
+TEST(KeyViewerRows, MangledFilesNeverReadPastTheirEnd) {
+    GConfig config;
+    rivtest::TempDir dir;
+    ASSERT_EQ(config.WriteKeyFile(dir.file("Keyb.cfg").c_str()), 0);
+    const std::vector<uint8_t> good = rivtest::ReadFileBytes(dir.file("Keyb.cfg"));
+    ASSERT_FALSE(good.empty());
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<uint8_t> bytes(good.begin(), good.begin() + std::ptrdiff_t(next() % (good.size() + 1)));
+        for (int flips = int(next() % 6); flips > 0 && !bytes.empty(); --flips)
+            bytes[next() % bytes.size()] = uint8_t(next());
+        std::vector<Row> rows;
+        const bool ok = keyviewer::ParseKeyFile(bytes, &rows);
+        if (!ok) {
+            EXPECT_TRUE(rows.empty());
+            continue;
+        }
+        EXPECT_LE(8 + rows.size() * 13, bytes.size());
+    }
+}

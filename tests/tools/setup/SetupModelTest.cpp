@@ -207,6 +207,11 @@ TEST(SetupModel, FoldersAreBoundedToTheirSettings) {
     EXPECT_EQ(m.FolderText(FolderButton::Game), longest);
     EXPECT_EQ(m.SetFolder(FolderButton::Game, longest + "b"), FolderResult::TooLong);
     EXPECT_EQ(m.FolderText(FolderButton::Game), longest);
+    for (const std::string& bad : {std::string("/a\"b"), std::string("/a\nb"), std::string("/a\rb"),
+                                  std::string("/a\0b", 4)}) {
+        EXPECT_EQ(m.SetFolder(FolderButton::Game, bad), FolderResult::Unquotable);
+        EXPECT_EQ(m.FolderText(FolderButton::Game), longest);
+    }
     EXPECT_EQ(m.SetFolder(FolderButton::Visual, "/short"), FolderResult::Set);
     EXPECT_EQ(m.SetFolder(FolderButton::Visual, "/s"), FolderResult::Set);
     EXPECT_EQ(m.FolderText(FolderButton::Visual), "/s");

@@ -2,6 +2,8 @@
 // "Save" writes both files the tracker reads.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "app/config/GConfig.h"
 #include "support/TestSupport.h"
 #include "tests/tools/ToolSmoke.h"
@@ -26,5 +28,15 @@ TEST(SetupToolSmoke, CloseWritesNothing) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("shown: "), std::string::npos) << r.out;
     EXPECT_EQ(rivtest::ReadFileBytes(start.file("Orvel.cfg")), std::vector<uint8_t>{'x'});
+    EXPECT_TRUE(rivtest::ReadFileBytes(start.file("Keyb.cfg")).empty());
+}
+
+TEST(SetupToolSmoke, SaveThatCannotWriteSaysSoAndStaysOpen) {
+    if (!toolsmoke::HaveDisplay()) GTEST_SKIP() << "no X display";
+    rivtest::TempDir start, logs;
+    ASSERT_EQ(mkdir(start.file("Orvel.cfg").c_str(), 0700), 0);  // nothing can write the settings file
+    const toolsmoke::ToolRun r = toolsmoke::RunTool("SetupTool", start.path(), "save,close", logs.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("ERROR: Can't save Orvel.cfg and Keyb.cfg in ."), std::string::npos) << r.err;
     EXPECT_TRUE(rivtest::ReadFileBytes(start.file("Keyb.cfg")).empty());
 }

@@ -4,12 +4,13 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "engine/files/SongReader.h"
-#include "engine/files/SongSaver.h"
-#include "engine/model/Song.h"
+#include "engine/plugins/MultiFx.h"
+#include "support/TestSupport.h"
 #include "tests/vsti/host/FakeHost.h"
-#include "vsti/MemoryStreams.h"
+#include "tests/vsti/host/SongBytes.h"
 
 using namespace vstitest;
 
@@ -59,37 +60,6 @@ protected:
     VstPluginMainProc m_main = nullptr;
     AEffect* m_fx = nullptr;
 };
-
-// A native song file in memory, made by the engine.
-std::vector<uint8_t> SongBytes(const char* title, uint32_t bpm) {
-    Song song;
-    song.SetTitle(title);
-    song.SetBpm(bpm);
-    MemoryWriteStream out;
-    SongSaver saver;
-    EXPECT_EQ(saver.Save(&out, kSaveNative, &song, nullptr), 0);
-    return std::vector<uint8_t>(out.Data(), out.Data() + out.ByteSize());
-}
-
-struct ReadBack {
-    std::string title;
-    uint32_t bpm = 0;
-};
-
-ReadBack ReadSong(const std::vector<uint8_t>& bytes) {
-    auto* in = new MemoryReadStream(bytes.data(), bytes.size());
-    SongReader reader;
-    LoadContext context;
-    Song* song = reader.Load(in, &context);
-    delete in;
-    ReadBack r;
-    if (song) {
-        r.title = song->GetTitle();
-        r.bpm = song->GetBpm();
-        delete song;
-    }
-    return r;
-}
 
 TEST_F(Edition, AnInstrumentWith32OutputsAndMidiIn) {
     const int idleBefore = Host().idleWishes.load();
@@ -270,6 +240,61 @@ TEST_F(Edition, ADamagedChunkLeavesTheSong) {
     std::vector<uint8_t> junk(300, 0xEE);
     Dispatch(m_fx, effSetChunk, 0, VstIntPtr(junk.size()), junk.data());
     EXPECT_EQ(ReadSong(GetChunk()).title, "Kept");
+}
+
+// An effect slot object that only names its library.
+class NamedFx : public MultiFx {
+public:
+    explicit NamedFx(std::string path) : m_path(std::move(path)) {}
+    bool Load(const char*) override { return true; }
+    int32_t Init(int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    int32_t Unload() override { return 0; }
+    const char* GetPath() override { return m_path.c_str(); }
+
+private:
+    std::string m_path;
+};
+
+std::vector<std::string> g_createdEffects;
+
+MultiFx* RecordEffect(const char* path, int32_t) {
+    g_createdEffects.push_back(path);
+    return new NamedFx(path);
+}
+
+TEST_F(Edition, ChunkSongsFindTheirPluginsInTheConfiguredFoldersOnly) {
+    Open();
+    // A library the song names by a folder of its own: only its name counts,
+    // and one that lies only in that folder is not loaded.
+    rivtest::TempDir elsewhere;
+    const std::vector<uint8_t> library = rivtest::ReadFileBytes(std::string(RIV_RUN_DIR) + "/EchoBank.so");
+    ASSERT_FALSE(library.empty());
+    ASSERT_TRUE(rivtest::WriteFileBytes(elsewhere.file("Stranger.so"), library));
+    std::vector<uint8_t> bytes;
+    {
+        Song song;
+        song.SetLoadedEffect(0, new NamedFx(elsewhere.file("EchoBank.so")));
+        song.SetLoadedEffect(1, new NamedFx(elsewhere.file("Stranger.so")));
+        MemoryWriteStream out;
+        SongSaver saver;
+        ASSERT_EQ(saver.Save(&out, kSaveNative, &song, nullptr), 0);
+        bytes.assign(out.Data(), out.Data() + out.ByteSize());
+    }
+    Dispatch(m_fx, effSetChunk, 0, VstIntPtr(bytes.size()), bytes.data());
+    const std::vector<uint8_t> kept = GetChunk();
+    // What the tracker kept, read with both folders on offer.
+    SongPluginSetup setup;
+    setup.effectFolders = {RIV_RUN_DIR, elsewhere.path()};
+    setup.createEffect = RecordEffect;
+    g_createdEffects.clear();
+    auto* in = new MemoryReadStream(kept.data(), kept.size());
+    SongReader reader(setup);
+    LoadContext context;
+    Song* song = reader.Load(in, &context);
+    delete in;
+    ASSERT_NE(song, nullptr);
+    delete song;
+    EXPECT_EQ(g_createdEffects, std::vector<std::string>{std::string(RIV_RUN_DIR) + "/EchoBank.so"});
 }
 
 }  // namespace

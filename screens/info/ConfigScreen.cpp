@@ -1,0 +1,221 @@
+#include "screens/info/ConfigScreen.h"
+
+#include <cstdio>
+#include <iterator>
+
+#include "app/config/GConfig.h"
+#include "app/editor/EditorPlayer.h"
+#include "app/editor/GMain.h"
+#include "app/video/Font.h"
+#include "engine/core/Process.h"
+#include "engine/drivers/MidiInDevice.h"
+#include "engine/mixer/SndEngine.h"
+#include "screens/info/InfoServices.h"
+
+namespace {
+constexpr uint32_t kSteppingEvents = kEventLeftPress | kEventLeftHeld | kEventRightHeld;
+
+struct FlagSwitch {
+    ConfigRegion region;
+    GConfig::Flag flag;
+};
+constexpr FlagSwitch kFlagSwitches[4] = {
+    {ConfigRegion::MultichannelRecord, GConfig::MULTICHANNEL_RECORD},
+    {ConfigRegion::MultichannelEdit, GConfig::MULTICHANNEL_EDIT},
+    {ConfigRegion::RecordVelocity, GConfig::RECORD_VELOCITY},
+    {ConfigRegion::AutoTuneSample, GConfig::AUTO_TUNE_SAMPLE},
+};
+
+constexpr int kDriverChars = 17;
+constexpr int kDeviceChars = 25;
+constexpr int kSkinBlanks = 14;
+
+int32_t* RepeatValue(GConfig& cfg, ConfigStepper stepper) {
+    switch (stepper) {
+    case ConfigStepper::KeyRepeatRate: return &cfg.TICKS_PER_SEC_KEYB;
+    case ConfigStepper::KeyRepeatDelay: return &cfg.TICKS_DELAY_KEYB;
+    case ConfigStepper::MouseRepeatRate: return &cfg.TICKS_PER_SEC_MOUSE;
+    case ConfigStepper::MouseRepeatDelay: return &cfg.TICKS_DELAY_MOUSE;
+    default: return nullptr;
+    }
+}
+
+// Drops what a MIDI-in device queued while it was not the one played.
+void DrainMidiIn(SndEngine* engine, int device) {
+    MidiInDevice* in = engine ? engine->GetMidiInDevice(device) : nullptr;
+    uint32_t message = 0;
+    while (in && in->PopEvent(&message)) {}
+}
+
+int StepCallback(WidgetParams* p) {
+    if (p->data0 >= kConfigStepperCount) return 0;
+    ApplyConfigStep(CurrentInfoServices(), ConfigStepper(p->data0), p->data1 ? StepDirection::Up : StepDirection::Down);
+    return 0;
+}
+
+int NumberModeCallback(WidgetParams* p) {
+    const InfoServices s = CurrentInfoServices();
+    if (s.main) s.main->patternNumberModeNext = p->data0;
+    if (s.config) s.config->PATTERN_NUM_MODE = int32_t(p->data0);
+    return 0;
+}
+
+int FlagCallback(WidgetParams* p) {
+    ToggleConfigFlag(CurrentInfoServices(), p->data0);
+    return 0;
+}
+
+// "%X: %s" of a device number and its name, the name empty when there is none.
+void DrawDevice(GFont& font, int x, int y, int index, const char* name) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%X: %s", unsigned(index), name ? name : "");
+    font.DrawTextClipped(x, y, kDeviceChars, text, 0);
+}
+}  // namespace
+
+void ApplyConfigStep(const InfoServices& s, ConfigStepper stepper, StepDirection dir) {
+    SndEngine* engine = s.Engine();
+    GConfig* cfg = s.config;
+    GMain* main = s.main;
+    switch (stepper) {
+    case ConfigStepper::Amplification:
+        if (!engine || !main || !main->Player()) return;
+        main->Player()->SetOutputVolume(StepAmplification(engine->GetVolume(), dir));
+        if (cfg) cfg->AMPLIFICATION = engine->GetVolume();
+        return;
+    case ConfigStepper::Latency: {
+        if (!engine) return;
+        const int32_t now = int32_t(engine->GetLatencyMs());
+        const int32_t next = StepConfigValue(stepper, now, dir);
+        if (next != now) engine->SetLatencyMs(uint32_t(next));
+        if (cfg) cfg->LATENCY = int32_t(engine->GetLatencyMs());
+        return;
+    }
+    case ConfigStepper::Interpolation:
+        if (!engine) return;
+        engine->SetInterpolation(StepConfigValue(stepper, engine->GetInterpolation(), dir));
+        if (cfg) cfg->INTERPOLATION = InterpolationSetting(engine->GetInterpolation());
+        return;
+    case ConfigStepper::MidiIn: {
+        if (!main) return;
+        const int32_t now = int32_t(main->midiInDeviceNext);
+        const int32_t next = StepConfigValue(stepper, now, dir);
+        main->midiInDeviceNext = uint32_t(next);
+        if (next != now) DrainMidiIn(engine, next);
+        return;
+    }
+    case ConfigStepper::MidiOutPort:
+        if (main) main->midiDelayPortNext = uint32_t(StepConfigValue(stepper, int32_t(main->midiDelayPortNext), dir));
+        return;
+    case ConfigStepper::MidiOutDelay: {
+        if (!engine || !main) return;
+        const int port = int(main->midiDelayPort);
+        engine->SetMidiOutDelay(port, uint32_t(StepConfigValue(stepper, int32_t(engine->GetMidiOutDelay(port)), dir)));
+        if (cfg && port >= 0 && port < GConfig::kMidiOutPorts) cfg->MIDIOUT_DELAY[port] = int32_t(engine->GetMidiOutDelay(port));
+        return;
+    }
+    case ConfigStepper::PatternChannels: {
+        if (!main) return;
+        const int32_t next = StepConfigValue(stepper, int32_t(main->GetPatternChannels()), dir);
+        main->SetPatternChannels(uint32_t(next));
+        // The automatic count is chosen from the song's channels at the next frame.
+        if (next != kChannelsAuto) main->SetVisibleChannelCount(next);
+        if (cfg) cfg->PATTERN_CHANNELS = PatternChannelsIndex(next);
+        return;
+    }
+    case ConfigStepper::KeyRepeatRate:
+    case ConfigStepper::KeyRepeatDelay:
+    case ConfigStepper::MouseRepeatRate:
+    case ConfigStepper::MouseRepeatDelay:
+        if (int32_t* v = cfg ? RepeatValue(*cfg, stepper) : nullptr) *v = StepConfigValue(stepper, *v, dir);
+        return;
+    }
+}
+
+void ToggleConfigFlag(const InfoServices& s, uint32_t flag) {
+    if (s.config) s.config->flags ^= flag;
+}
+
+int SaveConfigButton(WidgetParams*) {
+    if (SaveSettingsFiles() == 0) return 0;
+    ShowMessage("Can't save the settings: \"Orvel.cfg\" or \"Keyb.cfg\" could not be written");
+    return 1;
+}
+
+void GConfigPanelScreen::Update() {
+    const InfoServices s = CurrentInfoServices();
+    DrawValues(s);
+    for (size_t i = 0; i < kConfigStepperCount; ++i) {
+        const ConfigStepperRow& row = kConfigStepperRows[i];
+        const ConfigRegion regions[2] = {row.minus, row.plus};
+        for (int up = 0; up < 2; ++up) {
+            WidgetParams& p = m_stepParams[i][up];
+            p.data0 = uint32_t(i);
+            p.data1 = uint32_t(up);
+            p.flags = kSteppingEvents;
+            AddLayoutRegion(RegionAt(kConfigLayout, regions[up]), StepCallback, &p);
+        }
+    }
+    const uint32_t mode = s.main ? s.main->patternNumberMode : 0;
+    const ConfigRegion modeRegions[2] = {ConfigRegion::NumberDec, ConfigRegion::NumberHex};
+    for (uint32_t m = 0; m < 2; ++m) {
+        m_modeParams[m].data0 = m;
+        m_modeParams[m].flags = kSteppingEvents;
+        AddLayoutRegion(RegionAt(kConfigLayout, modeRegions[m]), NumberModeCallback, &m_modeParams[m], mode == m);
+    }
+    for (size_t i = 0; i < std::size(kFlagSwitches); ++i) {
+        m_flagParams[i].data0 = kFlagSwitches[i].flag;
+        m_flagParams[i].flags = kEventLeftPress;
+        const bool on = s.config && s.config->HasFlag(kFlagSwitches[i].flag);
+        AddLayoutRegion(RegionAt(kConfigLayout, kFlagSwitches[i].region), FlagCallback, &m_flagParams[i], on);
+    }
+    m_saveParams.flags = kEventRelease;
+    AddLayoutRegion(RegionAt(kConfigLayout, ConfigRegion::Save), SaveConfigButton, &m_saveParams);
+    AddExitRegion();
+}
+
+void GConfigPanelScreen::DrawValues(const InfoServices& s) {
+    GFont& font = GetFont(FontId::Std);
+    SndEngine* engine = s.Engine();
+    char text[GConfig::kPathSize + 32];
+    if (engine) {
+        std::snprintf(text, sizeof text, "%s", engine->GetDriverName());
+        font.DrawTextClipped(124, 2, kDriverChars, text, 0);
+        std::snprintf(text, sizeof text, "%03i %%", int(engine->GetVolume() * 100.0f));
+        font.DrawText(165, 21, text);
+        std::snprintf(text, sizeof text, "%03i ms", int(engine->GetLatencyMs()));
+        font.DrawText(165, 41, text);
+        static const char* const kModes[] = {"None", "Linear", "Cubic"};
+        const int32_t mode = engine->GetInterpolation();
+        font.DrawText(165, 61, mode >= kInterpNone && mode <= kInterpCubic ? kModes[mode - kInterpNone] : "");
+    }
+    if (s.config) {
+        const int in = s.config->MIDI_IN;
+        DrawDevice(font, 124, 89, in, engine ? engine->GetMidiInName(in) : nullptr);
+    }
+    if (s.main) {
+        const int port = int(s.main->midiDelayPort);
+        DrawDevice(font, 124, 110, port, engine ? engine->GetMidiOutName(port) : nullptr);
+        std::snprintf(text, sizeof text, "%03i ms", engine ? int(engine->GetMidiOutDelay(port)) : 0);
+        font.DrawText(165, 131, text);
+        const uint32_t channels = s.main->GetPatternChannels();
+        if (PatternChannelsIndex(int32_t(channels)) == kPatternChannelsAutoIndex)
+            std::snprintf(text, sizeof text, "Auto");
+        else
+            std::snprintf(text, sizeof text, "%02i", int(channels));
+        font.DrawText(355, 21, text);
+    }
+    if (s.config) {
+        const struct {
+            int32_t value;
+            int y;
+        } repeats[4] = {{s.config->TICKS_PER_SEC_KEYB, 3}, {s.config->TICKS_DELAY_KEYB, 23},
+                        {s.config->TICKS_PER_SEC_MOUSE, 46}, {s.config->TICKS_DELAY_MOUSE, 66}};
+        for (const auto& r : repeats) {
+            std::snprintf(text, sizeof text, "%i", int(r.value));
+            font.DrawText(585, r.y, text);
+        }
+        std::snprintf(text, sizeof text, "%*s%s", kSkinBlanks, "", s.config->SKIN);
+        font.DrawTextClipped(12, 153, kSkinBlanks + kDeviceChars, text, 0);
+    }
+}

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "screens/info/VisualFeed.h"
+
+namespace {
+struct RateCase {
+    const char* name;
+    int32_t rate;
+    int lastFrame;       // frame of element 511
+    int firstAtEnd;      // first i taking frame 2,047, or -1 when none
+};
+
+class WaveRates : public testing::TestWithParam<RateCase> {};
+
+TEST_P(WaveRates, ElementsSpanTheBlockAtTheOutputRate) {
+    const RateCase& c = GetParam();
+    EXPECT_EQ(WaveFrameAt(0, c.rate), 0);
+    EXPECT_EQ(WaveFrameAt(511, c.rate), c.lastFrame);
+    int firstAtEnd = -1;
+    for (int i = 0; i < 512; ++i)
+        if (WaveFrameAt(i, c.rate) == kMasterBlockFrames - 1) {
+            firstAtEnd = i;
+            break;
+        }
+    EXPECT_EQ(firstAtEnd, c.firstAtEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, WaveRates,
+                         testing::Values(RateCase{"Rate44100", 44100, 511, -1}, RateCase{"Rate48000", 48000, 556, -1},
+                                         RateCase{"Rate96000", 96000, 1112, -1},
+                                         RateCase{"Rate192000", 192000, 2047, 471}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WaveRates, At48kHzAboutOneFrameInTwelveIsSkipped) {
+    int skipped = 0;
+    for (int i = 1; i < 512; ++i) skipped += WaveFrameAt(i, 48000) - WaveFrameAt(i - 1, 48000) - 1;
+    EXPECT_EQ(skipped, 556 - 511);
+}
+
+TEST(VisualWave, LeftThenRightValuesOfTheChosenFrames) {
+    std::vector<float> block(2 * kMasterBlockFrames);
+    for (int f = 0; f < kMasterBlockFrames; ++f) {
+        block[2 * f] = float(f);
+        block[2 * f + 1] = -float(f);
+    }
+    float wave[kVisualWaveValues];
+    BuildVisualWave(block.data(), 96000, wave);
+    EXPECT_EQ(wave[0], 0.0f);
+    EXPECT_EQ(wave[1], 2.0f);  // trunc(96000 / 44100) = 2
+    EXPECT_EQ(wave[511], 1112.0f);
+    EXPECT_EQ(wave[512 + 511], -1112.0f);
+    BuildVisualWave(block.data(), 192000, wave);
+    EXPECT_EQ(wave[511], 2047.0f);
+}
+
+TEST(VisualWave, NoBlockGivesSilence) {
+    float wave[kVisualWaveValues];
+    for (float& v : wave) v = 7.0f;
+    BuildVisualWave(nullptr, 44100, wave);
+    for (float v : wave) EXPECT_EQ(v, 0.0f);
+}
+
+TEST(VisualOrder, TheHeadersOrderPassesUnknownOnesShowNothing) {
+    EXPECT_EQ(VisualSurfaceOrder(kPixelOrderBgrx), kPixelOrderBgrx);
+    EXPECT_EQ(VisualSurfaceOrder(kPixelOrderRgbx), kPixelOrderRgbx);
+    EXPECT_EQ(VisualSurfaceOrder(0), 0);
+    EXPECT_EQ(VisualSurfaceOrder(3), 0);
+}
+}  // namespace
