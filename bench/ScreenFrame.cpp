@@ -40,7 +40,7 @@ void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
-ScreenContext BenchContext() { return {m_pMain, m_pSndPlayer, m_pVideo, m_pConfig, m_pScreenManager}; }
+ScreenContext BenchContext() { return {m_pMain, m_pSndPlayer, m_pVideo, m_pConfig, m_pScreenManager, m_pDataPack}; }
 
 // The program's objects, made once for all runs.
 struct Program {
