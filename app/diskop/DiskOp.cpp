@@ -250,7 +250,8 @@ void DiskOpSave() {
     switch (b.saveKind) {
     case SaveKind::Song: {
         const SaveDialogChoices& c = SaveChoices();
-        if (!IsSaveFormatOffered(c.format)) break;
+        const int mode = SaveModeForFormat(c.format);
+        if (mode < 0) break;
         SongSaveOptions options;
         options.compress = c.compression == 1 ? 1 : 0;
         options.renderRate = c.renderRate;
@@ -262,7 +263,7 @@ void DiskOpSave() {
         const std::string target =
             c.format == kFormatWavRender ? std::string(main.songFileName) + ".wav" : std::string(main.songFileName);
         FileStream* stream = FileOpen(target.c_str(), "wb");
-        const int32_t result = stream ? SaveSong(stream, c.format + 2, &options) : 1;
+        const int32_t result = stream ? SaveSong(stream, mode, &options) : 1;
         m_pSndPlayer->SetAudioRunning(true);
         if (result != 0) TellSaveFailed(main.songFileName);
         b.stale = true;

@@ -3,6 +3,7 @@
 #include "app/editor/EditorPlayer.h"
 #include "app/editor/GMain.h"
 #include "app/shell/AppGlobals.h"
+#include "screens/ScreenContext.h"
 
 SndEngine* InfoServices::Engine() const {
     return main && main->Player() ? &main->Player()->GetEngine() : nullptr;
@@ -13,12 +14,13 @@ Song* InfoServices::CurrentSong() const {
 }
 
 InfoServices CurrentInfoServices() {
+    const ScreenContext c = Context();
     InfoServices s;
-    s.main = m_pMain;
-    s.config = m_pConfig;
-    s.data = m_pDataPack;
-    s.video = m_pVideo;
-    s.screens = m_pScreenManager;
+    s.main = c.editor;
+    s.config = c.config;
+    s.data = c.data;
+    s.video = c.video;
+    s.screens = c.manager;
     return s;
 }
 
