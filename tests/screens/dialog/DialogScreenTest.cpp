@@ -165,6 +165,12 @@ TEST_F(DialogScreen, RateStepsStopAtTheLaddersEnds) {
     SaveChoices().renderRate = 8000;
     ClickIn(kSaveLayout, SaveRegion::RateDown);
     EXPECT_EQ(SaveChoices().renderRate, 8000u);
+    // The choices that cannot be taken are labels: no region answers there.
+    for (SaveRegion refused : {SaveRegion::MidiToggle, SaveRegion::Bits24}) {
+        const LayoutRegion& r = RegionAt(kSaveLayout, refused);
+        const int left = kSaveLayout.originX + r.x, top = kSaveLayout.originY + r.y;
+        EXPECT_FALSE(HasRegion(left, top, left + r.w, top + r.h)) << r.caption;
+    }
     ClickIn(kSaveLayout, SaveRegion::MidiToggle);
     ClickIn(kSaveLayout, SaveRegion::Bits24);
     EXPECT_EQ(SaveChoices().format, kFormatNative) << "MIDI is refused";
