@@ -182,7 +182,7 @@ void GConfigPanelScreen::DrawValues(const ScreenContext& s) {
     if (engine) {
         std::snprintf(text, sizeof text, "%s", engine->GetDriverName());
         font.DrawTextClipped(124, 2, kDriverChars, text, 0);
-        std::snprintf(text, sizeof text, "%03i %%", int(engine->GetVolume() * 100.0f));
+        std::snprintf(text, sizeof text, "%03i %%", int(AmplificationPercent(engine->GetVolume())));
         font.DrawText(165, 21, text);
         std::snprintf(text, sizeof text, "%03i ms", int(engine->GetLatencyMs()));
         font.DrawText(165, 41, text);
