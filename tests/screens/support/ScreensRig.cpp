@@ -24,7 +24,9 @@ void RecordText(const GFont& font, int x, int y, const char* text, size_t count,
     }
 }
 
-ScreenContext RigContext() { return {m_pMain, m_pSndPlayer, m_pVideo, m_pConfig, m_pScreenManager, m_pDataPack}; }
+ScreenContext RigContext() {
+    return {m_pMain, m_pSndPlayer, m_pVideo, m_pConfig, m_pScreenManager, m_pDataPack};
+}
 
 }  // namespace
 
@@ -93,6 +95,8 @@ void ScreensRig::Render(uint32_t frames) {
         frames -= n;
     }
 }
+
+void ScreensRig::EngineTick() { sndPlayer->GetEngine().Tick(); }
 
 void ScreensRig::Shot(const std::string& name) {
     const char* dir = std::getenv("RIV_TEST_SHOT_DIR");
