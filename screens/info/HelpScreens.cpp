@@ -150,7 +150,7 @@ void GSongInfoTextScreen::Update() {
     GFont& font = GetFont(FontId::Std);
     if (song) {
         char title[kTitleChars + 1];
-        std::snprintf(title, sizeof title, "%s", song->GetTitle() ? song->GetTitle() : "");
+        std::snprintf(title, sizeof title, "%.*s", kTitleChars, song->GetTitle() ? song->GetTitle() : "");
         font.DrawTextClipped(80, 30, kTitleChars, title, 0);
         char text[16];
         std::snprintf(text, sizeof text, " %2i", song->GetNumChannels());
