@@ -6,6 +6,10 @@
 #include "screens/info/ConfigScreen.h"
 #include "screens/info/FunScreens.h"
 #include "screens/info/HelpScreens.h"
+#include "screens/instrument/InsEExtScreen.h"
+#include "screens/instrument/InstrEdScreen.h"
+#include "screens/instrument/InstrFltScreen.h"
+#include "screens/instrument/SampleEdScreen.h"
 #include "screens/panels/Panels.h"
 #include "screens/pattern/PatternScreen.h"
 
@@ -21,6 +25,10 @@ GScreen* CreateBuiltScreen(ScreenId id) {
     case ScreenId::FunVis: return new (std::nothrow) GFunVisHostScreen();
     case ScreenId::FunGame: return new (std::nothrow) GFunGameHostScreen();
     case ScreenId::Config: return new (std::nothrow) GConfigPanelScreen();
+    case ScreenId::InstrEd: return new (std::nothrow) GInstrEdScreen();
+    case ScreenId::InstrFlt: return new (std::nothrow) GInstrFltScreen();
+    case ScreenId::InsEExt: return new (std::nothrow) GInsEExtScreen();
+    case ScreenId::SampleEd: return new (std::nothrow) GSampleEdScreen();
     default: return nullptr;
     }
 }
