@@ -1,6 +1,7 @@
 #pragma once
 // What the editor screens work on: the editor state, the player with its
-// song, the video device, the settings, the screen manager and the data archive. The program's
+// song, the video device, the settings, the screen manager and the data
+// archive. The program's
 // entry installs the source before start-up (the objects are made during it),
 // and every screen asks it when it draws; a missing object draws nothing.
 class GConfig;
