@@ -9,7 +9,7 @@
 enum class InstrEdRow : uint8_t { Volume, Panning, FineTune, FadeOut };
 constexpr int kInstrEdRows = 4;
 inline constexpr int16_t kInstrEdRowTextY[kInstrEdRows] = {254, 272, 290, 319};
-inline constexpr const char* kInstrEdRowCaptions[kInstrEdRows] = {"Volume", "Panning", "Finetune", "Fadeout"};
+inline constexpr const char* kInstrEdRowCaptions[kInstrEdRows] = {"Volume", "Panning", "Fine", "Fadeout"};
 constexpr int16_t kInstrEdValueX = 575;
 constexpr int16_t kInstrEdDownX = 677;
 constexpr int16_t kInstrEdUpX = 777;

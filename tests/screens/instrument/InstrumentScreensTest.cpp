@@ -2,6 +2,7 @@
 // dragged with the mouse as a user does, their texts read back through the
 // fonts' recorder, their regions against their layouts.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "ScreensRig.h"
@@ -10,6 +11,7 @@
 #include "app/gui/Widgets.h"
 #include "app/shell/AppGlobals.h"
 #include "app/video/Video.h"
+#include "engine/core/PackFile.h"
 #include "engine/mixer/MixChannel.h"
 #include "engine/mixer/SndEngine.h"
 #include "engine/model/Instrument.h"
@@ -235,6 +237,36 @@ TEST_F(InstrumentScreens, TheOutputSwitchOnAnEmptySlotCreatesTheInstrument) {
     Frame();
     EXPECT_EQ(TextAt(88, 287), "01") << "the new instrument shows its channel";
     Shot("ins_e_ext");
+}
+
+// With RIV_TEST_SHOT_DIR set: the four screens in the program's own skin, to look at.
+TEST_F(InstrumentScreens, ShotsInTheProgramsSkin) {
+    if (!std::getenv("RIV_TEST_SHOT_DIR")) GTEST_SKIP() << "only for shots";
+    PackFile skin((std::string(RIV_RUN_DIR) + "/Skins/Default.ovs").c_str());
+    if (!skin.IsOpen()) GTEST_SKIP() << "no skin in the run folder";
+    m_pDefaultSkinPack = &skin;
+    Instrument& ins = Open(ScreenId::InstrEd, 1);
+    ins.GetEnvelope(kEnvVolume, 0)->SetEnabled(true);
+    ins.GetEnvelope(kEnvVolume, 0)->SetSustainOn(true);
+    ins.GetEnvelope(kEnvPanning, 0)->SetLoopOn(true);
+    ins.GetEnvelope(kEnvPanning, 0)->SetLoopEnd(3);
+    ins.SetZone(30, 2, 0, 127);
+    Frames(2);
+    Shot("skin_instr_ed");
+    Sample& s = *ins.GetSample(1);
+    s.SetLoopType(kLoopForward);
+    s.SetLoopStart(200);
+    s.SetLoopEnd(700);
+    s.SetSelection(300, 500, true);
+    const ScreenId others[] = {ScreenId::SampleEd, ScreenId::InsEExt, ScreenId::InstrFlt};
+    const char* names[] = {"skin_sample_ed", "skin_ins_e_ext", "skin_instr_flt"};
+    for (int k = 0; k < 3; ++k) {
+        manager->ToggleScreen(others[k]);
+        Frames(2);
+        Shot(names[k]);
+    }
+    manager->ToggleScreen(ScreenId::InstrFlt);
+    Frame();
 }
 
 // Every region a screen registers is one of its layout's, or, for the marks
