@@ -4,6 +4,7 @@
 #include "screens/info/ConfigScreen.h"
 #include "screens/info/FunScreens.h"
 #include "screens/info/HelpScreens.h"
+#include "screens/panels/ChannelInfoPanel.h"
 #include "screens/panels/SongPosPanel.h"
 
 GScreen* CreateBuiltScreen(ScreenId id) {
@@ -15,6 +16,7 @@ GScreen* CreateBuiltScreen(ScreenId id) {
     case ScreenId::FunVis: return new GFunVisHostScreen();
     case ScreenId::FunGame: return new GFunGameHostScreen();
     case ScreenId::Config: return new GConfigPanelScreen();
+    case ScreenId::ChannelInfo: return new GChannelInfoLayoutPanel();
     case ScreenId::SongPos: return new GSongPosCellsPanel();
     default: return nullptr;
     }
