@@ -5,6 +5,7 @@
 #include "screens/info/FunScreens.h"
 #include "screens/info/HelpScreens.h"
 #include "screens/panels/ChannelInfoPanel.h"
+#include "screens/panels/InsListPanel.h"
 #include "screens/panels/SongPosPanel.h"
 
 GScreen* CreateBuiltScreen(ScreenId id) {
@@ -17,6 +18,7 @@ GScreen* CreateBuiltScreen(ScreenId id) {
     case ScreenId::FunGame: return new GFunGameHostScreen();
     case ScreenId::Config: return new GConfigPanelScreen();
     case ScreenId::ChannelInfo: return new GChannelInfoLayoutPanel();
+    case ScreenId::InsList: return new GInsListLayoutPanel();
     case ScreenId::SongPos: return new GSongPosCellsPanel();
     default: return nullptr;
     }

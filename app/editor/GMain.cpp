@@ -59,9 +59,11 @@ int GMain::GetActiveList() const {
     if (!m_host) return 0;
     if (m_host->IsScreenVisible(ScreenId::DiskOp)) {
         switch (m_host->DiskOpKind()) {
+        case 1:
+        case 2: return 0;
         case 3: return 1;
         case 4: return 2;
-        default: return 0;
+        default: break;  // the other kinds leave it to the screens shown
         }
     }
     if (m_host->IsScreenVisible(ScreenId::Mixer) && mixerShowsSynths) return 1;
