@@ -1,25 +1,32 @@
 #include "screens/ScreenFactory.h"
 
+#include <new>
+
 #include "screens/info/AboutScreen.h"
 #include "screens/info/ConfigScreen.h"
 #include "screens/info/FunScreens.h"
 #include "screens/info/HelpScreens.h"
 #include "screens/panels/ChannelInfoPanel.h"
 #include "screens/panels/InsListPanel.h"
+#include "screens/panels/Panels.h"
 #include "screens/panels/SongPosPanel.h"
+#include "screens/pattern/PatternScreen.h"
 
 GScreen* CreateBuiltScreen(ScreenId id) {
     switch (id) {
-    case ScreenId::Help: return new GHelpTextScreen();
-    case ScreenId::SongInfo: return new GSongInfoTextScreen();
-    case ScreenId::About: return new GAboutTunnelScreen();
-    case ScreenId::CpuScan: return new GCpuScanTableScreen();
-    case ScreenId::FunVis: return new GFunVisHostScreen();
-    case ScreenId::FunGame: return new GFunGameHostScreen();
-    case ScreenId::Config: return new GConfigPanelScreen();
-    case ScreenId::ChannelInfo: return new GChannelInfoLayoutPanel();
-    case ScreenId::InsList: return new GInsListLayoutPanel();
-    case ScreenId::SongPos: return new GSongPosCellsPanel();
+    case ScreenId::Pattern: return new (std::nothrow) PatternEditorScreen();
+    case ScreenId::Transport: return new (std::nothrow) GTransportColumn();
+    case ScreenId::Menu: return new (std::nothrow) GMenuColumn();
+    case ScreenId::Help: return new (std::nothrow) GHelpTextScreen();
+    case ScreenId::SongInfo: return new (std::nothrow) GSongInfoTextScreen();
+    case ScreenId::About: return new (std::nothrow) GAboutTunnelScreen();
+    case ScreenId::CpuScan: return new (std::nothrow) GCpuScanTableScreen();
+    case ScreenId::FunVis: return new (std::nothrow) GFunVisHostScreen();
+    case ScreenId::FunGame: return new (std::nothrow) GFunGameHostScreen();
+    case ScreenId::Config: return new (std::nothrow) GConfigPanelScreen();
+    case ScreenId::ChannelInfo: return new (std::nothrow) GChannelInfoLayoutPanel();
+    case ScreenId::InsList: return new (std::nothrow) GInsListLayoutPanel();
+    case ScreenId::SongPos: return new (std::nothrow) GSongPosCellsPanel();
     default: return nullptr;
     }
 }
