@@ -54,6 +54,13 @@ constexpr InsListRegion kToggleRegions[] = {InsListRegion::Play,  InsListRegion:
 
 int g_pressedRow = 0;
 
+// At most size - 1 characters of text, ended.
+void CopyClipped(char* out, size_t size, const char* text) {
+    const size_t n = std::min(std::strlen(text), size - 1);
+    std::memcpy(out, text, n);
+    out[n] = 0;
+}
+
 const LayoutRegion& At(InsListRegion r) { return RegionAt(kInsListLayout, r); }
 
 int RowOf(const WidgetParams* p, int rows) { return std::clamp(p->relY / kRowPitch, 0, rows - 1); }
@@ -99,7 +106,7 @@ NameEntry g_nameEntry;
 void BeginHostedNameEntry(WidgetParams* p, ActiveList list, int index, const char* name) {
     g_nameEntry.list = list;
     g_nameEntry.index = index;
-    std::snprintf(g_nameEntry.text, kMaxEditChars + 1, "%s", name ? name : "");
+    CopyClipped(g_nameEntry.text, kMaxEditChars + 1, name ? name : "");
     GWidgets::BeginTextEdit(p, g_nameEntry.text);
 }
 
@@ -477,7 +484,7 @@ void GInsListLayoutPanel::UpdateList(GMain& main, SndPlayer& player, ActiveList 
         std::snprintf(text, sizeof text, "%02X", unsigned(index + 1));
         font.DrawTextColour(kNumberX, y, colour, text);
         if (name && *name) {
-            std::snprintf(text, sizeof text, "%s", name);
+            CopyClipped(text, sizeof text, name);
             font.DrawTextClipped(kNameX, y, unsigned(chars), text, nameColour);
         }
         m_muteParams[k].data0 = uint32_t(index);
@@ -499,7 +506,7 @@ void GInsListLayoutPanel::UpdateSamples(GMain& main, SndPlayer& player, ActiveLi
             font.DrawText(kNumberX, y, text);
             const Sample* sample = ins ? ins->GetSample(int(s)) : nullptr;
             if (sample && sample->GetName()[0]) {
-                std::snprintf(text, sizeof text, "%s", sample->GetName());
+                CopyClipped(text, sizeof text, sample->GetName());
                 font.DrawTextClipped(kNameX, y, kSampleNameChars, text, 0);
             }
         }
@@ -523,7 +530,7 @@ void GInsListLayoutPanel::UpdateToggles(GMain& main, SndPlayer& player) {
     Song& song = *player.GetSong();
     if (song.GetTitle()[0]) {
         char text[kTitleChars + 1];
-        std::snprintf(text, sizeof text, "%s", song.GetTitle());
+        CopyClipped(text, sizeof text, song.GetTitle());
         GetFont(FontId::Std).DrawTextClipped(originX + 4, 231, kTitleChars, text, 0);
     }
     AddLayoutRegion(At(InsListRegion::Title), TitleCallback, &m_titleParams);

@@ -7,6 +7,9 @@
 #include "ScreensRig.h"
 #include "app/editor/EditorHost.h"
 #include "app/gui/Widgets.h"
+#include "engine/core/FileStream.h"
+#include "engine/files/SongWriter.h"
+#include "engine/import/Importers.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/Sample.h"
 #include "screens/panels/BusLevels.h"
@@ -176,6 +179,65 @@ TEST_F(InsListRig, LongTitlesAreClippedToTheirField) {
     bool clipped = false;
     for (const DrawnText& t : TextsAt(231)) clipped = clipped || t.text == std::string("a title much longer than twe");
     EXPECT_TRUE(clipped);
+}
+
+TEST_F(InsListRig, NamesTypedIntoTheRowsAndTitleAreSavedWithTheSong) {
+    Start();
+    Mouse(600, 7, false, true);
+    Frame();
+    Mouse(600, 7, false, false);
+    Frame();
+    ASSERT_NE(EditedText(), nullptr);
+    std::strcpy(EditedText(), "Renamed lead");
+    EndTextEdit();
+    Mouse(600, 235, false, true);
+    Frame();
+    Mouse(600, 235, false, false);
+    Frame();
+    ASSERT_EQ(EditedText(), CurrentSong().m_szTitle);
+    std::strcpy(EditedText(), "Panel song");
+    EndTextEdit();
+
+    TempDir dir;
+    const std::string path = dir.file("named.ovm");
+    FileStream* out = FileOpen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(SongWriter().Save(out, &CurrentSong(), nullptr), 0);
+    out->Close();
+    delete out;
+    FileStream* in = FileOpen(path.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    bool unknown = false;
+    LoadContext context;
+    std::unique_ptr<Song> loaded(sndPlayer->LoadSong(in, &unknown, &context));
+    delete in;
+    ASSERT_TRUE(loaded);
+    EXPECT_STREQ(loaded->GetTitle(), "Panel song");
+    ASSERT_NE(loaded->GetInstrument(0), nullptr);
+    EXPECT_STREQ(loaded->GetInstrument(0)->GetName(), "Renamed lead");
+}
+
+TEST_F(InsListRig, RecFollowsTheEditorsModeHoweverItChanged) {
+    Start();
+    // A point of the Rec toggle's face beside its caption.
+    auto recFace = [&] {
+        int pitch = 0;
+        uint8_t* px = video->LockBackBuffer(&pitch);
+        uint32_t v = 0;
+        if (px) std::memcpy(&v, px + (17 + 2) * pitch + (519 + 232 + 2) * 4, 4);
+        video->UnlockBackBuffer();
+        return v;
+    };
+    Frame();
+    const uint32_t off = recFace();
+    main->ToggleEditMode();  // as the key command does
+    Frame();
+    EXPECT_TRUE(main->IsEditMode());
+    EXPECT_NE(recFace(), off);
+    Click(519 + 232 + 8, 17 + 8);
+    Frame();
+    EXPECT_FALSE(main->IsEditMode());
+    EXPECT_EQ(recFace(), off);
 }
 
 }  // namespace
