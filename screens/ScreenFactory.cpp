@@ -6,6 +6,10 @@
 #include "screens/info/ConfigScreen.h"
 #include "screens/info/FunScreens.h"
 #include "screens/info/HelpScreens.h"
+#include "screens/instrument/InsEExtScreen.h"
+#include "screens/instrument/InstrEdScreen.h"
+#include "screens/instrument/InstrFltScreen.h"
+#include "screens/instrument/SampleEdScreen.h"
 #include "screens/panels/ChannelInfoPanel.h"
 #include "screens/panels/InsListPanel.h"
 #include "screens/panels/Panels.h"
@@ -27,6 +31,10 @@ GScreen* CreateBuiltScreen(ScreenId id) {
     case ScreenId::ChannelInfo: return new (std::nothrow) GChannelInfoLayoutPanel();
     case ScreenId::InsList: return new (std::nothrow) GInsListLayoutPanel();
     case ScreenId::SongPos: return new (std::nothrow) GSongPosCellsPanel();
+    case ScreenId::InstrEd: return new (std::nothrow) GInstrEdScreen();
+    case ScreenId::InstrFlt: return new (std::nothrow) GInstrFltScreen();
+    case ScreenId::InsEExt: return new (std::nothrow) GInsEExtScreen();
+    case ScreenId::SampleEd: return new (std::nothrow) GSampleEdScreen();
     default: return nullptr;
     }
 }

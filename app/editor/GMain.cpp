@@ -55,21 +55,24 @@ void GMain::SetLinks(EditorPlayer* player, EditorHost* host, GConfig* config) {
     m_config = config;
 }
 
-int GMain::GetActiveList() const {
-    if (!m_host) return 0;
+// The disk operations' synth and effect kinds (their browser numbers them).
+constexpr int kDiskOpInstrumentKind = 1, kDiskOpSampleKind = 2, kDiskOpSynthKind = 3, kDiskOpEffectKind = 4;
+
+EditList GMain::GetActiveList() const {
+    if (!m_host) return EditList::Instruments;
     if (m_host->IsScreenVisible(ScreenId::DiskOp)) {
         switch (m_host->DiskOpKind()) {
-        case 1:
-        case 2: return 0;
-        case 3: return 1;
-        case 4: return 2;
+        case kDiskOpSynthKind: return EditList::Synths;
+        case kDiskOpEffectKind: return EditList::Effects;
+        case kDiskOpInstrumentKind:
+        case kDiskOpSampleKind: return EditList::Instruments;
         default: break;  // the other kinds leave it to the screens shown
         }
     }
-    if (m_host->IsScreenVisible(ScreenId::Mixer) && mixerShowsSynths) return 1;
-    if (m_host->IsScreenVisible(ScreenId::SynthList)) return 1;
-    if (m_host->IsScreenVisible(ScreenId::MultiFx)) return 2;
-    return 0;
+    if (m_host->IsScreenVisible(ScreenId::Mixer) && mixerShowsSynths) return EditList::Synths;
+    if (m_host->IsScreenVisible(ScreenId::SynthList)) return EditList::Synths;
+    if (m_host->IsScreenVisible(ScreenId::MultiFx)) return EditList::Effects;
+    return EditList::Instruments;
 }
 
 // --- posting ---

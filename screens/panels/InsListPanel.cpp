@@ -65,10 +65,8 @@ const LayoutRegion& At(InsListRegion r) { return RegionAt(kInsListLayout, r); }
 
 int RowOf(const WidgetParams* p, int rows) { return std::clamp(p->relY / kRowPitch, 0, rows - 1); }
 
-ActiveList ListOf(const GMain& main) {
-    const int list = main.GetActiveList();
-    return list == 1 ? ActiveList::Synths : list == 2 ? ActiveList::Effects : ActiveList::Instruments;
-}
+// The list the rows show: the one the list keys act on.
+EditList ListOf(const GMain& main) { return main.GetEditList(); }
 
 bool CtrlHeld(const ScreenContext& ctx) { return ctx.manager && ctx.manager->ctrlDown; }
 
@@ -81,11 +79,11 @@ bool ShowsInstrumentColours(const ScreenContext& ctx) {
 }
 
 // The first index of the shown page of a list.
-int PageStart(const GMain& main, ActiveList list) {
+int PageStart(const GMain& main, EditList list) {
     switch (list) {
-    case ActiveList::Synths: return int(main.GetSynthBlock()) * kListRows;
-    case ActiveList::Effects: return int(main.GetEffectBlock()) * kListRows;
-    case ActiveList::Instruments: break;
+    case EditList::Synths: return int(main.GetSynthBlock()) * kListRows;
+    case EditList::Effects: return int(main.GetEffectBlock()) * kListRows;
+    case EditList::Instruments: break;
     }
     return int(main.GetInstrBlock()) * kListRows;
 }
@@ -97,13 +95,13 @@ MultiFx* EffectAt(SndPlayer& player, int slot) {
 // Effects and synths are renamed through their host object: the panel edits
 // a copy and hands it over every frame while the entry runs.
 struct NameEntry {
-    ActiveList list = ActiveList::Instruments;
+    EditList list = EditList::Instruments;
     int index = -1;
     char text[256] = {};
 };
 NameEntry g_nameEntry;
 
-void BeginHostedNameEntry(WidgetParams* p, ActiveList list, int index, const char* name) {
+void BeginHostedNameEntry(WidgetParams* p, EditList list, int index, const char* name) {
     g_nameEntry.list = list;
     g_nameEntry.index = index;
     CopyClipped(g_nameEntry.text, kMaxEditChars + 1, name ? name : "");
@@ -112,7 +110,7 @@ void BeginHostedNameEntry(WidgetParams* p, ActiveList list, int index, const cha
 
 void HandOverHostedName(SndPlayer& player) {
     if (EditedText() != g_nameEntry.text || g_nameEntry.index < 0) return;
-    if (g_nameEntry.list == ActiveList::Effects) {
+    if (g_nameEntry.list == EditList::Effects) {
         if (MultiFx* fx = EffectAt(player, g_nameEntry.index)) fx->SetName(g_nameEntry.text);
     } else if (Synth* synth = player.GetSong()->GetSynth(g_nameEntry.index)) {
         synth->SetName(g_nameEntry.text);
@@ -126,16 +124,16 @@ int ListRowCallback(WidgetParams* p) {
     SndPlayer& player = *ctx.player;
     const int row = RowOf(p, kListRows);
     const int k = row + 1;
-    const ActiveList list = ListOf(main);
+    const EditList list = ListOf(main);
     const int index = PageStart(main, list) + row;
-    if (list == ActiveList::Effects) {
+    if (list == EditList::Effects) {
         if (index >= kEffectSlotCount) return 0;
         main.SelectEffectInBlock(uint32_t(k));
         MultiFx* fx = EffectAt(player, index);
         if (p->rightJustHeld && fx) BeginHostedNameEntry(p, list, index, fx->GetName());
         return 0;
     }
-    if (list == ActiveList::Synths) {
+    if (list == EditList::Synths) {
         main.SelectSynthInBlock(uint32_t(k));
         Synth* synth = player.GetSong()->GetSynth(index);
         if (p->rightJustHeld && synth) BeginHostedNameEntry(p, list, index, synth->GetName());
@@ -162,7 +160,7 @@ int ListStripCallback(WidgetParams* p) {
         ctx.editor->SetSourceInstrument(uint32_t(row + 1));
         return 0;
     }
-    if (Instrument* ins = ctx.player->GetSong()->GetInstrument(PageStart(*ctx.editor, ActiveList::Instruments) + row))
+    if (Instrument* ins = ctx.player->GetSong()->GetInstrument(PageStart(*ctx.editor, EditList::Instruments) + row))
         ins->m_nColour = kSourceGrey;
     return 0;
 }
@@ -173,16 +171,16 @@ int MuteCallback(WidgetParams* p) {
     SndPlayer& player = *ctx.player;
     const int index = int(p->data0);
     switch (ListOf(*ctx.editor)) {
-    case ActiveList::Instruments:
+    case EditList::Instruments:
         if (Instrument* ins = player.GetSong()->GetInstrument(index)) {
             ins->SetMuted(!ins->IsMuted());
             player.SetInstrumentMuted(index, ins->IsMuted());
         }
         break;
-    case ActiveList::Synths:
+    case EditList::Synths:
         if (Synth* synth = player.GetSong()->GetSynth(index)) synth->m_bMute = !synth->m_bMute;
         break;
-    case ActiveList::Effects:
+    case EditList::Effects:
         if (MultiFx* fx = EffectAt(player, index)) fx->m_bMute = !fx->m_bMute;
         break;
     }
@@ -360,7 +358,7 @@ void GInsListLayoutPanel::DrawBackground() {
     DrawLampsAndMeters(*ctx.player);
 }
 
-void GInsListLayoutPanel::DrawRows(GMain& main, SndPlayer& player, ActiveList list) {
+void GInsListLayoutPanel::DrawRows(GMain& main, SndPlayer& player, EditList list) {
     GVideo& video = *Context().video;
     Song& song = *player.GetSong();
     const int start = PageStart(main, list);
@@ -369,7 +367,7 @@ void GInsListLayoutPanel::DrawRows(GMain& main, SndPlayer& player, ActiveList li
         const int index = start + k;
         bool highlight = false;
         switch (list) {
-        case ActiveList::Instruments: {
+        case EditList::Instruments: {
             highlight = uint32_t(index + 1) == main.GetCurInstrument();
             if (main.GetSourceInstrument() == uint32_t(index + 1))
                 video.DrawSurfaceArea(kSourceX, y, originX, 1, kSourceW, kHighlightH, pressedBitmap, false);
@@ -378,12 +376,12 @@ void GInsListLayoutPanel::DrawRows(GMain& main, SndPlayer& player, ActiveList li
                 video.DrawSurface(kIconX, y + 3, int(GetSkinBitmap(ins->m_bUseSongSynth ? kBmSynthIcon : kBmMidiIcon, false)));
             break;
         }
-        case ActiveList::Synths: highlight = uint32_t(index + 1) == main.GetCurSynth(); break;
-        case ActiveList::Effects: highlight = index == main.GetCurEffect(); break;
+        case EditList::Synths: highlight = uint32_t(index + 1) == main.GetCurSynth(); break;
+        case EditList::Effects: highlight = index == main.GetCurEffect(); break;
         }
         if (highlight) video.DrawSurfaceArea(kHighlightX, y, originX, 1, kHighlightW, kHighlightH, pressedBitmap, false);
     }
-    if (list != ActiveList::Instruments) return;
+    if (list != EditList::Instruments) return;
     for (int j = 0; j < kSampleRows; ++j) {
         const int y = kSampleTop + kRowPitch * j;
         const uint32_t s = main.instrListScroll + uint32_t(j);
@@ -435,13 +433,13 @@ void GInsListLayoutPanel::Update() {
     GMain& main = *ctx.editor;
     SndPlayer& player = *ctx.player;
     HandOverHostedName(player);
-    const ActiveList list = ListOf(main);
+    const EditList list = ListOf(main);
     UpdateList(main, player, list);
     UpdateSamples(main, player, list);
     UpdateToggles(main, player);
 }
 
-void GInsListLayoutPanel::UpdateList(GMain& main, SndPlayer& player, ActiveList list) {
+void GInsListLayoutPanel::UpdateList(GMain& main, SndPlayer& player, EditList list) {
     const ScreenContext ctx = Context();
     GFont& font = GetFont(FontId::Std);
     const SkinColours& colours = GetSkinColours();
@@ -456,7 +454,7 @@ void GInsListLayoutPanel::UpdateList(GMain& main, SndPlayer& player, ActiveList 
         const char* name = nullptr;
         int chars = kNameChars;
         uint32_t nameColour = 0;
-        if (list == ActiveList::Instruments) {
+        if (list == EditList::Instruments) {
             const Instrument* ins = song.GetInstrument(index);
             exists = ins != nullptr;
             if (ins) {
@@ -465,7 +463,7 @@ void GInsListLayoutPanel::UpdateList(GMain& main, SndPlayer& player, ActiveList 
                 if (ins->GetMidiSettings()[kMidiOn]) chars = kNameCharsWithIcon;
                 if (ShowsInstrumentColours(ctx)) nameColour = colour = ScreenColour(ctx, ins->m_nColour);
             }
-        } else if (list == ActiveList::Synths) {
+        } else if (list == EditList::Synths) {
             Synth* synth = song.GetSynth(index);
             exists = synth != nullptr;
             if (synth) {
@@ -480,7 +478,7 @@ void GInsListLayoutPanel::UpdateList(GMain& main, SndPlayer& player, ActiveList 
                 name = fx->GetName();
             }
         }
-        if (list == ActiveList::Effects && index >= kEffectSlotCount) continue;
+        if (list == EditList::Effects && index >= kEffectSlotCount) continue;
         std::snprintf(text, sizeof text, "%02X", unsigned(index + 1));
         font.DrawTextColour(kNumberX, y, colour, text);
         if (name && *name) {
@@ -494,10 +492,10 @@ void GInsListLayoutPanel::UpdateList(GMain& main, SndPlayer& player, ActiveList 
     AddLayoutRegion(At(InsListRegion::ListStrip), ListStripCallback, &m_stripParams);
 }
 
-void GInsListLayoutPanel::UpdateSamples(GMain& main, SndPlayer& player, ActiveList list) {
+void GInsListLayoutPanel::UpdateSamples(GMain& main, SndPlayer& player, EditList list) {
     GFont& font = GetFont(FontId::Std);
     char text[64];
-    if (list == ActiveList::Instruments) {
+    if (list == EditList::Instruments) {
         const Instrument* ins = main.GetCurInstrument() ? player.GetSong()->GetInstrument(int(main.GetCurInstrument()) - 1) : nullptr;
         for (int j = 0; j < kSampleRows; ++j) {
             const int y = kSampleTop + kRowPitch * j;

@@ -5,16 +5,14 @@
 // effect-slot and master meters.
 #include <cstdint>
 
+#include "app/editor/GMain.h"
 #include "app/gui/EditorScreens.h"
 #include "layouts/InsListLayout.h"
 
-class GMain;
 class Instrument;
 class Song;
 class SndPlayer;
 
-// The lists the eight rows show (GMain::GetActiveList).
-enum class ActiveList : int { Instruments = 0, Synths = 1, Effects = 2 };
 
 constexpr int kListRows = 8;
 constexpr int kSampleRows = 5;
@@ -49,10 +47,10 @@ public:
     float EffectLevel(int slot) const { return slot >= 0 && slot < kEffectSlotCount ? m_fxLevels[slot] : 0.0f; }
 
 private:
-    void DrawRows(GMain& main, SndPlayer& player, ActiveList list);
+    void DrawRows(GMain& main, SndPlayer& player, EditList list);
     void DrawLampsAndMeters(SndPlayer& player);
-    void UpdateList(GMain& main, SndPlayer& player, ActiveList list);
-    void UpdateSamples(GMain& main, SndPlayer& player, ActiveList list);
+    void UpdateList(GMain& main, SndPlayer& player, EditList list);
+    void UpdateSamples(GMain& main, SndPlayer& player, EditList list);
     void UpdateToggles(GMain& main, SndPlayer& player);
 
     float m_fxLevels[kEffectSlotCount] = {};

@@ -66,7 +66,7 @@ TEST(ActiveList, FollowsTheScreensShown) {
         GMain main;
         main.SetLinks(nullptr, &host, nullptr);
         main.mixerShowsSynths = c.mixerSynths ? 1 : 0;
-        EXPECT_EQ(main.GetActiveList(), c.expected) << c.name;
+        EXPECT_EQ(int(main.GetActiveList()), c.expected) << c.name;
     }
 }
 
