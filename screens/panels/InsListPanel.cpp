@@ -66,7 +66,7 @@ const LayoutRegion& At(InsListRegion r) { return RegionAt(kInsListLayout, r); }
 int RowOf(const WidgetParams* p, int rows) { return std::clamp(p->relY / kRowPitch, 0, rows - 1); }
 
 // The list the rows show: the one the list keys act on.
-EditList ListOf(const GMain& main) { return main.GetEditList(); }
+EditList ListOf(const GMain& main) { return main.GetActiveList(); }
 
 bool CtrlHeld(const ScreenContext& ctx) { return ctx.manager && ctx.manager->ctrlDown; }
 
