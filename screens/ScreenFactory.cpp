@@ -10,7 +10,10 @@
 #include "screens/instrument/InstrEdScreen.h"
 #include "screens/instrument/InstrFltScreen.h"
 #include "screens/instrument/SampleEdScreen.h"
+#include "screens/panels/ChannelInfoPanel.h"
+#include "screens/panels/InsListPanel.h"
 #include "screens/panels/Panels.h"
+#include "screens/panels/SongPosPanel.h"
 #include "screens/pattern/PatternScreen.h"
 
 GScreen* CreateBuiltScreen(ScreenId id) {
@@ -25,6 +28,9 @@ GScreen* CreateBuiltScreen(ScreenId id) {
     case ScreenId::FunVis: return new (std::nothrow) GFunVisHostScreen();
     case ScreenId::FunGame: return new (std::nothrow) GFunGameHostScreen();
     case ScreenId::Config: return new (std::nothrow) GConfigPanelScreen();
+    case ScreenId::ChannelInfo: return new (std::nothrow) GChannelInfoLayoutPanel();
+    case ScreenId::InsList: return new (std::nothrow) GInsListLayoutPanel();
+    case ScreenId::SongPos: return new (std::nothrow) GSongPosCellsPanel();
     case ScreenId::InstrEd: return new (std::nothrow) GInstrEdScreen();
     case ScreenId::InstrFlt: return new (std::nothrow) GInstrFltScreen();
     case ScreenId::InsEExt: return new (std::nothrow) GInsEExtScreen();
