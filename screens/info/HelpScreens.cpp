@@ -19,7 +19,7 @@ namespace {
 constexpr int kHelpTextX = 170;
 constexpr int kCommentX = 355;
 constexpr uint32_t kSteppingEvents = kEventLeftPress | kEventLeftHeld | kEventRightHeld;
-constexpr uint32_t kBarEvents = kEventLeftHeld | kEventHeldOutsideCalls;
+constexpr uint32_t kBarEvents = kEventLeftHeld | kEventRightHeld | kEventHeldOutsideCalls;
 constexpr size_t kLineChars = 128;
 constexpr int kTitleChars = 32;  // the title field's width in Std characters
 
