@@ -4,6 +4,8 @@
 #include "screens/info/ConfigScreen.h"
 #include "screens/info/FunScreens.h"
 #include "screens/info/HelpScreens.h"
+#include "screens/mix/PluginScreens.h"
+#include "screens/pattern/AdvEditScreen.h"
 
 GScreen* CreateBuiltScreen(ScreenId id) {
     switch (id) {
@@ -14,6 +16,9 @@ GScreen* CreateBuiltScreen(ScreenId id) {
     case ScreenId::FunVis: return new GFunVisHostScreen();
     case ScreenId::FunGame: return new GFunGameHostScreen();
     case ScreenId::Config: return new GConfigPanelScreen();
+    case ScreenId::MultiFx: return new GEffectSlotScreen();
+    case ScreenId::SynthList: return new GSongSynthScreen();
+    case ScreenId::AdvEdit: return new GAdvEditPanelScreen();
     default: return nullptr;
     }
 }
