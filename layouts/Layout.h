@@ -40,7 +40,15 @@ struct ScreenLayout {
     const LayoutRegion* regions;
     size_t regionCount;
     int16_t exitRegion;        // the region that closes the screen, or kNoRegion
+    // Regions from this index on lie on pictures of their own (a strip the
+    // screen draws over its background) and are not drawn into it; -1: none.
+    int16_t firstUnpainted = kNoRegion;
 };
+
+// The regions drawn into the layout's background picture.
+constexpr size_t PaintedRegionCount(const ScreenLayout& layout) {
+    return layout.firstUnpainted < 0 ? layout.regionCount : size_t(layout.firstUnpainted);
+}
 
 // The region a screen's enum names.
 template <typename RegionName>

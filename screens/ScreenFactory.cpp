@@ -1,24 +1,31 @@
 #include "screens/ScreenFactory.h"
 
+#include <new>
+
 #include "screens/info/AboutScreen.h"
 #include "screens/info/ConfigScreen.h"
 #include "screens/info/FunScreens.h"
 #include "screens/info/HelpScreens.h"
 #include "screens/mix/PluginScreens.h"
+#include "screens/panels/Panels.h"
 #include "screens/pattern/AdvEditScreen.h"
+#include "screens/pattern/PatternScreen.h"
 
 GScreen* CreateBuiltScreen(ScreenId id) {
     switch (id) {
-    case ScreenId::Help: return new GHelpTextScreen();
-    case ScreenId::SongInfo: return new GSongInfoTextScreen();
-    case ScreenId::About: return new GAboutTunnelScreen();
-    case ScreenId::CpuScan: return new GCpuScanTableScreen();
-    case ScreenId::FunVis: return new GFunVisHostScreen();
-    case ScreenId::FunGame: return new GFunGameHostScreen();
-    case ScreenId::Config: return new GConfigPanelScreen();
-    case ScreenId::MultiFx: return new GEffectSlotScreen();
-    case ScreenId::SynthList: return new GSongSynthScreen();
-    case ScreenId::AdvEdit: return new GAdvEditPanelScreen();
+    case ScreenId::Pattern: return new (std::nothrow) PatternEditorScreen();
+    case ScreenId::Transport: return new (std::nothrow) GTransportColumn();
+    case ScreenId::Menu: return new (std::nothrow) GMenuColumn();
+    case ScreenId::Help: return new (std::nothrow) GHelpTextScreen();
+    case ScreenId::SongInfo: return new (std::nothrow) GSongInfoTextScreen();
+    case ScreenId::About: return new (std::nothrow) GAboutTunnelScreen();
+    case ScreenId::CpuScan: return new (std::nothrow) GCpuScanTableScreen();
+    case ScreenId::FunVis: return new (std::nothrow) GFunVisHostScreen();
+    case ScreenId::FunGame: return new (std::nothrow) GFunGameHostScreen();
+    case ScreenId::Config: return new (std::nothrow) GConfigPanelScreen();
+    case ScreenId::MultiFx: return new (std::nothrow) GEffectSlotScreen();
+    case ScreenId::SynthList: return new (std::nothrow) GSongSynthScreen();
+    case ScreenId::AdvEdit: return new (std::nothrow) GAdvEditPanelScreen();
     default: return nullptr;
     }
 }

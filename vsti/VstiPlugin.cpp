@@ -25,6 +25,7 @@
 #include "platform/dialog/MessageBox.h"
 #include "platform/display/Display.h"
 #include "platform/timer/Timer.h"
+#include "screens/ScreenContext.h"
 #include "vsti/MemoryStreams.h"
 #include "vsti/VstiDrivers.h"
 
@@ -37,6 +38,9 @@ constexpr uint32_t kPollMs = 10;
 constexpr size_t kDirMax = 512;
 
 std::atomic<int> g_instances{0};
+
+// What the editor screens draw on, as the program's entry gives it.
+ScreenContext EditionScreenContext() { return {m_pMain, m_pSndPlayer, m_pVideo, m_pConfig, m_pScreenManager}; }
 
 // The library file this code lives in, and its load address.
 bool OwnLibrary(std::string* path, void** base) {
@@ -127,11 +131,14 @@ bool VstiPlugin::InitOnGuiThread() {
     m_nCmdShow = 1;
     m_bAppActive = 1;
     auto* driver = new VstiOutputDriver();
+    // The whole tracker: its editor screens as the program installs them.
+    InstallEditorScreens(EditionScreenContext);
     if (InitApplication(driver) != 0) {
         LogPrintf("ERROR: Can't Init program\n");
         ShutdownApplication(false);
         // Until the engine has opened it, the driver is still ours.
         if (!driver->WasOpened()) delete driver;
+        InstallEditorScreens(nullptr);
         delete m_pWindow;
         m_pWindow = nullptr;
         SetCurrentDir(saved);
@@ -166,7 +173,10 @@ void VstiPlugin::GuiThreadMain() {
     m_driver.store(nullptr);
     // After an internal error the faulted step may still hold what the
     // shutdown needs: the tracker's objects are left as they are.
-    if (!IsShellHalted()) ShutdownApplication(false);
+    if (!IsShellHalted()) {
+        ShutdownApplication(false);
+        InstallEditorScreens(nullptr);
+    }
     delete m_pWindow;
     m_pWindow = nullptr;
     SetHostedMode(false);

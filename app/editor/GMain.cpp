@@ -286,7 +286,7 @@ int ShowNextLoadMessage(WidgetParams*) {
 void GMain::ProcessPending(bool readPosition) {
     if (!m_player) return;
 
-    // 1. Alt + cursor keys began a block selection.
+    // Alt + cursor keys began a block selection.
     if (beginSelectionRequest) {
         int x0 = 0, width = 0;
         PatternLayoutFor(GetVisibleChannelCount(), &x0, &width);
@@ -303,21 +303,21 @@ void GMain::ProcessPending(bool readPosition) {
     ProcessEffects();
     ProcessPendingSong();
 
-    // 10. Channel solo.
+    // Channel solo.
     if (soloChannelNext) {
         for (int ch = 0; ch < kPatternTracks; ++ch) m_player->SetTrackMuted(ch, ch != cursorChannel);
     } else if (soloChannel) {
         for (int ch = 0; ch < kPatternTracks; ++ch) m_player->SetTrackMuted(ch, false);
     }
 
-    // 11. The mixer follows the disk-operation kind.
+    // The mixer follows the disk-operation kind.
     if (m_host && m_host->IsScreenVisible(ScreenId::DiskOp) && m_host->IsScreenVisible(ScreenId::Mixer)) {
         const int kind = m_host->DiskOpKind();
         if (kind == 3) mixerShowsSynths = 1;
         else if (kind == 1 || kind == 2) mixerShowsSynths = 0;
     }
 
-    // 12. Frame copy.
+    // Frame copy.
     song = m_player->GetSong();
     curSample = curSampleNext;
     solo = soloNext;
@@ -340,19 +340,19 @@ void GMain::ProcessPending(bool readPosition) {
     if (m_config) m_config->MIDI_IN = int32_t(midiInDeviceNext);
     gameFrameDrawn = 0;
 
-    // 13. Automatic channel count.
+    // Automatic channel count.
     const int channels = SongChannels();
     if (patternChannels == 0) {
         visibleChannelsNext = channels <= 4 ? 4 : channels <= 8 ? 8 : channels <= 16 ? 16 : channels <= 24 ? 24 : 32;
     }
 
-    // 14. The song sees the engine's effect slots.
+    // The song sees the engine's effect slots.
     if (song) song->m_pEffectSlots = m_player->GetEngine().m_pEffectSlots;
 
-    // 15. Cursor and view.
+    // Cursor and view.
     if (readPosition) ProcessCursorAndView();
 
-    // 16. Alt + cursor keys extended the block selection.
+    // Alt + cursor keys extended the block selection.
     if (extendSelectionRequest) {
         int x0 = 0, width = 0;
         PatternLayoutFor(GetVisibleChannelCount(), &x0, &width);
@@ -361,12 +361,12 @@ void GMain::ProcessPending(bool readPosition) {
     beginSelectionRequest = 0;
     extendSelectionRequest = 0;
 
-    // 17. Row moves queued by Alt + cursor up/down.
+    // Row moves queued by Alt + cursor up/down.
     for (; rowsUpQueued > 0; --rowsUpQueued) RowUpWrapping();
     for (; rowsDownQueued > 0; --rowsDownQueued) CursorDown();
     rowsUpQueued = rowsDownQueued = 0;
 
-    // 18. The rest of the frame copy.
+    // The rest of the frame copy.
     cursorRow = uint16_t(m_player->GetPlayPosRow());
     dragStartX = dragStartXNext;
     dragStartY = dragStartYNext;
@@ -379,7 +379,7 @@ void GMain::ProcessPending(bool readPosition) {
     selectionActive = selectionActiveNext;
     trackEditorValue = trackEditorValueNext;
 
-    // 19. Multichannel record target.
+    // Multichannel record target.
     RefreshRecordChannel();
 }
 

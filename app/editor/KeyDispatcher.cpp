@@ -20,35 +20,35 @@ constexpr uint32_t kAnswerNo = kKeyA + ('N' - 'A');
 constexpr uint32_t kAnswerYes = kKeyA + ('Y' - 'A');
 constexpr uint32_t kKeyF8 = kKeyF1 + 7;
 
-// The walk: 0-38, 40-52, 114, 53, 54, 55, 94-97, 98-113, 115-150, 201-209,
-// 151-182, 183-189, 190-200 (39 is never dispatched).
+// The order commands are tried in (SelectNoInstrument is never dispatched).
 constexpr int kChainLength = 209;
 std::array<uint8_t, kChainLength> MakeChain() {
     std::array<uint8_t, kChainLength> chain{};
     int n = 0;
-    auto range = [&](int from, int to) {
-        for (int k = from; k <= to; ++k) chain[size_t(n++)] = uint8_t(k);
+    auto range = [&](KeyCmd from, KeyCmd to) {
+        for (int k = CommandNumber(from); k <= CommandNumber(to); ++k) chain[size_t(n++)] = uint8_t(k);
     };
-    range(0, 38);
-    range(40, 52);
-    range(114, 114);
-    range(53, 55);
-    range(94, 113);
-    range(115, 150);
-    range(201, 209);
-    range(151, 189);
-    range(190, 200);
+    range(KeyCmd::PlaySong, KeyCmd::SelectInstrBlock4);
+    range(KeyCmd::SelectInstrument1, KeyCmd::Solo);
+    range(KeyCmd::SoloChannel, KeyCmd::SoloChannel);
+    range(KeyCmd::PlaySongFromCurrentPosition, KeyCmd::PlayActualLine);
+    range(KeyCmd::CursorUp, KeyCmd::HexDigitF);
+    range(KeyCmd::JumpToPatternLine0, KeyCmd::MenuMainScreen);
+    range(KeyCmd::MenuGame, KeyCmd::MenuSynth);
+    range(KeyCmd::WriteCmndVolMacro0AtCursor, KeyCmd::SampleEditorCrop);
+    range(KeyCmd::ScaleFadeVolInTrack, KeyCmd::ChangeInstrBank);
     return chain;
 }
 const std::array<uint8_t, kChainLength> kChain = MakeChain();
 
-bool MatchesKeyAlone(int k) { return k >= 94 && k <= 97; }
-bool IsSampleEditorCommand(int k) { return k >= 183 && k <= 189; }
+bool MatchesKeyAlone(int k) { return IsCommandIn(k, KeyCmd::CursorUp, KeyCmd::CursorRight); }
+bool IsSampleEditorCommand(int k) { return IsCommandIn(k, KeyCmd::SampleEditorRangeAll, KeyCmd::SampleEditorCrop); }
 
-constexpr ScreenId kOpenScreens141[] = {ScreenId::AdvEdit, ScreenId::About,   ScreenId::Config,
+// The screens of the menu commands, from MenuAdvancedEdit on and from MenuMultiFX on.
+constexpr ScreenId kMenuScreens[] = {ScreenId::AdvEdit, ScreenId::About,   ScreenId::Config,
                                         ScreenId::DiskOp,  ScreenId::Help,    ScreenId::InstrEd,
                                         ScreenId::InsEExt, ScreenId::Pattern, ScreenId::SampleEd};
-constexpr ScreenId kOpenScreens205[] = {ScreenId::MultiFx, ScreenId::InstrFlt, ScreenId::Mixer, ScreenId::ChanEd,
+constexpr ScreenId kLaterMenuScreens[] = {ScreenId::MultiFx, ScreenId::InstrFlt, ScreenId::Mixer, ScreenId::ChanEd,
                                         ScreenId::SynthList};
 
 }  // namespace
@@ -171,67 +171,84 @@ bool EditorKeyDispatcher::RunCommand(int k) {
         if (!player->IsPlaying()) m.AdvanceCursor(m.cursorAdd);
     };
 
-    switch (k) {
-    case 0: m.PlaySong(); return true;
-    case 1: m.PlayPattern(); return true;
-    case 2: m.StopOrToggleEdit(); return true;
-    case 3: m.CursorUpBy(16); return true;
-    case 4: m.CursorDownBy(16); return true;
-    case 5: m.GotoRow(0); return true;
-    case 6: m.GotoRow(256); return true;
-    case 7: m.NextChannel(); return true;
-    case 8: m.PrevChannel(true); return true;
-    case 9: {
+    switch (KeyCmd(k)) {
+    case KeyCmd::PlaySong: m.PlaySong(); return true;
+    case KeyCmd::PlayPattern: m.PlayPattern(); return true;
+    case KeyCmd::StopRec: m.StopOrToggleEdit(); return true;
+    case KeyCmd::Jump16LinesUpwards: m.CursorUpBy(16); return true;
+    case KeyCmd::Jump16LinesDownwards: m.CursorDownBy(16); return true;
+    case KeyCmd::JumpToLine0: m.GotoRow(0); return true;
+    case KeyCmd::JumpToLastLine: m.GotoRow(256); return true;
+    case KeyCmd::JumpToNextTrack: m.NextChannel(); return true;
+    case KeyCmd::JumpToPreviousTrack: m.PrevChannel(true); return true;
+    case KeyCmd::DeleteNoteOrVolume: {
         if (!edit) return false;
         uint32_t row = 0;
         switch (m.GetCursorColumn()) {
-        case 0: m.WriteNote(kNoteEmpty, false, &row, false); break;
-        case 1: case 2: m.SetCellInstrument(0); break;
-        case 3: case 4: m.SetCellVolume(kVolumeEmpty); break;
+        case 0: m.WriteNote(kNoteEmpty, false, &row, false); break;          // the note
+        case 1: case 2: m.SetCellInstrument(0); break;                         // instrument digits
+        case 3: case 4: m.SetCellVolume(kVolumeEmpty); break;                  // volume digits
         default: break;
         }
         advanceWhenStopped();
         return true;
     }
-    case 10: if (!edit) return false; m.InsertNote(); return true;
-    case 11: if (!edit) return false; m.DeletePreviousNote(); return true;
-    case 12: m.CutTrack(); return true;
-    case 13: m.CopyTrack(); return true;
-    case 14: m.PasteTrack(); return true;
-    case 15: m.CutPattern(); return true;
-    case 16: m.CopyPattern(); return true;
-    case 17: m.PastePattern(); return true;
-    case 18: m.CutBlock(); return true;
-    case 19: m.CopyBlock(); return true;
-    case 20: m.PasteBlock(); return true;
-    case 21: case 22: case 23: case 24: case 25: case 26: case 27:
-        m_nOctaveOffset = kOctaveOffsetMin + 12 * (k - 21);
+    case KeyCmd::InsertNote: if (!edit) return false; m.InsertNote(); return true;
+    case KeyCmd::DeletePreviousNote: if (!edit) return false; m.DeletePreviousNote(); return true;
+    case KeyCmd::CutTrack: m.CutTrack(); return true;
+    case KeyCmd::CopyTrack: m.CopyTrack(); return true;
+    case KeyCmd::PasteTrack: m.PasteTrack(); return true;
+    case KeyCmd::CutPattern: m.CutPattern(); return true;
+    case KeyCmd::CopyPattern: m.CopyPattern(); return true;
+    case KeyCmd::PastePattern: m.PastePattern(); return true;
+    case KeyCmd::CutBlock: m.CutBlock(); return true;
+    case KeyCmd::CopyBlock: m.CopyBlock(); return true;
+    case KeyCmd::PasteBlock: m.PasteBlock(); return true;
+    case KeyCmd::SelectOctave1:
+    case KeyCmd::SelectOctave2:
+    case KeyCmd::SelectOctave3:
+    case KeyCmd::SelectOctave4:
+    case KeyCmd::SelectOctave5:
+    case KeyCmd::SelectOctave6:
+    case KeyCmd::SelectOctave7:
+        m_nOctaveOffset = kOctaveOffsetMin + 12 * (k - CommandNumber(KeyCmd::SelectOctave1));
         return true;
-    case 28: m.IncCursorAdd(); return true;
-    case 29: m.DecCursorAdd(); return true;
-    case 30: {
+    case KeyCmd::IncreaseCursorAdd: m.IncCursorAdd(); return true;
+    case KeyCmd::DecreaseCursorAdd: m.DecCursorAdd(); return true;
+    case KeyCmd::NoteOff: {
         if (!edit) return false;
         uint32_t row = 0;
         m.WriteNote(kNoteOff, true, &row, false);
         advanceWhenStopped();
         return true;
     }
-    case 31: m.NextSongPosition(); player->SetPlayPosRow(0); return true;
-    case 32: m.PrevSongPosition(); player->SetPlayPosRow(0); return true;
-    case 33: m.NextPatternNumber(); return true;
-    case 34: m.PrevPatternNumber(); return true;
-    case 35: case 36: case 37: case 38:
-        if (list == 0) m.SetInstrBlock((m.GetInstrBlock() & ~7u) + uint32_t(k - 35));
-        else if (list == 1) m.SetSynthBlock((m.GetSynthBlock() & ~7u) + uint32_t(k - 35));
+    case KeyCmd::IncreaseSongPosition: m.NextSongPosition(); player->SetPlayPosRow(0); return true;
+    case KeyCmd::DecreaseSongPosition: m.PrevSongPosition(); player->SetPlayPosRow(0); return true;
+    case KeyCmd::IncreasePatternNumber: m.NextPatternNumber(); return true;
+    case KeyCmd::DecreasePatternNumber: m.PrevPatternNumber(); return true;
+    case KeyCmd::SelectInstrBlock1:
+    case KeyCmd::SelectInstrBlock2:
+    case KeyCmd::SelectInstrBlock3:
+    case KeyCmd::SelectInstrBlock4:
+        if (list == 0) m.SetInstrBlock((m.GetInstrBlock() & ~7u) + uint32_t(k - CommandNumber(KeyCmd::SelectInstrBlock1)));
+        else if (list == 1) m.SetSynthBlock((m.GetSynthBlock() & ~7u) + uint32_t(k - CommandNumber(KeyCmd::SelectInstrBlock1)));
         return true;
-    case 40: case 41: case 42: case 43: case 44: case 45: case 46: case 47: {
-        const uint32_t entry = uint32_t(k - 39);
+    case KeyCmd::SelectInstrument1:
+    case KeyCmd::SelectInstrument2:
+    case KeyCmd::SelectInstrument3:
+    case KeyCmd::SelectInstrument4:
+    case KeyCmd::SelectInstrument5:
+    case KeyCmd::SelectInstrument6:
+    case KeyCmd::SelectInstrument7:
+    case KeyCmd::SelectInstrument8:
+        {
+        const uint32_t entry = uint32_t(k - CommandNumber(KeyCmd::SelectNoInstrument));
         if (list == 1) m.SelectSynthInBlock(entry);
         else if (list == 2) m.SelectEffectInBlock(entry);
         else m.SelectInstrInBlock(entry);
         return true;
     }
-    case 48: {
+    case KeyCmd::DeleteInstrument: {
         Song* s = player->GetSong();
         bool occupied = false;
         DeleteQuestion which = DeleteQuestion::Instrument;
@@ -250,7 +267,7 @@ bool EditorKeyDispatcher::RunCommand(int k) {
         }
         return true;
     }
-    case 49: {
+    case KeyCmd::DeleteSample: {
         if (list != 0) return false;
         Song* s = player->GetSong();
         Instrument* instrument = s ? s->GetInstrument(int(m.GetCurInstrument()) - 1) : nullptr;
@@ -261,34 +278,38 @@ bool EditorKeyDispatcher::RunCommand(int k) {
         }
         return true;
     }
-    case 50: m.SelectPrevInList(); return true;
-    case 51: m.SelectNextInList(); return true;
-    case 52: m.ToggleSolo(); return true;
-    case 114: m.ToggleSoloChannel(); return true;
-    case 53: m.PlaySongFromPosition(); return true;
-    case 54:
+    case KeyCmd::SelectPreviousInstr: m.SelectPrevInList(); return true;
+    case KeyCmd::SelectNextInstr: m.SelectNextInList(); return true;
+    case KeyCmd::Solo: m.ToggleSolo(); return true;
+    case KeyCmd::SoloChannel: m.ToggleSoloChannel(); return true;
+    case KeyCmd::PlaySongFromCurrentPosition: m.PlaySongFromPosition(); return true;
+    case KeyCmd::PlayActualNote:
         if (m.GetCursorColumn() != 0) return false;
         PlayCellOnTrack(m.cursorChannel);
         m.AdvanceCursor(m.cursorAdd);
         return true;
-    case 55:
+    case KeyCmd::PlayActualLine:
         for (int t = 0; t < kPatternTracks; ++t) PlayCellOnTrack(t);
         m.AdvanceCursor(m.cursorAdd);
         return true;
-    case 94: TrackBlockSelection(m_alt); m.CursorUpOrExtend(m_alt); return true;
-    case 95: TrackBlockSelection(m_alt); m.CursorDownOrExtend(m_alt); return true;
-    case 96:
+    case KeyCmd::CursorUp: TrackBlockSelection(m_alt); m.CursorUpOrExtend(m_alt); return true;
+    case KeyCmd::CursorDown: TrackBlockSelection(m_alt); m.CursorDownOrExtend(m_alt); return true;
+    case KeyCmd::CursorLeft:
         TrackBlockSelection(m_alt);
         if (m_alt) m.PrevChannel(true);
         else m.CursorLeft();
         return true;
-    case 97:
+    case KeyCmd::CursorRight:
         TrackBlockSelection(m_alt);
         if (m_alt) m.NextChannel();
         else m.CursorRight();
         return true;
-    case 115: case 116: case 117: case 118: m.GotoRow(16 * (k - 115)); return true;
-    case 135:
+    case KeyCmd::JumpToPatternLine0:
+    case KeyCmd::JumpToPatternLine16:
+    case KeyCmd::JumpToPatternLine32:
+    case KeyCmd::JumpToPatternLine48:
+        m.GotoRow(16 * (k - CommandNumber(KeyCmd::JumpToPatternLine0))); return true;
+    case KeyCmd::DeleteNoteVolInsAndEffect:
         if (!edit) return false;
         {
             uint32_t row = 0;
@@ -300,72 +321,81 @@ bool EditorKeyDispatcher::RunCommand(int k) {
         m.SetCellEffectParam(0);
         m.AdvanceCursor(m.cursorAdd);
         return true;
-    case 136:
+    case KeyCmd::DeleteVolumeAndEffect:
         if (!edit) return false;
         m.SetCellVolume(kVolumeEmpty);
         m.SetCellEffect(0);
         m.SetCellEffectParam(0);
         m.AdvanceCursor(m.cursorAdd);
         return true;
-    case 137:
+    case KeyCmd::DeleteEffect:
         if (!edit) return false;
         m.SetCellEffect(0);
         m.SetCellEffectParam(0);
         m.AdvanceCursor(m.cursorAdd);
         return true;
-    case 138: if (!edit) return false; m.InsertLineAllTracks(); return true;
-    case 139: if (!edit) return false; m.DeleteLineAllTracks(); return true;
-    case 140: m.RecordPattern(); return true;
-    case 150:
+    case KeyCmd::InsertLine: if (!edit) return false; m.InsertLineAllTracks(); return true;
+    case KeyCmd::DeletePreviousLine: if (!edit) return false; m.DeleteLineAllTracks(); return true;
+    case KeyCmd::RecordPattern: m.RecordPattern(); return true;
+    case KeyCmd::MenuMainScreen:
         if (host) {
             host->OpenScreen(ScreenId::Pattern);
             host->OpenScreen(ScreenId::Transport);
         }
         return true;
-    case 201: if (host) host->OpenScreen(ScreenId::FunGame); return true;
-    case 202: if (host) host->OpenScreen(ScreenId::FunVis); return true;
-    case 203: if (host) host->OpenScreen(ScreenId::SongInfo); return true;
-    case 204: if (host) host->OpenZapDialog(); return true;
-    case 184: case 185: case 190: case 191: case 192: return true;
-    case 183: if (host) host->SampleEdit(SampleEditOp::SelectAll); return true;
-    case 186: if (host) host->SampleEdit(SampleEditOp::Cut); return true;
-    case 187: if (host) host->SampleEdit(SampleEditOp::Copy); return true;
-    case 188: if (host) host->SampleEdit(SampleEditOp::Paste); return true;
-    case 189: if (host) host->SampleEdit(SampleEditOp::Crop); return true;
-    case 193: if (m_nOctaveOffset > kOctaveOffsetMin) m_nOctaveOffset -= 12; return true;
-    case 194: if (m_nOctaveOffset < kOctaveOffsetMax) m_nOctaveOffset += 12; return true;
-    case 195: m.PlayPatternFromPosition(); return true;
-    case 196: case 197: case 198: case 199: m.SetInstrBlock((m.GetInstrBlock() & ~7u) + uint32_t(k - 192)); return true;
-    case 200: m.SetInstrBlock(m.GetInstrBlock() ^ 8u); return true;
+    case KeyCmd::MenuGame: if (host) host->OpenScreen(ScreenId::FunGame); return true;
+    case KeyCmd::MenuVisual: if (host) host->OpenScreen(ScreenId::FunVis); return true;
+    case KeyCmd::MenuSongInfo: if (host) host->OpenScreen(ScreenId::SongInfo); return true;
+    case KeyCmd::MenuZap: if (host) host->OpenZapDialog(); return true;
+    case KeyCmd::SampleEditorShowRange:
+    case KeyCmd::SampleEditorZoomOut:
+    case KeyCmd::ScaleFadeVolInTrack:
+    case KeyCmd::ScaleFadeVolInPattern:
+    case KeyCmd::ScaleFadeVolInBlock:
+        return true;
+    case KeyCmd::SampleEditorRangeAll: if (host) host->SampleEdit(SampleEditOp::SelectAll); return true;
+    case KeyCmd::SampleEditorCut: if (host) host->SampleEdit(SampleEditOp::Cut); return true;
+    case KeyCmd::SampleEditorCopy: if (host) host->SampleEdit(SampleEditOp::Copy); return true;
+    case KeyCmd::SampleEditorPaste: if (host) host->SampleEdit(SampleEditOp::Paste); return true;
+    case KeyCmd::SampleEditorCrop: if (host) host->SampleEdit(SampleEditOp::Crop); return true;
+    case KeyCmd::OctaveDown: if (m_nOctaveOffset > kOctaveOffsetMin) m_nOctaveOffset -= 12; return true;
+    case KeyCmd::OctaveUp: if (m_nOctaveOffset < kOctaveOffsetMax) m_nOctaveOffset += 12; return true;
+    case KeyCmd::PlayPatternFromCurrentPos: m.PlayPatternFromPosition(); return true;
+    case KeyCmd::SelectInstrBlock5:
+    case KeyCmd::SelectInstrBlock6:
+    case KeyCmd::SelectInstrBlock7:
+    case KeyCmd::SelectInstrBlock8:
+        m.SetInstrBlock((m.GetInstrBlock() & ~7u) + uint32_t(k - CommandNumber(KeyCmd::SelectInstrBlock5) + 4)); return true;
+    case KeyCmd::ChangeInstrBank: m.SetInstrBlock(m.GetInstrBlock() ^ 8u); return true;
     default: break;
     }
-    if (k >= 98 && k <= 113) return !m.EnterHexDigit(k - 98);
-    if (k >= 119 && k <= 134) {
-        m.GotoChannel(k - 119);
+    if (IsCommandIn(k, KeyCmd::HexDigit0, KeyCmd::HexDigitF)) return !m.EnterHexDigit(k - CommandNumber(KeyCmd::HexDigit0));
+    if (IsCommandIn(k, KeyCmd::JumpToTrack0, KeyCmd::JumpToTrack15)) {
+        m.GotoChannel(k - CommandNumber(KeyCmd::JumpToTrack0));
         return true;
     }
-    if (k >= 141 && k <= 149) {
-        if (host) host->OpenScreen(kOpenScreens141[k - 141]);
+    if (IsCommandIn(k, KeyCmd::MenuAdvancedEdit, KeyCmd::MenuSampleEd)) {
+        if (host) host->OpenScreen(kMenuScreens[k - CommandNumber(KeyCmd::MenuAdvancedEdit)]);
         return true;
     }
-    if (k >= 205 && k <= 209) {
-        if (host) host->OpenScreen(kOpenScreens205[k - 205]);
+    if (IsCommandIn(k, KeyCmd::MenuMultiFX, KeyCmd::MenuSynth)) {
+        if (host) host->OpenScreen(kLaterMenuScreens[k - CommandNumber(KeyCmd::MenuMultiFX)]);
         return true;
     }
-    if (k >= 151 && k <= 160) {
+    if (IsCommandIn(k, KeyCmd::WriteCmndVolMacro0AtCursor, KeyCmd::WriteCmndVolMacro9AtCursor)) {
         if (!edit) return false;
-        m.WriteMacro(k - 151);
+        m.WriteMacro(k - CommandNumber(KeyCmd::WriteCmndVolMacro0AtCursor));
         return true;
     }
-    if (k >= 161 && k <= 170) {
-        m.ReadMacro(k - 161);
+    if (IsCommandIn(k, KeyCmd::ReadCmndVolMacro0AtCursor, KeyCmd::ReadCmndVolMacro9AtCursor)) {
+        m.ReadMacro(k - CommandNumber(KeyCmd::ReadCmndVolMacro0AtCursor));
         return true;
     }
-    if (k >= 171 && k <= 182) {
+    if (IsCommandIn(k, KeyCmd::TransposeInstrumentTrackDown, KeyCmd::TransposeBlockUp)) {
         static constexpr TransposeScope kScopes[3] = {TransposeScope::Track, TransposeScope::Pattern,
                                                       TransposeScope::Block};
-        const int index = (k - 171) / 2;            // 0..5
-        const int step = (k - 171) % 2 == 0 ? -1 : 1;
+        const int index = (k - CommandNumber(KeyCmd::TransposeInstrumentTrackDown)) / 2;            // 0..5
+        const int step = (k - CommandNumber(KeyCmd::TransposeInstrumentTrackDown)) % 2 == 0 ? -1 : 1;
         m.Transpose(kScopes[index % 3], index < 3, step);
         return true;
     }

@@ -143,7 +143,7 @@ void GScreenManager::SoloStep() {
 }
 
 void GScreenManager::DrawFrame() {
-    // 1. Text caret, every other 256 ms; only while the text leaves room for it.
+    // Text caret, every other 256 ms; only while the text leaves room for it.
     char* edited = EditedText();
     int caretAt = -1;
     if (edited && (Now() & 0x100)) {
@@ -154,26 +154,26 @@ void GScreenManager::DrawFrame() {
             caretAt = int(len);
         }
     }
-    // 2.
+    // Pictures reloaded: the piano keyboard again.
     if (m_pVideo && m_pVideo->graphicsReloaded) {
         CreatePianoKeyboard();
         m_pVideo->graphicsReloaded = false;
     }
-    // 3, 4.
+    // Posted requests and solo.
     if (m_editor) m_editor->ProcessPending();
     SoloStep();
-    // 5, 6.
+    // Regions anew; every visible screen draws its background.
     GWidgets& widgets = Widgets();
     widgets.Reset();
     for (GScreen* s : screens)
         if (s && s->visible) s->DrawBackground();
-    // 7. Blit pass.
+    // Blit pass.
     widgets.SetMode(1);
     SetFontsDisabled(true);
     for (GScreen* s : screens)
         if (s && s->visible) s->Update();
     widgets.DrawPressed();
-    // 8. Locked pass.
+    // Locked pass.
     widgets.SetMode(0);
     SetFontsDisabled(false);
     int pitch = 0;
@@ -194,11 +194,11 @@ void GScreenManager::DrawFrame() {
         m_pVideo->SetLockedBuffer(nullptr, 0);
         m_pVideo->UnlockBackBuffer();
     }
-    // 9.
+    // Load or save notice.
     const bool saving = m_editor && m_editor->IsSavePending();
     const bool loading = m_editor && m_editor->IsLoadPending();
     if ((saving || loading) && m_pVideo) m_pVideo->DrawSurface(280, 280, int(GetSkinBitmap(55, false)));
-    // 10. The modal dialog: only its regions exist from here on.
+    // The modal dialog: only its regions exist from here on.
     const bool dialog = IsVisible(ScreenId::Dialog);
     if (dialog) {
         widgets.Reset();
@@ -208,7 +208,7 @@ void GScreenManager::DrawFrame() {
         UpdateDialog();
         widgets.SetMode(0);
     }
-    // 11.
+    // Dialog, notice and text drawn into the locked back buffer.
     if ((dialog || saving || loading) && m_pVideo) {
         SetFontsDisabled(false);
         px = m_pVideo->LockBackBuffer(&pitch);
@@ -235,13 +235,13 @@ void GScreenManager::DrawFrame() {
             if (dialog) widgets.DrawPressed();
         }
     }
-    // 12. Record marker, by its bitmap id.
+    // Record marker, by its bitmap id.
     if (m_editor && m_editor->IsEditMode() && m_pVideo) {
         const int rec = int(GetSkinBitmap(120, false));
         m_pVideo->DrawSurface(0, 0, rec);
         m_pVideo->DrawSurface(0, 594, rec);
     }
-    // 13. Software cursor.
+    // Software cursor.
     if (m_pConfig && !m_pConfig->HasFlag(GConfig::HARDWARE_MOUSE) && m_pInput && m_pVideo) {
         const int mx = m_pInput->GetMouseX(), my = m_pInput->GetMouseY();
         auto clampTo = [](int v, int hi) { return v < hi ? v : hi; };
@@ -249,7 +249,7 @@ void GScreenManager::DrawFrame() {
         const int x1 = clampTo(mx + 11, 799), y1 = clampTo(my + 20, 599);
         m_pVideo->DrawSurfacePart(x0, y0, x1 - x0, y1 - y0, mouseBitmap, true);
     }
-    // 14.
+    // The caret leaves the text.
     if (caretAt >= 0 && EditedText() == edited) edited[caretAt] = 0;
 }
 

@@ -69,11 +69,11 @@ void GScreenManager::CreatePianoKeyboard() {
 void GScreenManager::InitGraphics() {
     if (!m_pVideo || !m_pConfig) return;
     GConfig& cfg = *m_pConfig;
-    // 1.
+    // First start of every screen.
     if (m_firstStart)
         for (GScreen* s : screens)
             if (s) s->FirstStart();
-    // 2, 3.
+    // Display settings from the configuration.
     m_pVideo->ReleaseAllSurfaces();
     forceBlit = cfg.HasFlag(GConfig::FORCE_TO_BLIT);
     fullScreen = cfg.HasFlag(GConfig::FULLSCREEN);
@@ -81,31 +81,31 @@ void GScreenManager::InitGraphics() {
     if (m_editor) m_editor->ApplyDisplaySettings(!cfg.HasFlag(GConfig::HARDWARE_MOUSE), cfg.PATTERN_NUM_MODE != 0);
     if (!fullScreen) bitsPerPixel = GetDesktopBitDepth();
     plat::Window* window = m_pWindow ? m_pWindow->GetHandle() : nullptr;
-    // 4, 5.
+    // Input device and tick clocks.
     if (m_pInput) m_pInput->Init(m_hInstance, window);
     keybClock.Clear();
     mouseClock.Clear();
     cancelTextEdit = true;
-    // 6, 7.
+    // Video device and the loading picture.
     m_pVideo->Init(800, 600, int(bitsPerPixel), window, fullScreen, forceBlit);
     loadingBitmap = m_pVideo->LoadBitmap(m_pDataPack, "data\\loading.tga", false);
     loadingMaskBitmap = m_pVideo->LoadBitmap(m_pDataPack, "data\\loading.tga", true);
     m_pVideo->Clear(0);
     m_pVideo->Present();
-    // 8.
+    // A first lock checks the back buffer.
     int pitch = 0;
     if (m_pVideo->LockBackBuffer(&pitch)) m_pVideo->UnlockBackBuffer();
     LoadSkinFonts(m_pVideo->BitsPerPixel(), pitch, SelectSkinPack(0));
-    // 9.
+    // Loading steps and modifier keys from zero.
     loadingSteps = 0;
     shiftDown = ctrlDown = altDown = false;
     progressBitmap = m_pVideo->LoadBitmap(m_pDataPack, "data\\rect.tga", false);
     Widgets().Init();
-    // 10.
+    // Skin pictures, all at once when asked.
     ClearSkinBitmapCache();
     if (LoadAllAtInit())
         for (uint32_t id = 0; id < kSkinBitmapIds; ++id) GetSkinBitmap(id, true);
-    // 11, 12.
+    // Piano keyboard, colours and scratch surfaces.
     CreatePianoKeyboard();
     DrawLoadingStep("Loading font colors");
     LoadColours();
@@ -113,17 +113,17 @@ void GScreenManager::InitGraphics() {
     visualSurface = m_pVideo->CreateBlankSurface(320, 240);
     gameSurface = m_pVideo->CreateBlankSurface(506, 242);
     SetFontsColour(GetSkinColours().fontColour2);
-    // 13.
+    // Engine settings (first start only).
     if (m_firstStart) {
         DrawLoadingStep("Loading Config");
         if (m_editor) m_editor->ApplyEngineSettings();
     }
-    // 14, 15.
+    // Software pointer and MIDI input.
     if (!cfg.HasFlag(GConfig::HARDWARE_MOUSE))
         mouseBitmap = m_pVideo->LoadBitmap(m_pDataPack, "data\\mouse.tga", false);
     if (m_editor) m_editor->SetMidiInDeviceNext(cfg.MIDI_IN);
     m_firstStart = false;
-    // 16.
+    // Preload and the opening curtain.
     PreloadAndOpen();
 }
 

@@ -97,7 +97,7 @@ void GWidgets::RunCallback(int, int) {
 void GWidgets::HandleMouse(int x, int y, bool leftPressed, bool rightPressed, bool leftHeld, bool rightHeld,
                            int ticks) {
     if (ticks < 0) ticks = 0;
-    // 1. A press makes the first region under the pointer the active one.
+    // A press makes the first region under the pointer the active one.
     if ((leftPressed || rightPressed) && !m_active) {
         for (int i = 0; i < m_regionCount; ++i) {
             const int* r = m_rects[i];
@@ -122,7 +122,7 @@ void GWidgets::HandleMouse(int x, int y, bool leftPressed, bool rightPressed, bo
     if (m_active) {
         WidgetParams& p = m_activeParams;
         const int* r = m_activeRect;
-        // 2. What this frame's callbacks read.
+        // What this frame's callbacks read.
         p.regionLeft = r[0];
         p.regionTop = r[1];
         p.relX = x - r[0];
@@ -138,14 +138,14 @@ void GWidgets::HandleMouse(int x, int y, bool leftPressed, bool rightPressed, bo
         p.rightHeld = rightHeld;
         p.hadTicks = ticks > 0;
 
-        // 3. Repeat bookkeeping.
+        // Repeat bookkeeping.
         uint32_t newCountdown = uint32_t(ticks) >= m_repeatCountdown ? 0 : m_repeatCountdown - uint32_t(ticks);
         if (p.repeatDelay == 0) {
             ticks = 1;
             m_repeatCountdown = newCountdown = 0;
         }
 
-        // 4. The first case that matches this frame's buttons.
+        // The first case that matches this frame's buttons.
         const bool inside = x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3];
         const uint32_t f = m_activeFlags;
         bool ran = false;
@@ -219,7 +219,7 @@ void GWidgets::HandleMouse(int x, int y, bool leftPressed, bool rightPressed, bo
             m_active = false;
         }
         if (ran) p.pressedState = 0;
-        // 5.
+        // The countdown the next frame starts from.
         m_repeatCountdown = newCountdown;
     }
     m_prevLeft = leftNow;

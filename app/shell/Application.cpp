@@ -154,7 +154,7 @@ static void ApplySongPluginSetup() {
 
 int InitApplication(OutputDriver* driver) {
     const bool restart = m_bRestartRequested != 0;
-    // 1.
+    // Settings, player, editor state and screen manager (first start only).
     if (!restart) {
         m_pConfig = new GConfig();
         m_pSndPlayer = new SndPlayer();
@@ -165,7 +165,7 @@ int InitApplication(OutputDriver* driver) {
         WireObjects();
         InstallScreens();
     }
-    // 2.
+    // Video and input devices, and the key dispatcher.
     if (!m_pVideo) m_pVideo = CreateVideoDevice();
     if (!m_pInput) m_pInput = CreateInputDevice();
     if (!g_keys && m_pInput) {
@@ -173,7 +173,7 @@ int InitApplication(OutputDriver* driver) {
         g_links->SetKeyDispatcher(g_keys);
         m_pScreenManager->SetKeyDispatcher(g_links->KeyDispatcherLink());
     }
-    // 3.
+    // The start directory.
     char saved[kStartDirMax] = {};
     if (!restart) {
         StoreStartDir();
@@ -183,25 +183,25 @@ int InitApplication(OutputDriver* driver) {
         SetCurrentDir(m_szStartDir.c_str());
     }
     if (!restart) {
-        // 4.
+        // The data archive.
         PackFile* data = new PackFile("Orvel.dat");
         if (!data->IsOpen()) {
             delete data;
             return Fail(kCantOpenDataMessage);
         }
         m_pDataPack = data;
-        // 5.
+        // Settings and key bindings.
         if (m_pConfig->LoadAll("Orvel.cfg", "Keyb.cfg") != 0) return Fail(kConfigMessage);
-        // 6.
+        // Skin archives.
         if (const char* message = OpenSkinArchives()) return Fail(message);
-        // 7, 8.
+        // The sound output the MODE setting names.
         const int32_t outputMode = OutputModeForModeSetting(int32_t(m_pConfig->MODE));
         int32_t rate = m_pConfig->SAMPLERATE;
         void* window = m_pWindow ? static_cast<void*>(m_pWindow->GetHandle()) : nullptr;
         if (m_pSndPlayer->StartDevice(window, outputMode, int8_t(m_pConfig->NUM_DEVICE), GetAppFatalErrorHandler(),
                                       &rate, driver, 0) != 0)
             return Fail(kSoundMessage);
-        // 9.
+        // An ASIO-style driver that is not host-synced gets its buffer size.
         SndEngine& engine = m_pSndPlayer->GetEngine();
         if (outputMode == kOutputModeAsio && !engine.IsHostSynced()) {
             if (auto* asio = dynamic_cast<AsioDriver*>(engine.m_pDriver)) {
@@ -213,14 +213,14 @@ int InitApplication(OutputDriver* driver) {
                 }
             }
         }
-        // 10.
+        // The sound devices in the log; the audio runs.
         m_pSndPlayer->LogSoundDevices();
         m_pSndPlayer->SetAudioRunning(true);
     }
-    // 11.
+    // Display, fonts and pictures.
     StartEnvironment(restart);
     ApplySongPluginSetup();
-    // 12.
+    // The player stands still until the user plays.
     if (!restart) {
         m_pSndPlayer->PostStop(0, 0);
         m_pSndPlayer->SetAudioRunning(false);
@@ -229,7 +229,7 @@ int InitApplication(OutputDriver* driver) {
     } else {
         SetCurrentDir(saved);
     }
-    // 13.
+    // No restart pending.
     m_bRestartRequested = 0;
     return 0;
 }
@@ -262,18 +262,18 @@ void TickGui() {
 
 void RunFrame() {
     if (!m_pMain || !m_pScreenManager) return;
-    // 1.
+    // A lost display comes back.
     if (m_pVideo && m_pVideo->IsDeviceLost()) {
         m_pScreenManager->ReleaseGraphics(false);
         StartEnvironment(true);
     }
-    // 2, 3.
+    // Input and drawing of one frame.
     TickGui();
     GMain& main = *m_pMain;
-    // 4.
+    // Present the frame (not over an open plug-in editor in full screen).
     const bool editorShown = main.openVstEditorRequest && main.vstEditorWindow;
     if (m_pVideo && !(m_pScreenManager->fullScreen && editorShown)) m_pVideo->Present();
-    // 5.
+    // The save or load the frame announced.
     if (main.savePending) {
         DiskOpSave();
     } else if (main.loadPending) {
@@ -318,18 +318,18 @@ void RunMainLoopStep() {
 }
 
 void ShutdownApplication(bool normalExit) {
-    // 1.
+    // Closing curtain.
     if (normalExit && m_pScreenManager) {
         m_pScreenManager->ExitAnimation();
         plat::SleepMs(g_exitPause);
     }
-    // 2.
+    // Skin and data archives.
     CloseSkinArchives();
     delete m_pDataPack;
     m_pDataPack = nullptr;
-    // 3.
+    // Graphics.
     if (m_pScreenManager) m_pScreenManager->ReleaseGraphics(false);
-    // 4.
+    // Window hooks and the key dispatcher.
     SetWindowProcHooks(nullptr);
     if (m_pScreenManager) m_pScreenManager->SetKeyDispatcher(nullptr);
     delete g_keys;
@@ -339,12 +339,12 @@ void ShutdownApplication(bool normalExit) {
     m_pInput = nullptr;
     delete m_pVideo;
     m_pVideo = nullptr;
-    // 5.
+    // Sound.
     if (m_pSndPlayer) {
         m_pSndPlayer->SetAudioRunning(false);
         m_pSndPlayer->Close();
     }
-    // 6.
+    // Editor state, screen manager, player and settings.
     if (m_pMain) {
         delete m_pMain->gameInput;
         m_pMain->gameInput = nullptr;
@@ -368,7 +368,7 @@ void ShutdownApplication(bool normalExit) {
 
 int WinMain(void* instance, void*, const char*, int showCommand) {
     plat::InstallStopSignals();
-    // 2.
+    // The main window.
     m_pWindow = CreateWindowObject();
     if (m_pWindow)
         m_pWindow->Create(instance, showCommand, DispatchWindowMessage, kWindowTitle, "MI_IDI_ICON1", nullptr, false);
@@ -377,18 +377,18 @@ int WinMain(void* instance, void*, const char*, int showCommand) {
         m_pWindow = nullptr;
         return 1;
     }
-    // 3.
+    // The instance and how it is shown.
     m_hInstance = instance;
     m_nCmdShow = showCommand;
     m_bAppActive = showCommand != 0;
-    // 4.
+    // Start-up; a failure ends here.
     if (InitApplication(nullptr) != 0) {
         ShutdownApplication(false);
         delete m_pWindow;
         m_pWindow = nullptr;
         return 1;
     }
-    // 5.
+    // Frames until the user quits or a stop is asked for.
     // Asked from outside to end (SIGTERM, SIGINT): no quit question.
     StartStopRequestWatch();
     int stopSignal = 0;
@@ -397,7 +397,7 @@ int WinMain(void* instance, void*, const char*, int showCommand) {
         if (PeekWindowMessage(&msg)) DispatchMessageToWindow(msg);
         else RunMainLoopStep();
     }
-    // 6. Such a request keeps the song as a backup and skips the exit animation.
+    // Such a request keeps the song as a backup and skips the exit animation.
     // The stop watch may have begun that already; it ends the process then.
     if (stopSignal && !SaveBackupForStopRequest(stopSignal))
         for (;;) plat::SleepMs(1000);

@@ -196,7 +196,7 @@ Canvas SkinPainter::Background(const ScreenLayout& l, bool lit) const {
     Canvas c(l.width, l.height);
     c.VGradient(0, 0, l.width, l.height, lit ? kLitBaseTop : kBaseTop, lit ? kLitBaseBottom : kBaseBottom);
     c.Bevel(0, 0, l.width, l.height, kEdgeLight, kEdgeDark);
-    for (size_t i = 0; i < l.regionCount; ++i) {
+    for (size_t i = 0; i < PaintedRegionCount(l); ++i) {
         const LayoutRegion& r = l.regions[i];
         switch (r.kind) {
         case RegionKind::Button:

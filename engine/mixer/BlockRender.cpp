@@ -113,10 +113,12 @@ uint8_t GateBits(const float* values, uint32_t n, float level) {
 #if defined(__SSE2__)
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     const __m128 limit = _mm_set1_ps(level);
-    for (; i + 8 <= count && bits != 3; i += 8) {
-        const __m128 a = _mm_and_ps(_mm_loadu_ps(values + i), magnitude);
-        const __m128 b = _mm_and_ps(_mm_loadu_ps(values + i + 4), magnitude);
-        const int m = _mm_movemask_ps(_mm_cmpgt_ps(a, limit)) | _mm_movemask_ps(_mm_cmpgt_ps(b, limit));
+    // Sixteen values a step; every vector starts on a left value, so lanes 0 and
+    // 2 are left and 1 and 3 right in all of them.
+    auto over = [&](size_t at) { return _mm_cmpgt_ps(_mm_and_ps(_mm_loadu_ps(values + at), magnitude), limit); };
+    for (; i + 16 <= count && bits != 3; i += 16) {
+        const __m128 any = _mm_or_ps(_mm_or_ps(over(i), over(i + 4)), _mm_or_ps(over(i + 8), over(i + 12)));
+        const int m = _mm_movemask_ps(any);
         bits |= uint8_t(((m & 5) ? 1 : 0) | ((m & 10) ? 2 : 0));
     }
 #endif
@@ -166,7 +168,18 @@ void SndEngine::RenderPieceChannels(uint32_t o, uint32_t n) {
     CpuBegin(kCpuVoices);
     for (int set = 0; set < 2; ++set) {
         const ChannelSet c = Channels(set);
-        for (int i = 0; i < c.count; ++i) RenderChannel(c.Buffer(i) + 2 * o, c.channels[i], i, c.fading, n);
+        for (int i = 0; i < c.count; ++i) {
+            const MixChannel* ch = c.channels[i];
+            // A voice that neither sounds nor fades renders nothing (its buffer is not read).
+            bool silent = !ch->m_bSounding;
+            for (int k = 0; silent && k < ch->m_nVoices && k < kMaxVoices; ++k)
+                silent = ch->m_voices[k].m_nFadeFrames == 0;
+            if (silent) {
+                c.fading[i] = 0;
+                continue;
+            }
+            RenderChannel(c.Buffer(i) + 2 * o, c.channels[i], i, c.fading, n);
+        }
     }
     CpuEnd(kCpuVoices);
 

@@ -43,15 +43,16 @@ struct RunState {
 };
 
 #if defined(__SSE2__)
-// Four frames at a time for constant gains with any interpolation: the same
-// multiplications and additions in the same order as the one-frame loop below
-// (so the same values), done in four lanes. Reads the same neighbours of each
-// frame, no further.
-template <int Interp, bool Stereo, bool Accumulate, bool Back>
+// Four frames at a time with any interpolation: the same multiplications and
+// additions in the same order as the one-frame loop below (so the same values),
+// done in four lanes. Reads the same neighbours of each frame, no further.
+// Slide: the gains change by the slide before every frame, added one frame
+// after another exactly as the one-frame loop adds them.
+template <int Interp, bool Stereo, bool Accumulate, bool Back, bool Slide>
 inline void RenderGroups(float* __restrict out, const float* base, uint64_t& accRef, uint64_t step, uint32_t groups,
-                         float gainL, float gainR) {
+                         float& gainL, float& gainR, float slideL, float slideR) {
     constexpr int64_t C = Stereo ? 2 : 1;
-    const __m128 gl = _mm_set1_ps(gainL), gr = _mm_set1_ps(gainR);
+    __m128 gl = _mm_set1_ps(gainL), gr = _mm_set1_ps(gainR);
     uint64_t acc = accRef;
     for (uint32_t g = 0; g < groups; ++g) {
         __m128 sl, sr;
@@ -136,6 +137,17 @@ inline void RenderGroups(float* __restrict out, const float* base, uint64_t& acc
             sl = _mm_add_ps(_mm_mul_ps(W, aheadL), _mm_mul_ps(IW, hereL));
             sr = Stereo ? _mm_add_ps(_mm_mul_ps(W, aheadR), _mm_mul_ps(IW, hereR)) : sl;
         }
+        if (Slide) {
+            alignas(16) float l[4], r[4];
+            for (int k = 0; k < 4; ++k) {
+                gainL += slideL;
+                gainR += slideR;
+                l[k] = gainL;
+                r[k] = gainR;
+            }
+            gl = _mm_load_ps(l);
+            gr = _mm_load_ps(r);
+        }
         const __m128 ol = _mm_mul_ps(sl, gl), orr = _mm_mul_ps(sr, gr);
         __m128 lo = _mm_unpacklo_ps(ol, orr), hi = _mm_unpackhi_ps(ol, orr);
         float* o = out + 8 * size_t(g);
@@ -168,9 +180,9 @@ inline void RenderRun(float* __restrict out, RunState& st, uint32_t n) {
     const uint64_t step = st.step;
     uint32_t k = 0;
 #if defined(__SSE2__)
-    if (!Slide && !Hold) {
+    if (!Hold) {
         uint32_t groups = n / 4;
-        RenderGroups<Interp, Stereo, Accumulate, Back>(out, base, acc, step, groups, gL, gR);
+        RenderGroups<Interp, Stereo, Accumulate, Back, Slide>(out, base, acc, step, groups, gL, gR, dL, dR);
         k = 4 * groups;
     }
 #endif

@@ -114,8 +114,8 @@ TEST_F(GeneratedAssets, LitTwinDiffersFromEveryBackground) {
         ASSERT_EQ(lit.result, 0u);
         EXPECT_EQ(normal.w, lit.w);
         EXPECT_EQ(normal.h, lit.h);
-        // Every button area must look different when lit.
-        for (size_t r = 0; r < all[i]->regionCount; ++r) {
+        // Every button area painted into the picture must look different when lit.
+        for (size_t r = 0; r < PaintedRegionCount(*all[i]); ++r) {
             const LayoutRegion& g = all[i]->regions[r];
             if (g.kind != RegionKind::Button && g.kind != RegionKind::Toggle) continue;
             const size_t centre = size_t(g.y + g.h / 2) * size_t(normal.w) + size_t(g.x + 2);

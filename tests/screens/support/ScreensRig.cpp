@@ -94,6 +94,8 @@ void ScreensRig::Render(uint32_t frames) {
     }
 }
 
+void ScreensRig::EngineTick() { sndPlayer->GetEngine().Tick(); }
+
 void ScreensRig::Shot(const std::string& name) {
     const char* dir = std::getenv("RIV_TEST_SHOT_DIR");
     if (!dir || !*dir) return;
