@@ -10,6 +10,7 @@
 #include "screens/panels/Panels.h"
 #include "screens/pattern/AdvEditScreen.h"
 #include "screens/pattern/PatternScreen.h"
+#include "screens/pattern/TrackEditorScreen.h"
 
 GScreen* CreateBuiltScreen(ScreenId id) {
     switch (id) {
@@ -26,6 +27,7 @@ GScreen* CreateBuiltScreen(ScreenId id) {
     case ScreenId::MultiFx: return new (std::nothrow) GEffectSlotScreen();
     case ScreenId::SynthList: return new (std::nothrow) GSongSynthScreen();
     case ScreenId::AdvEdit: return new (std::nothrow) GAdvEditPanelScreen();
+    case ScreenId::ChanEd: return new (std::nothrow) GTrackEditorScreen();
     default: return nullptr;
     }
 }
