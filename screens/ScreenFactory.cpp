@@ -6,6 +6,7 @@
 #include "screens/info/ConfigScreen.h"
 #include "screens/info/FunScreens.h"
 #include "screens/info/HelpScreens.h"
+#include "screens/mix/MixerScreen.h"
 #include "screens/mix/PluginScreens.h"
 #include "screens/panels/Panels.h"
 #include "screens/pattern/AdvEditScreen.h"
@@ -28,6 +29,7 @@ GScreen* CreateBuiltScreen(ScreenId id) {
     case ScreenId::SynthList: return new (std::nothrow) GSongSynthScreen();
     case ScreenId::AdvEdit: return new (std::nothrow) GAdvEditPanelScreen();
     case ScreenId::ChanEd: return new (std::nothrow) GTrackEditorScreen();
+    case ScreenId::Mixer: return new (std::nothrow) GMixerPanelScreen();
     default: return nullptr;
     }
 }
