@@ -46,14 +46,14 @@ inline constexpr LayoutRegion kSaveRegions[] = {
     {26, 180, 100, 20, RegionKind::Label, "XM"},  // XmLabel
     {5, 200, TextW(1), 20, RegionKind::Toggle, ""},  // ModToggle
     {26, 200, 100, 20, RegionKind::Label, "MOD"},  // ModLabel
-    {5, 220, TextW(1), 20, RegionKind::Toggle, ""},  // MidiToggle
+    {5, 220, TextW(1), 20, RegionKind::Label, ""},  // MidiToggle: not offered, no switch drawn
     {26, 220, 100, 20, RegionKind::Label, "MIDI"},  // MidiLabel
     {200, 20, TextW(1), 20, RegionKind::Toggle, ""},  // PlainToggle
     {221, 20, 100, 20, RegionKind::Label, "Plain"},  // PlainLabel
     {430, 20, TextW(1), 20, RegionKind::Toggle, ""},  // OggToggle
     {392, 20, 36, 20, RegionKind::Label, "Ogg"},  // OggLabel
     {57, 97, TextW(3), 20, RegionKind::Toggle, "32"},  // Bits32
-    {114, 97, TextW(3), 20, RegionKind::Toggle, "24"},  // Bits24
+    {114, 97, TextW(3), 20, RegionKind::Label, "24"},  // Bits24: not offered, a plain label
     {171, 97, TextW(3), 20, RegionKind::Toggle, "16"},  // Bits16
     {228, 97, TextW(3), 20, RegionKind::Toggle, "8"},  // Bits8
     {57, 120, 110, 20, RegionKind::Label, "Rate"},  // RateLabel

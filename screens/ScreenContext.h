@@ -1,12 +1,14 @@
 #pragma once
 // What the editor screens work on: the editor state, the player with its
-// song, the video device, the settings and the screen manager. The program's
+// song, the video device, the settings, the screen manager and the data
+// archive. The program's
 // entry installs the source before start-up (the objects are made during it),
 // and every screen asks it when it draws; a missing object draws nothing.
 class GConfig;
 class GMain;
 class GScreenManager;
 class GVideo;
+class PackFile;
 class SndPlayer;
 
 struct ScreenContext {
@@ -15,6 +17,7 @@ struct ScreenContext {
     GVideo* video = nullptr;
     GConfig* config = nullptr;
     GScreenManager* manager = nullptr;
+    PackFile* data = nullptr;  // the data archive
 };
 
 using ScreenContextSource = ScreenContext (*)();

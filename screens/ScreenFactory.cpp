@@ -6,6 +6,10 @@
 #include "screens/info/ConfigScreen.h"
 #include "screens/info/FunScreens.h"
 #include "screens/info/HelpScreens.h"
+#include "screens/instrument/InsEExtScreen.h"
+#include "screens/instrument/InstrEdScreen.h"
+#include "screens/instrument/InstrFltScreen.h"
+#include "screens/instrument/SampleEdScreen.h"
 #include "screens/mix/MixerScreen.h"
 #include "screens/mix/PluginScreens.h"
 #include "screens/panels/Panels.h"
@@ -30,6 +34,10 @@ GScreen* CreateBuiltScreen(ScreenId id) {
     case ScreenId::AdvEdit: return new (std::nothrow) GAdvEditPanelScreen();
     case ScreenId::ChanEd: return new (std::nothrow) GTrackEditorScreen();
     case ScreenId::Mixer: return new (std::nothrow) GMixerPanelScreen();
+    case ScreenId::InstrEd: return new (std::nothrow) GInstrEdScreen();
+    case ScreenId::InstrFlt: return new (std::nothrow) GInstrFltScreen();
+    case ScreenId::InsEExt: return new (std::nothrow) GInsEExtScreen();
+    case ScreenId::SampleEd: return new (std::nothrow) GSampleEdScreen();
     default: return nullptr;
     }
 }

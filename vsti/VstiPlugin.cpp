@@ -40,7 +40,9 @@ constexpr size_t kDirMax = 512;
 std::atomic<int> g_instances{0};
 
 // What the editor screens draw on, as the program's entry gives it.
-ScreenContext EditionScreenContext() { return {m_pMain, m_pSndPlayer, m_pVideo, m_pConfig, m_pScreenManager}; }
+ScreenContext EditionScreenContext() {
+    return {m_pMain, m_pSndPlayer, m_pVideo, m_pConfig, m_pScreenManager, m_pDataPack};
+}
 
 // The library file this code lives in, and its load address.
 bool OwnLibrary(std::string* path, void** base) {

@@ -12,6 +12,7 @@
 
 #include "engine/core/FileStream.h"
 #include "engine/core/Log.h"
+#include "engine/files/ReplaceFile.h"
 
 const char* const kConfigFlagNames[GConfig::kFlagCount] = {
     "FORCE_TO_BLIT", "HARDWARE_MOUSE", "FULLSCREEN", "LOADGFX_AT_INIT",
@@ -294,14 +295,6 @@ void ParseConfigLine(GConfig& c, std::string_view line) {
     }
 }
 
-// Closes and deletes a stream that was written; false when anything failed.
-bool FinishWrite(FileStream* file) {
-    bool ok = !file->HasWriteError();
-    if (file->Close() != 0) ok = false;
-    delete file;
-    return ok;
-}
-
 void PutU32(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
@@ -349,7 +342,8 @@ void GConfig::SetDefaults() {
 }
 
 int GConfig::WriteConfigFile(const char* path) const {
-    FileStream* f = FileOpen(path, "w+t");
+    ReplaceFile out;
+    FileStream* f = out.Open(path);
     if (!f) return 1;
 
     FilePrintf(f, "[ Orvel Rivuved Config file ]\n\n");
@@ -387,7 +381,7 @@ int GConfig::WriteConfigFile(const char* path) const {
     FilePrintf(f, "#WAIT_TIME %i \n", WAIT_TIME);
     FilePrintf(f, "#MIDI_IN %i \n", MIDI_IN);
 
-    return FinishWrite(f) ? 0 : 1;
+    return out.Commit() ? 0 : 1;
 }
 
 int GConfig::ReadConfigFile(const char* path) {
@@ -402,7 +396,8 @@ int GConfig::ReadConfigFile(const char* path) {
 }
 
 int GConfig::WriteKeyFile(const char* path) const {
-    FileStream* f = FileOpen(path, "w+b");
+    ReplaceFile out;
+    FileStream* f = out.Open(path);
     if (!f) return 1;
     uint8_t bytes[8 + kKeyRecordSize * kKeyCommandCount];
     PutU32(bytes, kKeyFileVersion);
@@ -419,7 +414,7 @@ int GConfig::WriteKeyFile(const char* path) const {
         p[12] = k.editRepeat;
     }
     bool ok = FileWrite(bytes, sizeof bytes, 1, f) == 1;
-    return FinishWrite(f) && ok ? 0 : 1;
+    return out.Commit() && ok ? 0 : 1;
 }
 
 int GConfig::ReadKeyFile(const char* path) {

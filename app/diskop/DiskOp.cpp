@@ -35,7 +35,6 @@ const char* const kOverwriteQuestion = "       Overwrite file??";
 
 namespace {
 
-constexpr int kSaveSongKind = 1, kSaveInstrumentKind = 2, kSaveSampleKind = 3;
 
 void CopyName(char (&dst)[256], const std::string& src) {
     std::snprintf(dst, sizeof dst, "%s", src.c_str());
@@ -165,13 +164,13 @@ void DiskOpLoad() {
         const char* picked = b.pickedFile.c_str();
         const int32_t rate = m_pSndPlayer->GetEngine().m_nSampleRate;
         switch (b.loadKind) {
-        case 1: {
+        case LoadKind::Song: {
             FileStream* stream = FileOpen(picked, "rb");
             if (stream) LoadModuleFile(stream);
             else TellLoadFailed(Headline(picked, "cannot be opened"), {});
             break;
         }
-        case 2:
+        case LoadKind::Sample:
             if (main.GetCurInstrument() != 0) {
                 const bool tune = m_pConfig && m_pConfig->HasFlag(GConfig::AUTO_TUNE_SAMPLE);
                 if (Sample* sample = m_pSndPlayer->LoadSample(picked, tune)) {
@@ -183,7 +182,7 @@ void DiskOpLoad() {
                 }
             }
             break;
-        case 3: {
+        case LoadKind::Synth: {
             std::string error;
             if (Synth* synth = CreateSynthPlugin(PickedPath(b).c_str(), rate, &error))
                 main.SetPendingSynth(int(main.GetCurSynth()) - 1, synth);
@@ -191,7 +190,7 @@ void DiskOpLoad() {
                 TellLoadFailed(Headline(picked, "the synth did not load"), ReasonOf(error));
             break;
         }
-        case 4: {
+        case LoadKind::Effect: {
             std::string error;
             if (MultiFx* fx = CreateEffectPlugin(PickedPath(b).c_str(), rate, &error))
                 main.SetPendingEffect(main.GetCurEffect(), fx);
@@ -199,7 +198,7 @@ void DiskOpLoad() {
                 TellLoadFailed(Headline(picked, "the effect did not load"), ReasonOf(error));
             break;
         }
-        case 5: {
+        case LoadKind::Visual: {
             std::string error;
             if (LoadVisualFxInto(picked, &main.visualFx, &error) != 0) {
                 TellLoadFailed(Headline(picked, "the visual did not load"), ReasonOf(error));
@@ -209,7 +208,7 @@ void DiskOpLoad() {
             }
             break;
         }
-        case 6: {
+        case LoadKind::Game: {
             std::string error;
             if (LoadGameInto(picked, &main.game, &main.gameRunning, &error) != 0) {
                 TellLoadFailed(Headline(picked, "the game did not load"), ReasonOf(error));
@@ -219,10 +218,10 @@ void DiskOpLoad() {
             }
             break;
         }
-        case 7:
+        case LoadKind::Skin:
             if (!ChangeSkin(picked)) TellLoadFailed(Headline(picked, "not a skin the tracker can use"), {});
             break;
-        case 8:
+        case LoadKind::Instrument:
             if (main.GetCurInstrument() != 0) {
                 LoadContext reasons;
                 if (Instrument* instrument = m_pSndPlayer->LoadInstrument(picked, &reasons))
@@ -249,9 +248,10 @@ void DiskOpSave() {
     GMain& main = *m_pMain;
     DiskOpBrowser& b = DiskOp();
     switch (b.saveKind) {
-    case kSaveSongKind: {
+    case SaveKind::Song: {
         const SaveDialogChoices& c = SaveChoices();
-        if (!IsSaveFormatOffered(c.format)) break;
+        const int mode = SaveModeForFormat(c.format);
+        if (mode < 0) break;
         SongSaveOptions options;
         options.compress = c.compression == 1 ? 1 : 0;
         options.renderRate = c.renderRate;
@@ -263,13 +263,13 @@ void DiskOpSave() {
         const std::string target =
             c.format == kFormatWavRender ? std::string(main.songFileName) + ".wav" : std::string(main.songFileName);
         FileStream* stream = FileOpen(target.c_str(), "wb");
-        const int32_t result = stream ? SaveSong(stream, c.format + 2, &options) : 1;
+        const int32_t result = stream ? SaveSong(stream, mode, &options) : 1;
         m_pSndPlayer->SetAudioRunning(true);
         if (result != 0) TellSaveFailed(main.songFileName);
         b.stale = true;
         break;
     }
-    case kSaveInstrumentKind: {
+    case SaveKind::Instrument: {
         if (Instrument* instrument = CurrentInstrument(main)) {
             SongWriter writer;
             if (writer.SaveInstrument(main.instrumentFileName, instrument) != 0) TellSaveFailed(main.instrumentFileName);
@@ -277,7 +277,7 @@ void DiskOpSave() {
         b.stale = true;
         break;
     }
-    case kSaveSampleKind: {
+    case SaveKind::Sample: {
         Instrument* instrument = CurrentInstrument(main);
         Sample* sample = instrument ? instrument->GetSample(int(main.GetCurSample())) : nullptr;
         if (sample && sample->GetData()) {
@@ -294,7 +294,7 @@ void DiskOpSave() {
 
 int SaveSongAs(WidgetParams*) {
     if (!m_pMain) return 0;
-    DiskOp().saveKind = kSaveSongKind;
+    DiskOp().saveKind = SaveKind::Song;
     const std::string name = SongSaveName(m_pMain->songFileName, SaveChoices().format);
     CopyName(m_pMain->songFileName, name);
     ExistenceTest(m_pMain->songFileName);
@@ -303,7 +303,7 @@ int SaveSongAs(WidgetParams*) {
 
 int SaveInstrumentAs(WidgetParams*) {
     if (!m_pMain) return 0;
-    DiskOp().saveKind = kSaveInstrumentKind;
+    DiskOp().saveKind = SaveKind::Instrument;
     CopyName(m_pMain->instrumentFileName, InstrumentSaveName(m_pMain->instrumentFileName));
     ExistenceTest(m_pMain->instrumentFileName);
     return 0;
@@ -311,7 +311,7 @@ int SaveInstrumentAs(WidgetParams*) {
 
 int SaveSampleAs(WidgetParams*) {
     if (!m_pMain) return 0;
-    DiskOp().saveKind = kSaveSampleKind;
+    DiskOp().saveKind = SaveKind::Sample;
     CopyName(m_pMain->sampleFileName, SampleSaveName(m_pMain->sampleFileName));
     ExistenceTest(m_pMain->sampleFileName);
     return 0;

@@ -50,18 +50,18 @@ const std::vector<const char*>& DiskOpPatterns(int kind) {
     }
 }
 
-uint32_t DiskOpLoadKindOf(int kind) {
+LoadKind DiskOpLoadKindOf(int kind) {
     switch (kind) {
-    case kDiskOpModules: return 1;
-    case kDiskOpSamples: return 2;
-    case kDiskOpSynths: return 3;
-    case kDiskOpEffects: return 4;
-    case kDiskOpVisuals: return 5;
-    case kDiskOpGames: return 6;
-    case kDiskOpSkins: return 7;
-    case kDiskOpInstruments: return 8;
-    case kDiskOpOther: return 10;
-    default: return 0;
+    case kDiskOpModules: return LoadKind::Song;
+    case kDiskOpSamples: return LoadKind::Sample;
+    case kDiskOpSynths: return LoadKind::Synth;
+    case kDiskOpEffects: return LoadKind::Effect;
+    case kDiskOpVisuals: return LoadKind::Visual;
+    case kDiskOpGames: return LoadKind::Game;
+    case kDiskOpSkins: return LoadKind::Skin;
+    case kDiskOpInstruments: return LoadKind::Instrument;
+    case kDiskOpOther: return LoadKind::Nothing;
+    default: return LoadKind::None;
     }
 }
 

@@ -21,8 +21,15 @@ constexpr int kDiskOpRows = 17;
 
 // The wildcard patterns a kind lists, in listing order (empty for no kind).
 const std::vector<const char*>& DiskOpPatterns(int kind);
-// The load kind a pick of a browser kind records (0 for none).
-uint32_t DiskOpLoadKindOf(int kind);
+// What a pick loads, and what a Save writes (the values the disk operations count by).
+enum class LoadKind : uint32_t {
+    None = 0, Song = 1, Sample = 2, Synth = 3, Effect = 4, Visual = 5, Game = 6, Skin = 7, Instrument = 8,
+    Nothing = 10,  // the further plug-in kind: listed, loads nothing
+};
+enum class SaveKind : uint32_t { None = 0, Song = 1, Instrument = 2, Sample = 3 };
+
+// The load kind a pick of a browser kind records.
+LoadKind DiskOpLoadKindOf(int kind);
 
 struct DiskOpEntry {
     std::string name;   // without any folder
@@ -83,7 +90,8 @@ public:
     int32_t lastKind = 255;
     bool allFiles = false, lastAllFiles = false;
     bool loadNow = false, listReady = false;
-    uint32_t loadKind = 0, saveKind = 0;
+    LoadKind loadKind = LoadKind::None;
+    SaveKind saveKind = SaveKind::None;
     std::string pickedFile;
     std::string savePath;
     // Set by a pick: the frame step runs the load after presenting.

@@ -14,6 +14,11 @@ bool IsSaveFormatOffered(int format) {
     return format >= 0 && format < kSaveFormatCount && format != kFormatMidi;
 }
 
+int SaveModeForFormat(int format) {
+    constexpr int kFirstSongMode = 2;  // the writer's modes follow the formats' order
+    return IsSaveFormatOffered(format) ? format + kFirstSongMode : -1;
+}
+
 std::string SongSaveName(const std::string& fileName, int format) {
     std::string base = fileName.empty() ? std::string("noname.ovm") : fileName;
     const size_t dot = base.find('.');

@@ -9,6 +9,9 @@ constexpr int kSaveFormatCount = 5;
 // Whether the save dialog offers the format (the MIDI writer writes nothing,
 // so it is not offered).
 bool IsSaveFormatOffered(int format);
+// The song writer's save mode of a dialog format (native 2, XM 3, MOD 4,
+// WAV render 6); -1 for a format not offered.
+int SaveModeForFormat(int format);
 
 // A song's save name: "noname" for an empty name, the name cut at its first
 // ".", then the format's ending (none for the WAV render, which names its

@@ -19,6 +19,12 @@ enum class DeleteQuestion : int { Instrument = 0, Synth = 1, Effect = 2, Sample 
 // The sample editor's key operations.
 enum class SampleEditOp : int { SelectAll = 0, Cut = 1, Copy = 2, Paste = 3, Crop = 4 };
 
+// The sample editor's key operations are served by the sample editor screen,
+// which installs its handler here while it exists (null: nothing serves them).
+using SampleEditHandler = void (*)(SampleEditOp op);
+void SetSampleEditHandler(SampleEditHandler handler);
+SampleEditHandler GetSampleEditHandler();
+
 class EditorHost {
 public:
     virtual ~EditorHost() = default;

@@ -55,19 +55,22 @@ void GMain::SetLinks(EditorPlayer* player, EditorHost* host, GConfig* config) {
     m_config = config;
 }
 
-int GMain::GetActiveList() const {
-    if (!m_host) return 0;
+// The disk operations' synth and effect kinds (their browser numbers them).
+constexpr int kDiskOpSynthKind = 3, kDiskOpEffectKind = 4;
+
+EditList GMain::GetActiveList() const {
+    if (!m_host) return EditList::Instruments;
     if (m_host->IsScreenVisible(ScreenId::DiskOp)) {
         switch (m_host->DiskOpKind()) {
-        case 3: return 1;
-        case 4: return 2;
-        default: return 0;
+        case kDiskOpSynthKind: return EditList::Synths;
+        case kDiskOpEffectKind: return EditList::Effects;
+        default: return EditList::Instruments;
         }
     }
-    if (m_host->IsScreenVisible(ScreenId::Mixer) && mixerShowsSynths) return 1;
-    if (m_host->IsScreenVisible(ScreenId::SynthList)) return 1;
-    if (m_host->IsScreenVisible(ScreenId::MultiFx)) return 2;
-    return 0;
+    if (m_host->IsScreenVisible(ScreenId::Mixer) && mixerShowsSynths) return EditList::Synths;
+    if (m_host->IsScreenVisible(ScreenId::SynthList)) return EditList::Synths;
+    if (m_host->IsScreenVisible(ScreenId::MultiFx)) return EditList::Effects;
+    return EditList::Instruments;
 }
 
 // --- posting ---

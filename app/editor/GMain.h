@@ -33,6 +33,9 @@ constexpr int kCursorRowY = 169;   // screen row of the cursor line
 constexpr int kRowHeight = 13;
 constexpr uint32_t kMaxCursorAdd = 32;
 
+// The list the previous/next-entry and block keys act on.
+enum class EditList : int { Instruments = 0, Synths = 1, Effects = 2 };
+
 class GMain {
 public:
     GMain();
@@ -93,7 +96,7 @@ public:
     void IncCursorAdd() { cursorAdd = cursorAdd >= kMaxCursorAdd ? 0 : cursorAdd + 1; }
     void DecCursorAdd() { cursorAdd = cursorAdd == 0 ? kMaxCursorAdd : cursorAdd - 1; }
     // 0 instruments, 1 synths, 2 effects: the list the previous/next keys act on.
-    int GetActiveList() const;
+    EditList GetActiveList() const;
 
     // --- posted requests and the frame step ---
     // Each replaces (and frees) what is already pending of its kind.
@@ -316,7 +319,7 @@ private:
     void ProcessPendingSong();
     void ProcessCursorAndView();
     void ClampViewToChannels(int channels);
-    void SelectInList(int list, int number);
+    void SelectInList(EditList list, int number);
     void ShiftTrackDown(PatternTrack* track, int row);
     void RemoveTrackCell(PatternTrack* track, int row);
     void RowUpWrapping();

@@ -313,15 +313,15 @@ void GMain::PrevPatternNumber() { m_player->PrevPattern(); }
 
 // --- lists ---
 
-void GMain::SelectInList(int list, int number) {
+void GMain::SelectInList(EditList list, int number) {
     const uint32_t block = uint32_t(number - 1) / 8;
     const uint32_t entry = uint32_t(number) - 8 * block;
     switch (list) {
-    case 1:
+    case EditList::Synths:
         SetSynthBlock(block);
         SelectSynthInBlock(entry);
         break;
-    case 2:
+    case EditList::Effects:
         SetEffectBlock(block);
         SelectEffectInBlock(entry);
         break;
@@ -333,15 +333,15 @@ void GMain::SelectInList(int list, int number) {
 }
 
 void GMain::SelectPrevInList() {
-    const int list = GetActiveList();
-    const int current = int(list == 1 ? curSynth : list == 2 ? curEffect : curInstrument);
+    const EditList list = GetActiveList();
+    const int current = int(list == EditList::Synths ? curSynth : list == EditList::Effects ? curEffect : curInstrument);
     SelectInList(list, std::max(current - 1, 1));
 }
 
 void GMain::SelectNextInList() {
-    const int list = GetActiveList();
-    const int current = int(list == 1 ? curSynth : list == 2 ? curEffect : curInstrument);
-    SelectInList(list, std::max(std::min(current + 1, list == 2 ? kEffectListMax : kListMax), 1));
+    const EditList list = GetActiveList();
+    const int current = int(list == EditList::Synths ? curSynth : list == EditList::Effects ? curEffect : curInstrument);
+    SelectInList(list, std::max(std::min(current + 1, list == EditList::Effects ? kEffectListMax : kListMax), 1));
 }
 
 // --- plug-in parameters ---

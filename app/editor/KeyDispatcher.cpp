@@ -166,7 +166,7 @@ bool EditorKeyDispatcher::RunCommand(int k) {
     EditorHost* host = m.Host();
     if (!player) return false;
     const bool edit = m.IsEditMode();
-    const int list = m.GetActiveList();
+    const EditList list = m.GetActiveList();
     auto advanceWhenStopped = [&] {
         if (!player->IsPlaying()) m.AdvanceCursor(m.cursorAdd);
     };
@@ -230,8 +230,8 @@ bool EditorKeyDispatcher::RunCommand(int k) {
     case KeyCmd::SelectInstrBlock2:
     case KeyCmd::SelectInstrBlock3:
     case KeyCmd::SelectInstrBlock4:
-        if (list == 0) m.SetInstrBlock((m.GetInstrBlock() & ~7u) + uint32_t(k - CommandNumber(KeyCmd::SelectInstrBlock1)));
-        else if (list == 1) m.SetSynthBlock((m.GetSynthBlock() & ~7u) + uint32_t(k - CommandNumber(KeyCmd::SelectInstrBlock1)));
+        if (list == EditList::Instruments) m.SetInstrBlock((m.GetInstrBlock() & ~7u) + uint32_t(k - CommandNumber(KeyCmd::SelectInstrBlock1)));
+        else if (list == EditList::Synths) m.SetSynthBlock((m.GetSynthBlock() & ~7u) + uint32_t(k - CommandNumber(KeyCmd::SelectInstrBlock1)));
         return true;
     case KeyCmd::SelectInstrument1:
     case KeyCmd::SelectInstrument2:
@@ -243,8 +243,8 @@ bool EditorKeyDispatcher::RunCommand(int k) {
     case KeyCmd::SelectInstrument8:
         {
         const uint32_t entry = uint32_t(k - CommandNumber(KeyCmd::SelectNoInstrument));
-        if (list == 1) m.SelectSynthInBlock(entry);
-        else if (list == 2) m.SelectEffectInBlock(entry);
+        if (list == EditList::Synths) m.SelectSynthInBlock(entry);
+        else if (list == EditList::Effects) m.SelectEffectInBlock(entry);
         else m.SelectInstrInBlock(entry);
         return true;
     }
@@ -252,10 +252,10 @@ bool EditorKeyDispatcher::RunCommand(int k) {
         Song* s = player->GetSong();
         bool occupied = false;
         DeleteQuestion which = DeleteQuestion::Instrument;
-        if (list == 1) {
+        if (list == EditList::Synths) {
             occupied = s && s->GetSynth(int(m.GetCurSynth()) - 1);
             which = DeleteQuestion::Synth;
-        } else if (list == 2) {
+        } else if (list == EditList::Effects) {
             occupied = player->GetEngine().GetEffect(m.GetCurEffect()) != nullptr;
             which = DeleteQuestion::Effect;
         } else {
@@ -268,7 +268,7 @@ bool EditorKeyDispatcher::RunCommand(int k) {
         return true;
     }
     case KeyCmd::DeleteSample: {
-        if (list != 0) return false;
+        if (list != EditList::Instruments) return false;
         Song* s = player->GetSong();
         Instrument* instrument = s ? s->GetInstrument(int(m.GetCurInstrument()) - 1) : nullptr;
         if (!instrument || !instrument->GetSample(int(m.GetCurSample()))) return false;

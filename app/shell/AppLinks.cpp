@@ -196,7 +196,9 @@ public:
         d.zapCallback = ZapDialogAnswer;
         ShowDialog();
     }
-    void SampleEdit(SampleEditOp) override {}
+    void SampleEdit(SampleEditOp op) override {
+        if (SampleEditHandler handler = GetSampleEditHandler()) handler(op);
+    }
 };
 
 class GuiEditorLink : public GuiEditor {

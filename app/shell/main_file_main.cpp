@@ -8,7 +8,9 @@
 #include "toolkit/script/ScriptGUIRoot.h"
 
 namespace {
-ScreenContext ProgramScreenContext() { return {m_pMain, m_pSndPlayer, m_pVideo, m_pConfig, m_pScreenManager}; }
+ScreenContext ProgramScreenContext() {
+    return {m_pMain, m_pSndPlayer, m_pVideo, m_pConfig, m_pScreenManager, m_pDataPack};
+}
 }  // namespace
 
 int main(int argc, char** argv) {

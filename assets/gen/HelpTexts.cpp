@@ -106,8 +106,6 @@ std::string HelpBugs() {
         "",
         "<Screens",
         "",
-        "- Help pages other than the effect list have no button yet: they are",
-        "  kept in the data archive for a later version.",
         "- Skins made for older versions show the newest pictures (the",
         "  instrument list and the console) from the default skin.",
         "",

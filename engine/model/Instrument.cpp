@@ -1,6 +1,7 @@
 #include "engine/model/Instrument.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -84,32 +85,69 @@ void Instrument::FreeZones(int note) {
     m_zones[note] = nullptr;
 }
 
-KeyZone* Instrument::FindOrAddZone(int note, int low, int high) {
+namespace {
+
+// A note's zone list is walked by the render thread while the editor adds to
+// it: a zone is linked only once it is complete, with one release store.
+void PublishLink(KeyZone** link, KeyZone* zone) {
+    std::atomic_ref<KeyZone*>(*link).store(zone, std::memory_order_release);
+}
+
+KeyZone* LoadLink(KeyZone* const* link) {
+    return std::atomic_ref<KeyZone*>(*const_cast<KeyZone**>(link)).load(std::memory_order_acquire);
+}
+
+}  // namespace
+
+KeyZone* Instrument::FindExactZone(int note, int low, int high) const {
     if (!ValidNote(note)) return nullptr;
-    KeyZone** link = &m_zones[note];
-    for (KeyZone* z = m_zones[note]; z; z = z->m_pNext) {
+    for (KeyZone* z = m_zones[note]; z; z = z->m_pNext)
         if (z->m_nLow == low && z->m_nHigh == high) return z;
-    }
-    while (*link && (*link)->m_nLow < low) link = &(*link)->m_pNext;
+    return nullptr;
+}
+
+KeyZone* Instrument::LinkNewZone(int note, int low, int high, const uint8_t* samples, int layers) {
+    if (!ValidNote(note)) return nullptr;
     KeyZone* zone = new (std::nothrow) KeyZone;
     if (!zone) return nullptr;
     zone->m_nLow = low;
     zone->m_nHigh = high;
+    const int n = layers < 0 ? 0 : (layers > kKeyZoneMaxLayers ? kKeyZoneMaxLayers : layers);
+    for (int k = 0; k < n; ++k) zone->m_aSamples[k] = samples[k];
+    zone->m_nNumLayers = uint8_t(n);
+    KeyZone** link = &m_zones[note];
+    while (*link && (*link)->m_nLow < low) link = &(*link)->m_pNext;
     zone->m_pNext = *link;
-    *link = zone;
+    PublishLink(link, zone);
     return zone;
 }
 
+KeyZone* Instrument::FindOrAddZone(int note, int low, int high) {
+    if (KeyZone* z = FindExactZone(note, low, high)) return z;
+    return LinkNewZone(note, low, high, nullptr, 0);
+}
+
 void Instrument::SetZone(int note, int sample, int low, int high) {
-    KeyZone* zone = FindOrAddZone(note, low, high);
-    if (!zone) return;
-    zone->m_aSamples[0] = uint8_t(sample);
-    zone->m_nNumLayers = 1;
+    const uint8_t layer = uint8_t(sample);
+    KeyZone* zone = FindExactZone(note, low, high);
+    if (!zone) {
+        LinkNewZone(note, low, high, &layer, 1);
+        return;
+    }
+    // In place: the layer count drops to one before the sample changes, so a
+    // reader sees either the old first layer or the new one.
+    std::atomic_ref<uint8_t>(zone->m_nNumLayers).store(1, std::memory_order_release);
+    std::atomic_ref<uint8_t>(zone->m_aSamples[0]).store(layer, std::memory_order_release);
 }
 
 KeyZone* Instrument::AddZoneSample(int note, int sample, int low, int high) {
-    KeyZone* zone = FindOrAddZone(note, low, high);
-    if (zone && zone->m_nNumLayers < kKeyZoneMaxLayers) zone->m_aSamples[zone->m_nNumLayers++] = uint8_t(sample);
+    const uint8_t layer = uint8_t(sample);
+    KeyZone* zone = FindExactZone(note, low, high);
+    if (!zone) return LinkNewZone(note, low, high, &layer, 1);
+    if (zone->m_nNumLayers < kKeyZoneMaxLayers) {
+        zone->m_aSamples[zone->m_nNumLayers] = layer;
+        std::atomic_ref<uint8_t>(zone->m_nNumLayers).store(uint8_t(zone->m_nNumLayers + 1), std::memory_order_release);
+    }
     return zone;
 }
 
@@ -168,7 +206,7 @@ void Instrument::ClearKeyMap() {
 
 static const KeyZone* FindZone(KeyZone* const* zones, int note, int value) {
     if (!ValidNote(note)) return nullptr;
-    for (const KeyZone* z = zones[note]; z; z = z->m_pNext) {
+    for (const KeyZone* z = LoadLink(&zones[note]); z; z = LoadLink(&z->m_pNext)) {
         if (z->m_nLow <= value && value <= z->m_nHigh) return z;
     }
     return nullptr;

@@ -213,4 +213,7 @@ public:
 
 private:
     void FreeZones(int note);
+    KeyZone* FindExactZone(int note, int low, int high) const;
+    // A new zone with its layers, linked in its place by one release store.
+    KeyZone* LinkNewZone(int note, int low, int high, const uint8_t* samples, int layers);
 };

@@ -36,13 +36,13 @@ bool ReadTunnelTables(PackFile* data, TunnelTables* out) {
 
 void GAboutTunnelScreen::DrawBackground() {
     DrawLayoutBackground();
-    const InfoServices s = CurrentInfoServices();
+    const ScreenContext s = Context();
     if (m_firstUse) {
         m_firstUse = false;
         if (!ReadTunnelTables(s.data, &m_tables)) m_tables = TunnelTables();
     }
     RenderTunnel(m_tables.table.data(), m_tables.texture.data(), m_offsetX, 0, m_picture.data(), kTunnelPixels);
-    const uint32_t now = s.screens ? s.screens->Now() : 0;
+    const uint32_t now = s.manager ? s.manager->Now() : 0;
     m_offsetX = TunnelOffsetAt(now);
     if (!s.video) return;
     const int surface = int(GetSkinBitmap(kAboutTunnelBitmap, false));
@@ -53,9 +53,9 @@ void GAboutTunnelScreen::DrawBackground() {
 }
 
 void GAboutTunnelScreen::DrawOverlay() {
-    const InfoServices s = CurrentInfoServices();
-    m_animationMs = s.screens ? s.screens->Now() : 0;
-    const SndEngine* engine = s.Engine();
+    const ScreenContext s = Context();
+    m_animationMs = s.manager ? s.manager->Now() : 0;
+    const SndEngine* engine = EngineOf(s);
     m_levels.Take(engine ? engine->GetOutputBus(0) : nullptr, kChannelBufferFrames);
     if (!s.video) return;
     WaveBar bars[kWaveBars];
@@ -69,7 +69,7 @@ void GAboutTunnelScreen::DrawOverlay() {
 }
 
 void GAboutTunnelScreen::Update() {
-    const InfoServices s = CurrentInfoServices();
+    const ScreenContext s = Context();
     if (s.video) {
         ScrollerGlyph glyphs[kScrollerChars];
         LayOutScroller(kAboutScrollerText, m_animationMs, glyphs);

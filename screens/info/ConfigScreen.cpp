@@ -4,12 +4,13 @@
 #include <iterator>
 
 #include "app/config/GConfig.h"
-#include "app/editor/EditorPlayer.h"
 #include "app/editor/GMain.h"
+#include "app/shell/AppGlobals.h"
 #include "app/video/Font.h"
 #include "engine/core/Process.h"
 #include "engine/drivers/MidiInDevice.h"
 #include "engine/mixer/SndEngine.h"
+#include "engine/player/SndPlayer.h"
 #include "screens/info/InfoServices.h"
 
 namespace {
@@ -49,19 +50,19 @@ void DrainMidiIn(SndEngine* engine, int device) {
 
 int StepCallback(WidgetParams* p) {
     if (p->data0 >= kConfigStepperCount) return 0;
-    ApplyConfigStep(CurrentInfoServices(), ConfigStepper(p->data0), p->data1 ? StepDirection::Up : StepDirection::Down);
+    ApplyConfigStep(Context(), ConfigStepper(p->data0), p->data1 ? StepDirection::Up : StepDirection::Down);
     return 0;
 }
 
 int NumberModeCallback(WidgetParams* p) {
-    const InfoServices s = CurrentInfoServices();
-    if (s.main) s.main->patternNumberModeNext = p->data0;
+    const ScreenContext s = Context();
+    if (s.editor) s.editor->patternNumberModeNext = p->data0;
     if (s.config) s.config->PATTERN_NUM_MODE = int32_t(p->data0);
     return 0;
 }
 
 int FlagCallback(WidgetParams* p) {
-    ToggleConfigFlag(CurrentInfoServices(), p->data0);
+    ToggleConfigFlag(Context(), p->data0);
     return 0;
 }
 
@@ -73,15 +74,15 @@ void DrawDevice(GFont& font, int x, int y, int index, const char* name) {
 }
 }  // namespace
 
-void ApplyConfigStep(const InfoServices& s, ConfigStepper stepper, StepDirection dir) {
-    SndEngine* engine = s.Engine();
+void ApplyConfigStep(const ScreenContext& s, ConfigStepper stepper, StepDirection dir) {
+    SndEngine* engine = EngineOf(s);
     GConfig* cfg = s.config;
-    GMain* main = s.main;
+    GMain* main = s.editor;
     switch (stepper) {
     case ConfigStepper::Amplification:
-        if (!engine || !main || !main->Player()) return;
-        main->Player()->SetOutputVolume(StepAmplification(engine->GetVolume(), dir));
-        if (cfg) cfg->AMPLIFICATION = engine->GetVolume();
+        if (!s.player) return;
+        s.player->SetOutputVolume(StepAmplification(s.player->GetOutputVolume(), dir));
+        if (cfg) cfg->AMPLIFICATION = s.player->GetOutputVolume();
         return;
     case ConfigStepper::Latency: {
         if (!engine) return;
@@ -132,18 +133,18 @@ void ApplyConfigStep(const InfoServices& s, ConfigStepper stepper, StepDirection
     }
 }
 
-void ToggleConfigFlag(const InfoServices& s, uint32_t flag) {
+void ToggleConfigFlag(const ScreenContext& s, uint32_t flag) {
     if (s.config) s.config->flags ^= flag;
 }
 
 int SaveConfigButton(WidgetParams*) {
-    if (SaveSettingsFiles() == 0) return 0;
+    if (SaveConfigFiles() == 0) return 0;
     ShowMessage("Can't save the settings: \"Orvel.cfg\" or \"Keyb.cfg\" could not be written");
     return 1;
 }
 
 void GConfigPanelScreen::Update() {
-    const InfoServices s = CurrentInfoServices();
+    const ScreenContext s = Context();
     DrawValues(s);
     for (size_t i = 0; i < kConfigStepperCount; ++i) {
         const ConfigStepperRow& row = kConfigStepperRows[i];
@@ -156,7 +157,7 @@ void GConfigPanelScreen::Update() {
             AddLayoutRegion(RegionAt(kConfigLayout, regions[up]), StepCallback, &p);
         }
     }
-    const uint32_t mode = s.main ? s.main->patternNumberMode : 0;
+    const uint32_t mode = s.editor ? s.editor->patternNumberMode : 0;
     const ConfigRegion modeRegions[2] = {ConfigRegion::NumberDec, ConfigRegion::NumberHex};
     for (uint32_t m = 0; m < 2; ++m) {
         m_modeParams[m].data0 = m;
@@ -174,14 +175,14 @@ void GConfigPanelScreen::Update() {
     AddExitRegion();
 }
 
-void GConfigPanelScreen::DrawValues(const InfoServices& s) {
+void GConfigPanelScreen::DrawValues(const ScreenContext& s) {
     GFont& font = GetFont(FontId::Std);
-    SndEngine* engine = s.Engine();
+    SndEngine* engine = EngineOf(s);
     char text[GConfig::kPathSize + 32];
     if (engine) {
         std::snprintf(text, sizeof text, "%s", engine->GetDriverName());
         font.DrawTextClipped(124, 2, kDriverChars, text, 0);
-        std::snprintf(text, sizeof text, "%03i %%", int(engine->GetVolume() * 100.0f));
+        std::snprintf(text, sizeof text, "%03i %%", int(AmplificationPercent(engine->GetVolume())));
         font.DrawText(165, 21, text);
         std::snprintf(text, sizeof text, "%03i ms", int(engine->GetLatencyMs()));
         font.DrawText(165, 41, text);
@@ -193,12 +194,12 @@ void GConfigPanelScreen::DrawValues(const InfoServices& s) {
         const int in = s.config->MIDI_IN;
         DrawDevice(font, 124, 89, in, engine ? engine->GetMidiInName(in) : nullptr);
     }
-    if (s.main) {
-        const int port = int(s.main->midiDelayPort);
+    if (s.editor) {
+        const int port = int(s.editor->midiDelayPort);
         DrawDevice(font, 124, 110, port, engine ? engine->GetMidiOutName(port) : nullptr);
         std::snprintf(text, sizeof text, "%03i ms", engine ? int(engine->GetMidiOutDelay(port)) : 0);
         font.DrawText(165, 131, text);
-        const uint32_t channels = s.main->GetPatternChannels();
+        const uint32_t channels = s.editor->GetPatternChannels();
         if (PatternChannelsIndex(int32_t(channels)) == kPatternChannelsAutoIndex)
             std::snprintf(text, sizeof text, "Auto");
         else

@@ -7,13 +7,13 @@
 #include "app/gui/EditorScreens.h"
 #include "screens/info/ConfigSteps.h"
 
-struct InfoServices;
+struct ScreenContext;
 
 // One step of a setting in the running program: the engine or the editor
 // changes, and the settings keep the value read back.
-void ApplyConfigStep(const InfoServices& services, ConfigStepper stepper, StepDirection dir);
+void ApplyConfigStep(const ScreenContext& services, ConfigStepper stepper, StepDirection dir);
 // The flag switches' bits.
-void ToggleConfigFlag(const InfoServices& services, uint32_t flag);
+void ToggleConfigFlag(const ScreenContext& services, uint32_t flag);
 // " Save ": 0 when "Orvel.cfg" and "Keyb.cfg" were written; a failure is told.
 int SaveConfigButton(WidgetParams* params = nullptr);
 
@@ -22,7 +22,7 @@ public:
     void Update() override;
 
 private:
-    void DrawValues(const InfoServices& s);
+    void DrawValues(const ScreenContext& s);
 
     WidgetParams m_stepParams[kConfigStepperCount][2];
     WidgetParams m_modeParams[2];

@@ -1,6 +1,7 @@
 #include "screens/info/ConfigSteps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "engine/mixer/SndEngine.h"
@@ -31,9 +32,12 @@ int32_t StepWithin(int32_t current, StepDirection dir, int32_t low, int32_t high
 }  // namespace
 
 float StepAmplification(float current, StepDirection dir) {
-    const float v = current + (dir == StepDirection::Up ? kAmplificationStep : -kAmplificationStep);
-    return std::clamp(v, 0.0f, 1.0f);
+    // Kept on whole hundredths, so that steps do not drift below the shown percent.
+    const int percent = int(std::lround(current * 100.0f)) + (dir == StepDirection::Up ? 1 : -1);
+    return std::clamp(float(percent) * kAmplificationStep, 0.0f, 1.0f);
 }
+
+int32_t AmplificationPercent(float volume) { return int32_t(std::lround(volume * 100.0f)); }
 
 int32_t PatternChannelsIndex(int32_t channels) {
     for (int32_t i = 0; i < kAutoIndex; ++i)

@@ -46,6 +46,8 @@ constexpr int32_t kChannelsAuto = 0;
 // interpolation the engine mode 1..3, pattern channels 4, 8, 16, 24, 32 or
 // kChannelsAuto (anything else counts as automatic).
 float StepAmplification(float current, StepDirection dir);
+// The volume as the screen shows it, in whole percent.
+int32_t AmplificationPercent(float volume);
 int32_t StepConfigValue(ConfigStepper stepper, int32_t current, StepDirection dir);
 
 // PATTERN_CHANNELS of a visible-channel setting: 0..4 for 4..32, 5 automatic.

@@ -15,8 +15,8 @@
 #include "screens/info/VisualFeed.h"
 
 void GCpuScanTableScreen::Update() {
-    const InfoServices s = CurrentInfoServices();
-    SndEngine* engine = s.Engine();
+    const ScreenContext s = Context();
+    SndEngine* engine = EngineOf(s);
     if (CpuMeter* meter = engine ? engine->GetCpuMeter() : nullptr) {
         GFont& font = GetFont(FontId::Std);
         for (const CpuTableLine& line : BuildCpuTable(*meter)) font.DrawText(line.x, line.y, line.text.c_str());
@@ -27,10 +27,10 @@ void GCpuScanTableScreen::Update() {
 void GFunVisHostScreen::DrawBackground() {
     DrawLayoutBackground();
     m_showed = false;
-    const InfoServices s = CurrentInfoServices();
-    VisualFX* visual = s.main ? s.main->visualFx : nullptr;
+    const ScreenContext s = Context();
+    VisualFX* visual = s.editor ? s.editor->visualFx : nullptr;
     if (!visual) return;
-    const SndEngine* engine = s.Engine();
+    const SndEngine* engine = EngineOf(s);
     BuildVisualWave(engine ? engine->GetOutputBus(0) : nullptr, engine ? engine->m_nSampleRate : 44100, m_wave);
     const uint32_t* pixels = visual->Render(0, m_wave);
     const int order = VisualSurfaceOrder(visual->pixelOrder);
@@ -49,20 +49,20 @@ void GFunVisHostScreen::Update() {
 }
 
 void GFunGameHostScreen::DrawBackground() {
-    const InfoServices s = CurrentInfoServices();
-    if (s.main) s.main->gameFrameDrawn = 1;
+    const ScreenContext s = Context();
+    if (s.editor) s.editor->gameFrameDrawn = 1;
     DrawLayoutBackground();
-    GamePlugin* game = s.main ? s.main->game : nullptr;
+    GamePlugin* game = s.editor ? s.editor->game : nullptr;
     if (!game) return;
-    const uint32_t* pixels = game->Frame(s.main->gameInput);
+    const uint32_t* pixels = game->Frame(s.editor->gameInput);
     if (!pixels || !s.video || gameSurface < 0) return;
     s.video->CopyBgrxToSurface(gameSurface, reinterpret_cast<const uint8_t*>(pixels), kGameWidth, kGameHeight);
     s.video->DrawSurface(203, 2, gameSurface);
 }
 
 void GFunGameHostScreen::Update() {
-    const InfoServices s = CurrentInfoServices();
-    const bool running = s.main && s.main->gameRunning;
+    const ScreenContext s = Context();
+    const bool running = s.editor && s.editor->gameRunning;
     const struct {
         FunGameRegion region;
         WidgetCallback callback;
@@ -87,13 +87,13 @@ namespace {
 // The disk-op screen in the kind's folder; the game screen closes first, as
 // both share the top area.
 int ShowDiskOpFor(int kind, bool closeTopArea) {
-    const InfoServices s = CurrentInfoServices();
+    const ScreenContext s = Context();
     WidgetParams p;
     p.data0 = uint32_t(kind);
     SetDiskOpKind(&p);
-    if (!s.screens) return 0;
-    if (closeTopArea) s.screens->RestoreGroup(kGroupTopArea);
-    s.screens->ShowScreen(ScreenId::DiskOp);
+    if (!s.manager) return 0;
+    if (closeTopArea) s.manager->RestoreGroup(kGroupTopArea);
+    s.manager->ShowScreen(ScreenId::DiskOp);
     return 0;
 }
 }  // namespace
@@ -102,19 +102,19 @@ int VisualLoadButton(WidgetParams*) { return ShowDiskOpFor(kDiskOpVisuals, false
 int GameLoadButton(WidgetParams*) { return ShowDiskOpFor(kDiskOpGames, true); }
 
 int GameResetButton(WidgetParams*) {
-    const InfoServices s = CurrentInfoServices();
-    if (s.main && s.main->game) s.main->game->Reset();
+    const ScreenContext s = Context();
+    if (s.editor && s.editor->game) s.editor->game->Reset();
     return 0;
 }
 
 int GamePlayButton(WidgetParams*) {
-    const InfoServices s = CurrentInfoServices();
-    if (s.main && s.main->game) s.main->gameRunning = 1;
+    const ScreenContext s = Context();
+    if (s.editor && s.editor->game) s.editor->gameRunning = 1;
     return 0;
 }
 
 int GamePauseButton(WidgetParams*) {
-    const InfoServices s = CurrentInfoServices();
-    if (s.main && s.main->game) s.main->gameRunning = 0;
+    const ScreenContext s = Context();
+    if (s.editor && s.editor->game) s.editor->gameRunning = 0;
     return 0;
 }

@@ -25,8 +25,8 @@ constexpr int kTitleChars = 32;  // the title field's width in Std characters
 
 template <typename S>
 S* ScreenOf(ScreenId id) {
-    const InfoServices s = CurrentInfoServices();
-    return s.screens ? dynamic_cast<S*>(s.screens->Screen(id)) : nullptr;
+    const ScreenContext s = Context();
+    return s.manager ? dynamic_cast<S*>(s.manager->Screen(id)) : nullptr;
 }
 
 // Draws each laid-out line in the font and colour of its style.
@@ -103,7 +103,7 @@ void GHelpTextScreen::Recount() {
 }
 
 void GHelpTextScreen::Update() {
-    const InfoServices s = CurrentInfoServices();
+    const ScreenContext s = Context();
     if (!m_texts.IsLoaded()) m_texts.Load(s.data);
     if (m_texts.Text(m_page) != m_countedText) Recount();
 
@@ -141,8 +141,8 @@ void GSongInfoTextScreen::Recount(const char* comments) {
 }
 
 void GSongInfoTextScreen::Update() {
-    const InfoServices s = CurrentInfoServices();
-    Song* song = s.CurrentSong();
+    const ScreenContext s = Context();
+    Song* song = SongOf(s);
     const char* comments = song ? song->GetComments() : nullptr;
     if (comments && !*comments) comments = nullptr;
     Recount(comments);
@@ -150,7 +150,7 @@ void GSongInfoTextScreen::Update() {
     GFont& font = GetFont(FontId::Std);
     if (song) {
         char title[kTitleChars + 1];
-        std::snprintf(title, sizeof title, "%s", song->GetTitle() ? song->GetTitle() : "");
+        std::snprintf(title, sizeof title, "%.*s", kTitleChars, song->GetTitle() ? song->GetTitle() : "");
         font.DrawTextClipped(80, 30, kTitleChars, title, 0);
         char text[16];
         std::snprintf(text, sizeof text, " %2i", song->GetNumChannels());
@@ -160,7 +160,7 @@ void GSongInfoTextScreen::Update() {
         std::snprintf(text, sizeof text, "%3i", song->CountSamples());
         font.DrawText(80, 158, text);
         int effects = 0;
-        if (SndEngine* engine = s.Engine())
+        if (SndEngine* engine = EngineOf(s))
             for (int i = 0; i < kEffectSlots; ++i) effects += engine->GetEffect(i) ? 1 : 0;
         std::snprintf(text, sizeof text, " %2i", effects);
         font.DrawText(80, 177, text);

@@ -1,28 +1,9 @@
 #pragma once
-// What the information screens reach of the running program: the editor
-// state (and through it the player and engine), the settings, the data
-// archive and the video device. Read at each call, so a screen made before
-// start-up sees the objects start-up made; any of them may be null.
-class GConfig;
-class GMain;
-class GScreenManager;
-class GVideo;
-class PackFile;
+// The engine and song of the screen context, where the info screens need them.
+#include "screens/ScreenContext.h"
+
 class SndEngine;
 class Song;
 
-struct InfoServices {
-    GMain* main = nullptr;
-    GConfig* config = nullptr;
-    PackFile* data = nullptr;
-    GVideo* video = nullptr;
-    GScreenManager* screens = nullptr;
-
-    SndEngine* Engine() const;  // null without editor state or player
-    Song* CurrentSong() const;
-};
-
-InfoServices CurrentInfoServices();
-
-// Writes "Orvel.cfg" and "Keyb.cfg" into the start folder; 0 when both were written.
-int SaveSettingsFiles();
+SndEngine* EngineOf(const ScreenContext& context);  // null without a player
+Song* SongOf(const ScreenContext& context);         // null without a player or song

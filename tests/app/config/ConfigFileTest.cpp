@@ -2,6 +2,11 @@
 // the reader's handling of odd and damaged lines.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -385,6 +390,32 @@ TEST(ConfigFile, WordsOutOfRangeAreWrittenAsTheirDefaults) {
     GConfig defaults;
     ASSERT_EQ(defaults.WriteConfigFile(dir.file("Default.cfg").c_str()), 0);
     EXPECT_EQ(ReadText(dir.file("Orvel.cfg")), ReadText(dir.file("Default.cfg")));
+}
+
+// A write that fails half-way (here: the file-size limit, which holds for root
+// too) reports failure and leaves the settings that were there before.
+TEST(ConfigFile, AFailedSaveKeepsThePreviousFiles) {
+    TempDir dir;
+    const std::string cfg = dir.file("Orvel.cfg"), keys = dir.file("Keyb.cfg");
+    ASSERT_TRUE(WriteText(cfg, "#SAMPLERATE 22050\n"));
+    ASSERT_TRUE(WriteText(keys, "old keys"));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{64, 64};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        GConfig c;
+        int cfgResult = c.WriteConfigFile(cfg.c_str());
+        int keyResult = c.WriteKeyFile(keys.c_str());
+        _exit(cfgResult == 1 && keyResult == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "both writes must report failure";
+    EXPECT_EQ(ReadText(cfg), "#SAMPLERATE 22050\n");
+    EXPECT_EQ(ReadText(keys), "old keys");
 }
 
 }  // namespace

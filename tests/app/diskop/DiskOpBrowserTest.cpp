@@ -222,9 +222,12 @@ TEST_F(BrowserTest, DrivesAreTheRootAndTheHomeFolder) {
 }
 
 TEST(DiskOpPick, RecordsTheLoadKindOfTheBrowserKind) {
-    const struct { int kind; uint32_t load; } table[] = {
-        {kDiskOpModules, 1}, {kDiskOpSamples, 2}, {kDiskOpSynths, 3}, {kDiskOpEffects, 4},
-        {kDiskOpVisuals, 5}, {kDiskOpGames, 6}, {kDiskOpSkins, 7}, {kDiskOpInstruments, 8}, {kDiskOpOther, 10},
+    const struct { int kind; LoadKind load; uint32_t number; } table[] = {
+        {kDiskOpModules, LoadKind::Song, 1},       {kDiskOpSamples, LoadKind::Sample, 2},
+        {kDiskOpSynths, LoadKind::Synth, 3},       {kDiskOpEffects, LoadKind::Effect, 4},
+        {kDiskOpVisuals, LoadKind::Visual, 5},     {kDiskOpGames, LoadKind::Game, 6},
+        {kDiskOpSkins, LoadKind::Skin, 7},         {kDiskOpInstruments, LoadKind::Instrument, 8},
+        {kDiskOpOther, LoadKind::Nothing, 10},
     };
     for (const auto& row : table) {
         DiskOpBrowser b;
@@ -232,6 +235,7 @@ TEST(DiskOpPick, RecordsTheLoadKindOfTheBrowserKind) {
         b.PickFile("tune.xm");
         EXPECT_TRUE(b.loadPending);
         EXPECT_EQ(b.loadKind, row.load) << row.kind;
+        EXPECT_EQ(uint32_t(b.loadKind), row.number) << row.kind;
         EXPECT_EQ(b.pickedFile, "tune.xm");
     }
 }

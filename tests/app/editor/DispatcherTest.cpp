@@ -394,7 +394,7 @@ TEST(KeyDispatch, ListKeysFollowTheActiveList) {
         for (ScreenId id : c.shown) rig.host.visible[id] = true;
         rig.host.diskOpKind = c.diskOpKind;
         rig.main.mixerShowsSynths = c.mixerSynths ? 1 : 0;
-        EXPECT_EQ(rig.main.GetActiveList(), c.list) << (c.shown.empty() ? -1 : SlotOf(c.shown.front())) << " kind " << c.diskOpKind;
+        EXPECT_EQ(int(rig.main.GetActiveList()), c.list) << (c.shown.empty() ? -1 : SlotOf(c.shown.front())) << " kind " << c.diskOpKind;
         rig.Press("", kKeyNumpad1 + 4);   // entry 5 of the active list
         EXPECT_EQ(rig.main.curInstrumentNext, c.list == 0 ? 5u : 1u) << (c.shown.empty() ? -1 : SlotOf(c.shown.front())) << " kind " << c.diskOpKind;
         EXPECT_EQ(rig.main.curSynthNext, c.list == 1 ? 5u : 1u) << (c.shown.empty() ? -1 : SlotOf(c.shown.front())) << " kind " << c.diskOpKind;

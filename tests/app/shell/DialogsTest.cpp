@@ -53,6 +53,7 @@ void DriveTheDialogs() {
     if (g_frame == 9) Report("answered no");
     Key(10, kKeyA + 25, true);  // Ctrl+Z
     if (g_frame == 12) Report("zap");
+    if (g_frame == 12) rivtest::LingerForALook();
     Key(13, kKeyReturn);  // answers nothing: the quit question's yes is gone
     if (g_frame == 15) Report("zap after enter");
     Key(16, kKeyA + 25, true);

@@ -49,16 +49,7 @@ void BrowseFromTheScreen() {
         m_pScreenManager->OpenScreen(ScreenId::DiskOp);
         DiskOp().EnterFolder("mods");
     }
-    // RIV_TEST_LINGER_MS keeps the listed screen up for a look at it.
-    if (g_frame == 10 && std::getenv("RIV_TEST_LINGER_MS")) {
-        const int ms = std::atoi(std::getenv("RIV_TEST_LINGER_MS"));
-        for (int t = 0; t < ms; t += 20) {
-            m_pScreenManager->Update();
-            m_pScreenManager->DrawFrame();
-            m_pVideo->Present();
-            SDL_Delay(20);
-        }
-    }
+    if (g_frame == 10) rivtest::LingerForALook();
     if (g_frame == 6) std::fprintf(stderr, "shown %d rows %s\n", m_pScreenManager->IsVisible(ScreenId::DiskOp), Rows().c_str());
     ClickRow(6, 2);  // A.mod
     if (g_frame == 12) {

@@ -38,6 +38,7 @@ void SaveAs(int start, const char* name, SaveRegion format, SaveRegion button) {
         std::fprintf(stderr, "%s dialog %d kind %d\n", name, m_pScreenManager->IsVisible(ScreenId::Dialog),
                      int(GetDialogState().dialogKind));
     Click(start + 6, kSaveLayout, RegionAt(kSaveLayout, format));
+    if (g_frame == start + 9) rivtest::LingerForALook();
     Click(start + 10, kSaveLayout, RegionAt(kSaveLayout, button));
 }
 

@@ -18,7 +18,12 @@
 #include <utility>
 #include <vector>
 
+#include <SDL.h>
+
 #include "app/config/GConfig.h"
+#include "app/gui/ScreenManager.h"
+#include "app/shell/AppGlobals.h"
+#include "app/video/Video.h"
 #include "support/TestSupport.h"
 
 namespace rivtest {
@@ -95,6 +100,20 @@ inline bool WaitForText(const std::string& path, const std::string& text, int se
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+}
+
+// RIV_TEST_LINGER_MS keeps the running program's frame up for a look at it
+// (with RIV_TEST_VIDEODRIVER=x11); nothing otherwise.
+inline void LingerForALook() {
+    const char* linger = std::getenv("RIV_TEST_LINGER_MS");
+    if (!linger || !m_pScreenManager || !m_pVideo) return;
+    const int ms = std::atoi(linger);
+    for (int t = 0; t < ms; t += 20) {
+        m_pScreenManager->Update();
+        m_pScreenManager->DrawFrame();
+        m_pVideo->Present();
+        SDL_Delay(20);
+    }
 }
 
 inline bool Exists(const std::string& path) {

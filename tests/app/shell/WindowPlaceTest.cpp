@@ -37,7 +37,8 @@ void ReportPlace() {
 }
 
 TEST(WindowPlace, OpensCentredAndWhollyOnTheDisplay) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X display";
     TempDir dir;
     rivtest::LayOut(dir.path(), rivtest::kAll);
     const rivtest::ChildResult r = rivtest::RunChild(dir.path(), {{"SDL_VIDEODRIVER", "x11"}}, [] {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "engine/model/Instrument.h"
@@ -448,4 +450,27 @@ TEST(Instrument, DeletingAnInstrumentKeepsClonesOfItsSamples) {
     ASSERT_NE(clone->GetData(), nullptr);
     EXPECT_EQ(clone->GetData()[3], 4.0f);
     EXPECT_EQ(clone->GetLength(), 4u);
+}
+
+// The editor sets a zone while the render thread looks notes up: a zone is
+// seen complete or not at all (run under TSan, the unsynchronised link showed).
+TEST(Instrument, AZoneSetWhileNotesAreLookedUpIsSeenComplete) {
+    Instrument inst;
+    inst.SetZone(50, 2, 0, 63);
+    inst.SetZone(50, 3, 64, 127);
+    std::atomic<bool> done{false};
+    std::atomic<int> emptySeen{0};
+    std::thread reader([&] {
+        while (!done.load(std::memory_order_acquire))
+            if (inst.GetZoneLayerCount(50, 30) == 0) emptySeen.fetch_add(1);
+    });
+    for (int k = 0; k < 200; ++k) {
+        inst.SetZone(50, 1 + k % 4, 0, 127);
+        inst.AddZoneSample(50, 4, 20 + k % 10, 40);
+    }
+    done.store(true, std::memory_order_release);
+    reader.join();
+    EXPECT_EQ(emptySeen.load(), 0);
+    EXPECT_EQ(inst.GetZoneSample(50, 0, 100), 4) << "the last click decides every velocity";
+    EXPECT_LE(inst.GetZoneLayerCount(50, 30), kKeyZoneMaxLayers);
 }

@@ -9,7 +9,9 @@
 #include "app/gui/Screen.h"
 #include "app/gui/ScreenRegistry.h"
 #include "app/gui/Widgets.h"
+#include "app/diskop/DiskOp.h"
 #include "layouts/DialogLayout.h"
+#include "layouts/SaveLayout.h"
 #include "layouts/ZapLayout.h"
 
 namespace rivtest {
@@ -70,13 +72,16 @@ TEST_F(LayoutConformance, EveryInstalledScreenRegistersOnlyItsLayoutsRegions) {
     }
 }
 
-TEST_F(LayoutConformance, TheQuestionAndClearingDialogsRegisterTheirLayoutsRegions) {
+TEST_F(LayoutConformance, EveryDialogKindRegistersItsLayoutsRegions) {
     Start();
     OpenQuestion(kQuitQuestion, ConfirmQuit);
     ExpectDialogConforms(kDialogLayout, "question box");
     CloseDialog();
     links->EditorHostLink()->OpenZapDialog();
     ExpectDialogConforms(kZapLayout, "clearing dialog");
+    CloseDialog();
+    OpenSaveDialog();
+    ExpectDialogConforms(kSaveLayout, "save dialog");
     CloseDialog();
 }
 

@@ -16,6 +16,18 @@ TEST(ConfigSteps, AmplificationStopsAtItsEnds) {
     EXPECT_FLOAT_EQ(StepAmplification(1.0f, Up), 1.0f);
 }
 
+TEST(ConfigSteps, EachAmplificationStepShowsAsTheNextPercent) {
+    float v = 0.8f;
+    for (int percent = 81; percent <= 100; ++percent) {
+        v = StepAmplification(v, Up);
+        EXPECT_EQ(AmplificationPercent(v), percent);
+    }
+    for (int percent = 99; percent >= 0; --percent) {
+        v = StepAmplification(v, Down);
+        ASSERT_EQ(AmplificationPercent(v), percent);
+    }
+}
+
 struct StepCase {
     const char* name;
     ConfigStepper stepper;

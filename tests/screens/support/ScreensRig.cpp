@@ -24,7 +24,7 @@ void RecordText(const GFont& font, int x, int y, const char* text, size_t count,
     }
 }
 
-ScreenContext RigContext() { return {m_pMain, m_pSndPlayer, m_pVideo, m_pConfig, m_pScreenManager}; }
+ScreenContext RigContext() { return {m_pMain, m_pSndPlayer, m_pVideo, m_pConfig, m_pScreenManager, m_pDataPack}; }
 
 }  // namespace
 

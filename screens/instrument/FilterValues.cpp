@@ -1,0 +1,69 @@
+#include "screens/instrument/FilterValues.h"
+
+#include "engine/model/Instrument.h"
+
+namespace {
+
+constexpr float kRateFloorAt = 2.0f;   // a step down to this or less gives the lowest rate
+
+float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// Value B never stands above value A.
+void HoldB(InstrumentFilter& f) {
+    if (f.lfoDepth > f.cutoff) f.lfoDepth = f.cutoff;
+}
+
+float& Field(InstrumentFilter& f, FilterValue which) {
+    return which == FilterValue::A ? f.cutoff : which == FilterValue::B ? f.lfoDepth : f.lfoRate;
+}
+
+}  // namespace
+
+void StepFilterValue(InstrumentFilter& f, FilterValue which, int delta) {
+    float& v = Field(f, which);
+    if (which == FilterValue::Rate) {
+        if (delta < 0) v = v - 1.0f <= kRateFloorAt ? kLfoRateMin : v - 1.0f;
+        else v = v + 1.0f > kLfoRateMax ? kLfoRateMax : v + 1.0f;
+        return;
+    }
+    if (delta < 0) v = v - 1.0f <= 0.0f ? 0.0f : v - 1.0f;
+    else v = v + 1.0f > kFilterValueMax ? kFilterValueMax : v + 1.0f;
+    HoldB(f);
+}
+
+void SetFilterValueFromSlider(InstrumentFilter& f, FilterValue which, float fraction) {
+    fraction = Clamp(fraction, 0.0f, 1.0f);
+    if (which == FilterValue::Rate) {
+        const float rate = fraction * kLfoRateMax;
+        f.lfoRate = rate < kLfoRateMin ? kLfoRateMin : rate;
+        return;
+    }
+    Field(f, which) = fraction * kFilterValueMax;
+    HoldB(f);
+}
+
+float FilterValueOf(const InstrumentFilter& f, FilterValue which) {
+    return which == FilterValue::A ? f.cutoff : which == FilterValue::B ? f.lfoDepth : f.lfoRate;
+}
+
+int FilterSliderSteps(FilterValue which) { return which == FilterValue::Rate ? int(kLfoRateMax) : int(kFilterValueMax); }
+
+int FilterSliderPosition(const InstrumentFilter& f, FilterValue which) {
+    const float v = Clamp(FilterValueOf(f, which), 0.0f, float(FilterSliderSteps(which)));
+    return int(v);
+}
+
+uint32_t HeldFilterKind(const InstrumentFilter& f) {
+    return f.type < kFilterKindFirst ? kFilterKindFirst : (f.type > kFilterKindLast ? kFilterKindLast : f.type);
+}
+
+void StepFilterKind(InstrumentFilter& f, int delta) {
+    uint32_t k = HeldFilterKind(f);
+    if (delta > 0 && k < kFilterKindLast) ++k;
+    else if (delta < 0 && k > kFilterKindFirst) --k;
+    f.type = k;
+}
+
+void SetFilterShape(InstrumentFilter& f, uint32_t shape) {
+    if (shape < kLfoKinds) f.lfoKind = shape;
+}
