@@ -42,7 +42,7 @@ constexpr std::array<LayoutRegion, kMultiFxRegionCount> MakeMultiFxRegions() {
     std::array<LayoutRegion, kMultiFxRegionCount> t{};
     t[size_t(MultiFxRegion::Delete)] = {445, 38, TextW(8), 20, RegionKind::Button, "Delete"};
     t[size_t(MultiFxRegion::Exit)] = {725, 327, TextW(8), 20, RegionKind::Button, "Exit"};
-    t[size_t(MultiFxRegion::SynthCorner)] = {0, 0, 200, 20, RegionKind::Label, "Song synth"};
+    t[size_t(MultiFxRegion::SynthCorner)] = {0, 0, 200, 20, RegionKind::Label, ""};
     t[size_t(MultiFxRegion::EditorLamp)] = {423, 4, ButtonW(1), 16, RegionKind::Toggle, ""};
     t[size_t(MultiFxRegion::Edit)] = {444, 4, TextW(8), 20, RegionKind::Button, "Edit"};
     t[size_t(MultiFxRegion::StereoIn)] = {284, 2, ButtonW(5), 16, RegionKind::Toggle, "St.In"};
