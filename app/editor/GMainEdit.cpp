@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int kListMax = 128;
-constexpr int kEffectListMax = 8;
+constexpr int kEffectListMax = 10;  // every effect slot
 constexpr int kParamRowsShown = 12;
 constexpr float kParamStep = 0.001f;
 
