@@ -383,6 +383,8 @@ void GMain::ProcessPending(bool readPosition) {
     selEndRow = selEndRowNext;
     selectionActive = selectionActiveNext;
     trackEditorValue = trackEditorValueNext;
+    // The track editor shows its track in the 8-track layout while it is open.
+    trackEditorLayout = m_host && m_host->IsScreenVisible(ScreenId::ChanEd) ? 1 : 0;
 
     // Multichannel record target.
     RefreshRecordChannel();
