@@ -1,15 +1,70 @@
 #pragma once
-// The layout of the advanced edit screen.
+// The layout of the advanced edit screen (window coordinates): the
+// transposition grid of four ranges by two note sets, the remap buttons, the
+// block interpolation, the instrument and sample operations and " Exit".
+#include <array>
+
 #include "layouts/Backgrounds.h"
 #include "layouts/Layout.h"
 
 enum class AdvEditRegion : uint8_t {
     Exit,
+    RemapTrack,
+    RemapSong,
+    RemapPattern,
+    RemapBlock,
+    Interpolate,
+    CopyInstrument,
+    ExchangeInstruments,
+    DeleteInstrument,
+    CopySample,
+    ExchangeSamples,
+    DeleteSample,
+    FirstTranspose,  // kTransposeRanges x kTransposeSets x kTransposeSteps follow
 };
 
-inline constexpr LayoutRegion kAdvEditRegions[] = {
-    {442, 223, TextW(8), 20, RegionKind::Button, "Exit"},  // Exit
-};
-static_assert(std::size(kAdvEditRegions) == size_t(AdvEditRegion::Exit) + 1, "one region per name");
+// The grid: rows are ranges, columns the note sets, each with four steps.
+enum class TransposeRange : uint8_t { Track, Pattern, Song, Block };
+enum class TransposeSet : uint8_t { CurrentInstrument, AllNotes };
+enum class TransposeStep : uint8_t { Up, Down, OctaveUp, OctaveDown };
+inline constexpr size_t kTransposeRanges = 4, kTransposeSets = 2, kTransposeSteps = 4;
 
-inline constexpr ScreenLayout kAdvEditLayout = {"AdvEdit", kBgAdvEdit, 0, 0, 519, kTopH, kAdvEditRegions, std::size(kAdvEditRegions), int16_t(AdvEditRegion::Exit)};
+constexpr size_t TransposeRegion(TransposeRange range, TransposeSet set, TransposeStep step) {
+    return size_t(AdvEditRegion::FirstTranspose) + (size_t(range) * kTransposeSets + size_t(set)) * kTransposeSteps +
+           size_t(step);
+}
+
+inline constexpr size_t kAdvEditRegionCount =
+    size_t(AdvEditRegion::FirstTranspose) + kTransposeRanges * kTransposeSets * kTransposeSteps;
+
+constexpr std::array<LayoutRegion, kAdvEditRegionCount> MakeAdvEditRegions() {
+    std::array<LayoutRegion, kAdvEditRegionCount> t{};
+    t[size_t(AdvEditRegion::Exit)] = {442, 223, 73, 20, RegionKind::Button, "Exit"};
+    t[size_t(AdvEditRegion::RemapTrack)] = {6, 165, 65, 20, RegionKind::Button, "Track"};
+    t[size_t(AdvEditRegion::RemapSong)] = {6, 187, 65, 20, RegionKind::Button, "Song"};
+    t[size_t(AdvEditRegion::RemapPattern)] = {76, 165, 65, 20, RegionKind::Button, "Pattern"};
+    t[size_t(AdvEditRegion::RemapBlock)] = {76, 187, 65, 20, RegionKind::Button, "Block"};
+    t[size_t(AdvEditRegion::Interpolate)] = {163, 185, 24, 16, RegionKind::Button, "~"};
+    t[size_t(AdvEditRegion::CopyInstrument)] = {350, 38, 65, 20, RegionKind::Button, "Copy ins."};
+    t[size_t(AdvEditRegion::ExchangeInstruments)] = {350, 60, 65, 20, RegionKind::Button, "Xchg. ins."};
+    t[size_t(AdvEditRegion::DeleteInstrument)] = {350, 82, 65, 20, RegionKind::Button, "Del. ins."};
+    t[size_t(AdvEditRegion::CopySample)] = {416, 38, 65, 20, RegionKind::Button, "Copy smp."};
+    t[size_t(AdvEditRegion::ExchangeSamples)] = {416, 60, 65, 20, RegionKind::Button, "Xchg. smp."};
+    t[size_t(AdvEditRegion::DeleteSample)] = {416, 82, 65, 20, RegionKind::Button, "Del. smp."};
+    struct StepCell {
+        int16_t x, w;
+        const char* caption;
+    };
+    constexpr StepCell kSteps[kTransposeSteps] = {{72, 24, "up"}, {95, 24, "dn"}, {119, 40, "12up"}, {160, 40, "12dn"}};
+    for (size_t r = 0; r < kTransposeRanges; ++r)
+        for (size_t c = 0; c < kTransposeSets; ++c)
+            for (size_t k = 0; k < kTransposeSteps; ++k)
+                t[TransposeRegion(TransposeRange(r), TransposeSet(c), TransposeStep(k))] = {
+                    int16_t(kSteps[k].x + 135 * int(c)), int16_t(30 + 18 * int(r)), kSteps[k].w, 16, RegionKind::Button,
+                    kSteps[k].caption};
+    return t;
+}
+
+inline constexpr std::array<LayoutRegion, kAdvEditRegionCount> kAdvEditRegions = MakeAdvEditRegions();
+
+inline constexpr ScreenLayout kAdvEditLayout = {"AdvEdit", kBgAdvEdit, 0, 0, 519, kTopH, kAdvEditRegions.data(), kAdvEditRegions.size(), int16_t(AdvEditRegion::Exit)};

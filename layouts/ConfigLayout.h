@@ -3,8 +3,8 @@
 #include "layouts/Backgrounds.h"
 #include "layouts/Layout.h"
 
-// Each setting's value is drawn left of its "+" / "-" pair; the four editing
-// flags are switches at x 652.
+// Each setting's value is drawn in its field (4 right, 2 down), left of its
+// "+" / "-" pair; the four editing flags are switches at x 652.
 enum class ConfigRegion : uint8_t {
     DriverLabel,
     Driver,
@@ -71,7 +71,7 @@ enum class ConfigRegion : uint8_t {
 
 inline constexpr LayoutRegion kConfigRegions[] = {
     {6, 2, 112, 12, RegionKind::Label, "Output"},  // DriverLabel
-    {122, 0, 150, 13, RegionKind::TextField, ""},  // Driver
+    {120, 0, 152, 13, RegionKind::TextField, ""},  // Driver
     {6, 21, 112, 16, RegionKind::Label, "Amplification"},  // AmplificationLabel
     {161, 19, 64, 13, RegionKind::TextField, ""},  // Amplification
     {229, 21, ButtonW(1), 16, RegionKind::Button, "+"},  // AmplificationUp
@@ -85,11 +85,11 @@ inline constexpr LayoutRegion kConfigRegions[] = {
     {229, 61, ButtonW(1), 16, RegionKind::Button, "+"},  // InterpolationUp
     {247, 61, ButtonW(1), 16, RegionKind::Button, "-"},  // InterpolationDown
     {6, 89, 112, 16, RegionKind::Label, "MIDI in"},  // MidiInLabel
-    {122, 87, 206, 13, RegionKind::TextField, ""},  // MidiIn
+    {120, 87, 208, 13, RegionKind::TextField, ""},  // MidiIn
     {332, 88, ButtonW(1), 16, RegionKind::Button, "+"},  // MidiInUp
     {350, 88, ButtonW(1), 16, RegionKind::Button, "-"},  // MidiInDown
     {6, 110, 112, 16, RegionKind::Label, "MIDI out"},  // MidiOutPortLabel
-    {122, 108, 206, 13, RegionKind::TextField, ""},  // MidiOutPort
+    {120, 108, 208, 13, RegionKind::TextField, ""},  // MidiOutPort
     {332, 109, ButtonW(1), 16, RegionKind::Button, "+"},  // MidiOutPortUp
     {350, 109, ButtonW(1), 16, RegionKind::Button, "-"},  // MidiOutPortDown
     {6, 131, 112, 16, RegionKind::Label, "MIDI out delay"},  // MidiOutDelayLabel
@@ -128,7 +128,7 @@ inline constexpr LayoutRegion kConfigRegions[] = {
     {652, 104, ButtonW(1), 16, RegionKind::Toggle, ""},  // AutoTuneSample
     {671, 104, 124, 16, RegionKind::Label, "Auto tune"},  // AutoTuneSampleLabel
     {6, 153, 112, 16, RegionKind::Label, "Skin"},  // SkinLabel
-    {122, 151, 206, 13, RegionKind::TextField, ""},  // Skin
+    {120, 151, 208, 13, RegionKind::TextField, ""},  // Skin
     {718, 198, TextW(8), 20, RegionKind::Button, "Save"},  // Save
     {718, 223, TextW(8), 20, RegionKind::Button, "Exit"},  // Exit
 };

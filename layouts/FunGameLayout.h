@@ -4,6 +4,7 @@
 #include "layouts/Layout.h"
 
 enum class FunGameRegion : uint8_t {
+    Picture,
     Play,
     Reset,
     Load,
@@ -13,6 +14,7 @@ enum class FunGameRegion : uint8_t {
 };
 
 inline constexpr LayoutRegion kFunGameRegions[] = {
+    {203, 2, 506, 242, RegionKind::Panel, ""},  // Picture
     {15, 198, TextW(8), 20, RegionKind::Toggle, "Play"},  // Play
     {15, 223, TextW(8), 20, RegionKind::Button, "Reset"},  // Reset
     {718, 157, TextW(8), 20, RegionKind::Button, "Load"},  // Load

@@ -21,6 +21,8 @@ enum class RegionKind : uint8_t {
     ScrollBar,  // a scroll bar track
     Label,      // a caption with no action
     Panel,      // a framed area the screen draws into (lists, pattern, scopes)
+    Meter,      // a level bar: dark in the picture, full in the pressed twin
+    Lamp,       // an activity lamp: dark in the picture, lit in the pressed twin
 };
 
 struct LayoutRegion {

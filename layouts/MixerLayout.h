@@ -1,15 +1,63 @@
 #pragma once
-// The layout of the mixer.
+// The layout of the mixer: the master fader and the mode switches, then the
+// repeated strips generated into the one table (eight channel strips, eight
+// effect strips, four sub-groups), each strip's controls in MixerStripPart order.
+#include <array>
+
 #include "layouts/Backgrounds.h"
 #include "layouts/Layout.h"
 
 enum class MixerRegion : uint8_t {
-    Area,
+    Master,
+    ModeInstruments,
+    ModeSynths,
+    FirstStrip,  // the strips follow
 };
 
-inline constexpr LayoutRegion kMixerRegions[] = {
-    {0, 0, 800, kEditH, RegionKind::Panel, ""},  // Area
-};
-static_assert(std::size(kMixerRegions) == size_t(MixerRegion::Area) + 1, "one region per name");
+enum class MixerStripPart : uint8_t { Volume, Pan, Switch };
+enum class MixerStripKind : uint8_t { Channel, Effect, SubGroup };
 
-inline constexpr ScreenLayout kMixerLayout = {"Mixer", kBgMixer, 0, kEditY, 800, kEditH, kMixerRegions, std::size(kMixerRegions), kNoRegion};
+inline constexpr size_t kMixerStripParts = 3;
+inline constexpr int kChannelStrips = 8, kEffectStrips = 8, kSubGroupStrips = 4;
+inline constexpr int kStripStep = 50;
+inline constexpr int16_t kEffectStripX = 416;
+
+constexpr size_t MixerStripRegion(MixerStripKind kind, int strip, MixerStripPart part) {
+    const size_t before = kind == MixerStripKind::Channel ? 0
+                          : kind == MixerStripKind::Effect ? size_t(kChannelStrips)
+                                                           : size_t(kChannelStrips + kEffectStrips);
+    return size_t(MixerRegion::FirstStrip) + (before + size_t(strip)) * kMixerStripParts + size_t(part);
+}
+
+inline constexpr size_t kMixerRegionCount =
+    size_t(MixerRegion::FirstStrip) + size_t(kChannelStrips + kEffectStrips + kSubGroupStrips) * kMixerStripParts;
+
+constexpr std::array<LayoutRegion, kMixerRegionCount> MakeMixerRegions() {
+    std::array<LayoutRegion, kMixerRegionCount> t{};
+    t[size_t(MixerRegion::Master)] = {765, 261, 20, 84, RegionKind::ScrollBar, ""};
+    t[size_t(MixerRegion::ModeInstruments)] = {390, 4, 10, 36, RegionKind::Toggle, ""};
+    t[size_t(MixerRegion::ModeSynths)] = {390, 41, 10, 36, RegionKind::Toggle, ""};
+    for (int k = 0; k < kChannelStrips; ++k) {
+        const int16_t x = int16_t(kStripStep * k);
+        t[MixerStripRegion(MixerStripKind::Channel, k, MixerStripPart::Volume)] = {int16_t(x + 16), 251, 20, 84, RegionKind::ScrollBar, ""};
+        t[MixerStripRegion(MixerStripKind::Channel, k, MixerStripPart::Pan)] = {int16_t(x + 17), 233, 16, 16, RegionKind::Knob, ""};
+        t[MixerStripRegion(MixerStripKind::Channel, k, MixerStripPart::Switch)] = {x, 249, 16, 16, RegionKind::Toggle, "M"};
+    }
+    for (int i = 0; i < kEffectStrips; ++i) {
+        const int16_t x = int16_t(kEffectStripX + kStripStep * i);
+        t[MixerStripRegion(MixerStripKind::Effect, i, MixerStripPart::Volume)] = {x, 85, 20, 74, RegionKind::ScrollBar, ""};
+        t[MixerStripRegion(MixerStripKind::Effect, i, MixerStripPart::Pan)] = {int16_t(x + 1), 66, 16, 16, RegionKind::Knob, ""};
+        t[MixerStripRegion(MixerStripKind::Effect, i, MixerStripPart::Switch)] = {int16_t(x - 16), 96, 11, 9, RegionKind::Toggle, ""};
+    }
+    for (int g = 0; g < kSubGroupStrips; ++g) {
+        const int16_t x = int16_t(kEffectStripX + kStripStep * g);
+        t[MixerStripRegion(MixerStripKind::SubGroup, g, MixerStripPart::Volume)] = {x, 261, 20, 74, RegionKind::ScrollBar, ""};
+        t[MixerStripRegion(MixerStripKind::SubGroup, g, MixerStripPart::Pan)] = {int16_t(x + 1), 242, 16, 16, RegionKind::Knob, ""};
+        t[MixerStripRegion(MixerStripKind::SubGroup, g, MixerStripPart::Switch)] = {int16_t(x - 16), 271, 11, 9, RegionKind::Toggle, ""};
+    }
+    return t;
+}
+
+inline constexpr std::array<LayoutRegion, kMixerRegionCount> kMixerRegions = MakeMixerRegions();
+
+inline constexpr ScreenLayout kMixerLayout = {"Mixer", kBgMixer, 0, kEditY, 800, kEditH, kMixerRegions.data(), kMixerRegions.size(), kNoRegion};

@@ -11,7 +11,7 @@ struct WidgetParams;
 using WidgetCallback = int (*)(WidgetParams*);
 
 // Scopes of the advanced-edit transposes.
-enum class TransposeScope : int { Track = 0, Pattern = 1, Block = 2 };
+enum class TransposeScope : int { Track = 0, Pattern = 1, Block = 2, Song = 3 };
 
 // The delete questions of the list keys.
 enum class DeleteQuestion : int { Instrument = 0, Synth = 1, Effect = 2, Sample = 3 };

@@ -56,7 +56,7 @@ void GMain::SetLinks(EditorPlayer* player, EditorHost* host, GConfig* config) {
 }
 
 // The disk operations' synth and effect kinds (their browser numbers them).
-constexpr int kDiskOpSynthKind = 3, kDiskOpEffectKind = 4;
+constexpr int kDiskOpInstrumentKind = 1, kDiskOpSampleKind = 2, kDiskOpSynthKind = 3, kDiskOpEffectKind = 4;
 
 EditList GMain::GetActiveList() const {
     if (!m_host) return EditList::Instruments;
@@ -64,7 +64,9 @@ EditList GMain::GetActiveList() const {
         switch (m_host->DiskOpKind()) {
         case kDiskOpSynthKind: return EditList::Synths;
         case kDiskOpEffectKind: return EditList::Effects;
-        default: return EditList::Instruments;
+        case kDiskOpInstrumentKind:
+        case kDiskOpSampleKind: return EditList::Instruments;
+        default: break;  // the other kinds leave it to the screens shown
         }
     }
     if (m_host->IsScreenVisible(ScreenId::Mixer) && mixerShowsSynths) return EditList::Synths;
@@ -381,6 +383,8 @@ void GMain::ProcessPending(bool readPosition) {
     selEndRow = selEndRowNext;
     selectionActive = selectionActiveNext;
     trackEditorValue = trackEditorValueNext;
+    // The track editor shows its track in the 8-track layout while it is open.
+    trackEditorLayout = m_host && m_host->IsScreenVisible(ScreenId::ChanEd) ? 1 : 0;
 
     // Multichannel record target.
     RefreshRecordChannel();

@@ -161,6 +161,20 @@ public:
     // Every note below 128 in the scope (only those of the current instrument
     // when onlyCurrentInstrument) moves by step semitones, held within 0..95.
     void Transpose(TransposeScope scope, bool onlyCurrentInstrument, int step);
+    // Every cell of the source instrument number in the scope gets the current one.
+    void RemapInstrument(TransposeScope scope);
+    // Per block channel the first row's effect, its parameter ramped to the last
+    // row's; nothing for fewer than four rows inside the pattern.
+    void InterpolateBlockEffect();
+    // Source and current instrument slots (and their samples): copied,
+    // exchanged or deleted with the audio stopped; nothing when a needed one is missing.
+    void CopyInstrument();
+    void ExchangeInstruments();
+    void DeleteInstrument();
+    // An empty current instrument slot gets a new instrument first.
+    void CopySample();
+    void ExchangeSamples();
+    void DeleteSample();
 
     // --- clipboards ---
     void CopyTrack();
@@ -310,6 +324,10 @@ private:
     void RemoveTrackCell(PatternTrack* track, int row);
     void RowUpWrapping();
     MultiFx* CurrentEffect() const;
+    // The block's tracks and rows within pattern; false without a block or past its end.
+    bool BlockSpan(const Pattern& pattern, int* c0, int* c1, int* r0, int* r1) const;
+    template <typename F>
+    void ForEachCell(TransposeScope scope, F visit);
     Synth* CurrentSynth() const;
 
     EditorPlayer* m_player = nullptr;

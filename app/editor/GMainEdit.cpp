@@ -8,6 +8,8 @@
 #include "app/editor/KeyDispatcher.h"
 #include "app/shell/AppGlobals.h"
 #include "engine/mixer/SndEngine.h"
+#include "engine/model/Instrument.h"
+#include "engine/model/Sample.h"
 #include "engine/model/Song.h"
 #include "engine/plugins/MultiFx.h"
 #include "engine/plugins/Synth.h"
@@ -15,7 +17,7 @@
 namespace {
 
 constexpr int kListMax = 128;
-constexpr int kEffectListMax = 8;
+constexpr int kEffectListMax = 10;  // every effect slot
 constexpr int kParamRowsShown = 12;
 constexpr float kParamStep = 0.001f;
 
@@ -396,28 +398,158 @@ void GMain::ScrollSynthParamsDown() { ScrollParams(CurrentSynth(), &synthParamSc
 void GMain::ScrollEffectParamsUp() { ScrollParams(CurrentEffect(), &effectParamScrollNext, false); }
 void GMain::ScrollSynthParamsUp() { ScrollParams(CurrentSynth(), &synthParamScrollNext, false); }
 
-// --- advanced-edit transposes ---
+// --- advanced edit ---
 
-void GMain::Transpose(TransposeScope scope, bool onlyCurrentInstrument, int step) {
+namespace {
+
+// Tracks and rows of one pattern that a scope visits.
+struct CellSpan {
+    int c0, c1, r0, r1;
+};
+
+template <typename F>
+void VisitSpan(Pattern& pattern, const CellSpan& span, F visit) {
+    for (int c = span.c0; c <= span.c1; ++c)
+        for (int r = span.r0; r <= span.r1; ++r) ChangeCell(pattern.GetCell(c, r), visit);
+}
+
+}  // namespace
+
+bool GMain::BlockSpan(const Pattern& pattern, int* c0, int* c1, int* r0, int* r1) const {
+    if (!selectionActive) return false;
+    *c0 = std::max(0, std::min(selStartChannel, selEndChannel));
+    *c1 = std::min(kPatternTracks - 1, std::max(selStartChannel, selEndChannel));
+    *r0 = std::max(0, std::min(selStartRow, selEndRow));
+    *r1 = std::min(int(pattern.GetNumRows()) - 1, std::max(selStartRow, selEndRow));
+    return *r0 < int(pattern.GetNumRows()) && *r0 <= *r1;
+}
+
+template <typename F>
+void GMain::ForEachCell(TransposeScope scope, F visit) {
+    if (scope == TransposeScope::Song) {
+        Song* s = m_player->GetSong();
+        if (!s) return;
+        for (int i = 0; i < kSongPatterns; ++i)
+            if (Pattern* p = s->GetPattern(i)) VisitSpan(*p, {0, kPatternTracks - 1, 0, p->GetNumRows() - 1}, visit);
+        return;
+    }
     Pattern* pattern = m_player->GetCurrentPattern();
     if (!pattern) return;
-    int c0 = 0, c1 = kPatternTracks - 1, r0 = 0, r1 = pattern->GetNumRows() - 1;
-    if (scope == TransposeScope::Track) {
-        c0 = c1 = cursorChannel;
-    } else if (scope == TransposeScope::Block) {
-        if (!selectionActive) return;
-        c0 = std::max(0, std::min(selStartChannel, selEndChannel));
-        c1 = std::min(kPatternTracks - 1, std::max(selStartChannel, selEndChannel));
-        r0 = std::max(0, std::min(selStartRow, selEndRow));
-        r1 = std::min(r1, std::max(selStartRow, selEndRow));
-    }
+    CellSpan span{0, kPatternTracks - 1, 0, pattern->GetNumRows() - 1};
+    if (scope == TransposeScope::Track) span.c0 = span.c1 = cursorChannel;
+    else if (scope == TransposeScope::Block && !BlockSpan(*pattern, &span.c0, &span.c1, &span.r0, &span.r1)) return;
+    VisitSpan(*pattern, span, visit);
+}
+
+void GMain::Transpose(TransposeScope scope, bool onlyCurrentInstrument, int step) {
+    const uint32_t instrument = curInstrument;
+    ForEachCell(scope, [&](PatternCell& cell) {
+        if (cell.note >= kNoteEmpty) return;
+        if (onlyCurrentInstrument && cell.instrument != instrument) return;
+        cell.note = uint8_t(std::clamp(int(cell.note) + step, 0, int(kNoteMax)));
+    });
+}
+
+void GMain::RemapInstrument(TransposeScope scope) {
+    const uint32_t from = sourceInstrument, to = curInstrument;
+    ForEachCell(scope, [&](PatternCell& cell) {
+        if (cell.instrument == from) cell.instrument = uint8_t(to);
+    });
+}
+
+void GMain::InterpolateBlockEffect() {
+    Pattern* pattern = m_player->GetCurrentPattern();
+    int c0 = 0, c1 = 0, first = 0, last = 0;
+    if (!pattern || !BlockSpan(*pattern, &c0, &c1, &first, &last)) return;
+    constexpr int kShortestRamp = 3;
+    const int span = last - first;
+    if (span < kShortestRamp) return;
     for (int c = c0; c <= c1; ++c) {
-        for (int r = r0; r <= r1; ++r) {
-            ChangeCell(pattern->GetCell(c, r), [&](PatternCell& cell) {
-                if (cell.note >= kNoteEmpty) return;
-                if (onlyCurrentInstrument && cell.instrument != curInstrument) return;
-                cell.note = uint8_t(std::clamp(int(cell.note) + step, 0, int(kNoteMax)));
+        const PatternCell head = ReadCell(pattern->GetCell(c, first));
+        const int a = head.param, b = ReadCell(pattern->GetCell(c, last)).param;
+        for (int j = first; j <= last; ++j) {
+            ChangeCell(pattern->GetCell(c, j), [&](PatternCell& cell) {
+                cell.effect = head.effect;
+                cell.param = uint8_t(a + (b - a) * (j - first) / span);
             });
         }
     }
+}
+
+namespace {
+// Slot of a 1-based instrument number, -1 for none.
+int SlotOf(uint32_t number) { return number >= 1 && number <= uint32_t(kSongInstruments) ? int(number) - 1 : -1; }
+}  // namespace
+
+void GMain::CopyInstrument() {
+    Song* s = m_player->GetSong();
+    const int from = SlotOf(sourceInstrument), to = SlotOf(curInstrument);
+    Instrument* source = s && from >= 0 ? s->GetInstrument(from) : nullptr;
+    if (!source || to < 0 || from == to) return;
+    Instrument* copy = source->Clone();
+    if (!copy) return;
+    StopAudio(true);
+    s->SetInstrument(uint16_t(to), copy);
+    StartAudio();
+}
+
+void GMain::ExchangeInstruments() {
+    Song* s = m_player->GetSong();
+    const int a = SlotOf(sourceInstrument), b = SlotOf(curInstrument);
+    if (!s || a < 0 || b < 0 || a == b) return;
+    if (!s->GetInstrument(a) && !s->GetInstrument(b)) return;
+    StopAudio(true);
+    s->SwapInstruments(uint16_t(a), uint16_t(b));
+    StartAudio();
+}
+
+void GMain::DeleteInstrument() {
+    Song* s = m_player->GetSong();
+    const int slot = SlotOf(curInstrument);
+    if (!s || slot < 0 || !s->GetInstrument(slot)) return;
+    StopAudio(true);
+    s->SetInstrument(uint16_t(slot), nullptr);
+    StartAudio();
+}
+
+void GMain::CopySample() {
+    Song* s = m_player->GetSong();
+    const int from = SlotOf(sourceInstrument), to = SlotOf(curInstrument);
+    Instrument* source = s && from >= 0 ? s->GetInstrument(from) : nullptr;
+    if (!source || to < 0) return;
+    Instrument* target = s->GetInstrument(to);
+    if (!target) {
+        // Into the empty slot before the audio stops: nothing plays from it yet.
+        target = new Instrument();
+        target->ResetKeyMap();
+        target->SetSample(0, new Sample(), true);
+        s->SetInstrument(uint16_t(to), target);
+    }
+    const Sample* sample = source->GetSample(int(sourceSample));
+    if (!sample || (source == target && sourceSample == curSample)) return;
+    Sample* copy = sample->Clone();
+    if (!copy) return;
+    StopAudio(true);
+    delete target->SetSample(int(curSample), copy, true);
+    StartAudio();
+}
+
+void GMain::ExchangeSamples() {
+    Song* s = m_player->GetSong();
+    const int a = SlotOf(sourceInstrument), b = SlotOf(curInstrument);
+    if (!s || a < 0 || b < 0 || (a == b && sourceSample == curSample)) return;
+    if (!s->GetInstrument(a) || !s->GetInstrument(b)) return;
+    StopAudio(true);
+    s->SwapSamples(uint16_t(a), uint16_t(sourceSample), uint16_t(b), uint16_t(curSample));
+    StartAudio();
+}
+
+void GMain::DeleteSample() {
+    Song* s = m_player->GetSong();
+    const int slot = SlotOf(curInstrument);
+    Instrument* target = s && slot >= 0 ? s->GetInstrument(slot) : nullptr;
+    if (!target || !target->GetSample(int(curSample))) return;
+    StopAudio(true);
+    delete target->SetSample(int(curSample), nullptr, true);
+    StartAudio();
 }

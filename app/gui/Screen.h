@@ -54,14 +54,15 @@ public:
     const ScreenLayout* Layout() const { return m_layout; }
     // The layout's exit region; null when it has none.
     const LayoutRegion* ExitRegion() const;
+    // Registers a layout region at the screen's origin, lit from the pressed
+    // picture while held; lit = true also draws it lit in the blit pass. Also
+    // for the pieces a screen is made of (the plug-in parameter list).
+    void AddLayoutRegion(const LayoutRegion& region, WidgetCallback callback, WidgetParams* params,
+                         bool lit = false);
 
 protected:
     // Draws the background at the layout's origin and sets origin and pressed picture.
     void DrawLayoutBackground();
-    // Registers a layout region at the screen's origin, lit from the pressed
-    // picture while held; lit = true also draws it lit in the blit pass.
-    void AddLayoutRegion(const LayoutRegion& region, WidgetCallback callback, WidgetParams* params,
-                         bool lit = false);
     // The layout's exit region, toggling this screen.
     void AddExitRegion();
 

@@ -234,6 +234,15 @@ Canvas SkinPainter::Background(const ScreenLayout& l, bool lit) const {
             Well(c, r.x, r.y, r.w, r.h, lit ? kLitWell : kWell);
             Caption(c, r.x, r.y, r.w, r.h, r.caption, kFont3);
             break;
+        case RegionKind::Meter:
+            Well(c, r.x, r.y, r.w, r.h, kWell);
+            if (lit) c.HGradient(r.x + 1, r.y + 1, r.w - 2, r.h - 2, Rgb(60, 200, 110), Rgb(240, 90, 70));
+            break;
+        case RegionKind::Lamp:
+            Well(c, r.x, r.y, r.w, r.h, kWell);
+            if (lit) c.VGradient(r.x + 1, r.y + 1, r.w - 2, r.h - 2, Rgb(255, 220, 120), kAccent);
+            Caption(c, r.x, r.y, r.w, r.h, r.caption, lit ? kLitCaption : kCaption);
+            break;
         }
     }
     return c;

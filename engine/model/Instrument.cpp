@@ -97,6 +97,16 @@ KeyZone* LoadLink(KeyZone* const* link) {
     return std::atomic_ref<KeyZone*>(*const_cast<KeyZone**>(link)).load(std::memory_order_acquire);
 }
 
+// A zone's layer count and layers as the editor may be changing them in place.
+uint8_t LoadByte(const uint8_t& b) {
+    return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(b)).load(std::memory_order_acquire);
+}
+
+int HeldLayers(const KeyZone* z) {
+    const int n = LoadByte(z->m_nNumLayers);
+    return n < kKeyZoneMaxLayers ? n : kKeyZoneMaxLayers;
+}
+
 }  // namespace
 
 KeyZone* Instrument::FindExactZone(int note, int low, int high) const {
@@ -215,15 +225,14 @@ static const KeyZone* FindZone(KeyZone* const* zones, int note, int value) {
 int Instrument::GetZoneSample(int note, int layer, int value) const {
     const KeyZone* z = FindZone(m_zones, note, value);
     if (!z) return -1;
-    int layers = z->m_nNumLayers < kKeyZoneMaxLayers ? z->m_nNumLayers : kKeyZoneMaxLayers;
-    if (layer < 0 || layer >= layers) return -1;
-    return z->m_aSamples[layer];
+    if (layer < 0 || layer >= HeldLayers(z)) return -1;
+    return LoadByte(z->m_aSamples[layer]);
 }
 
 int Instrument::GetZoneLayerCount(int note, int value) const {
     const KeyZone* z = FindZone(m_zones, note, value);
     if (!z) return 0;
-    return z->m_nNumLayers < kKeyZoneMaxLayers ? z->m_nNumLayers : kKeyZoneMaxLayers;
+    return HeldLayers(z);
 }
 
 int Instrument::GetZoneCount(int note) const {

@@ -29,7 +29,16 @@ constexpr FlagSwitch kFlagSwitches[4] = {
 
 constexpr int kDriverChars = 17;
 constexpr int kDeviceChars = 25;
-constexpr int kSkinBlanks = 14;
+constexpr int kSkinChars = 25;
+
+// Where a value is drawn: inside its field.
+struct TextPos {
+    int x, y;
+};
+TextPos TextIn(ConfigRegion field) {
+    const LayoutRegion& r = RegionAt(kConfigLayout, field);
+    return {r.x + 4, r.y + 2};
+}
 
 int32_t* RepeatValue(GConfig& cfg, ConfigStepper stepper) {
     switch (stepper) {
@@ -67,10 +76,16 @@ int FlagCallback(WidgetParams* p) {
 }
 
 // "%X: %s" of a device number and its name, the name empty when there is none.
-void DrawDevice(GFont& font, int x, int y, int index, const char* name) {
+void DrawDevice(GFont& font, ConfigRegion field, int index, const char* name) {
     char text[64];
-    std::snprintf(text, sizeof text, "%X: %s", unsigned(index), name ? name : "");
-    font.DrawTextClipped(x, y, kDeviceChars, text, 0);
+    std::snprintf(text, sizeof text, "%X: %.*s", unsigned(index), kDeviceChars, name ? name : "");
+    const TextPos at = TextIn(field);
+    font.DrawTextClipped(at.x, at.y, kDeviceChars, text, 0);
+}
+
+void DrawAt(GFont& font, ConfigRegion field, const char* text) {
+    const TextPos at = TextIn(field);
+    font.DrawText(at.x, at.y, text);
 }
 }  // namespace
 
@@ -180,43 +195,48 @@ void GConfigPanelScreen::DrawValues(const ScreenContext& s) {
     SndEngine* engine = EngineOf(s);
     char text[GConfig::kPathSize + 32];
     if (engine) {
-        std::snprintf(text, sizeof text, "%s", engine->GetDriverName());
-        font.DrawTextClipped(124, 2, kDriverChars, text, 0);
+        std::snprintf(text, sizeof text, "%.*s", kDriverChars, engine->GetDriverName());
+        const TextPos driver = TextIn(ConfigRegion::Driver);
+        font.DrawTextClipped(driver.x, driver.y, kDriverChars, text, 0);
         std::snprintf(text, sizeof text, "%03i %%", int(AmplificationPercent(engine->GetVolume())));
-        font.DrawText(165, 21, text);
+        DrawAt(font, ConfigRegion::Amplification, text);
         std::snprintf(text, sizeof text, "%03i ms", int(engine->GetLatencyMs()));
-        font.DrawText(165, 41, text);
+        DrawAt(font, ConfigRegion::Latency, text);
         static const char* const kModes[] = {"None", "Linear", "Cubic"};
         const int32_t mode = engine->GetInterpolation();
-        font.DrawText(165, 61, mode >= kInterpNone && mode <= kInterpCubic ? kModes[mode - kInterpNone] : "");
+        DrawAt(font, ConfigRegion::Interpolation,
+               mode >= kInterpNone && mode <= kInterpCubic ? kModes[mode - kInterpNone] : "");
     }
     if (s.config) {
         const int in = s.config->MIDI_IN;
-        DrawDevice(font, 124, 89, in, engine ? engine->GetMidiInName(in) : nullptr);
+        DrawDevice(font, ConfigRegion::MidiIn, in, engine ? engine->GetMidiInName(in) : nullptr);
     }
     if (s.editor) {
         const int port = int(s.editor->midiDelayPort);
-        DrawDevice(font, 124, 110, port, engine ? engine->GetMidiOutName(port) : nullptr);
+        DrawDevice(font, ConfigRegion::MidiOutPort, port, engine ? engine->GetMidiOutName(port) : nullptr);
         std::snprintf(text, sizeof text, "%03i ms", engine ? int(engine->GetMidiOutDelay(port)) : 0);
-        font.DrawText(165, 131, text);
+        DrawAt(font, ConfigRegion::MidiOutDelay, text);
         const uint32_t channels = s.editor->GetPatternChannels();
         if (PatternChannelsIndex(int32_t(channels)) == kPatternChannelsAutoIndex)
             std::snprintf(text, sizeof text, "Auto");
         else
             std::snprintf(text, sizeof text, "%02i", int(channels));
-        font.DrawText(355, 21, text);
+        DrawAt(font, ConfigRegion::Channels, text);
     }
     if (s.config) {
         const struct {
             int32_t value;
-            int y;
-        } repeats[4] = {{s.config->TICKS_PER_SEC_KEYB, 3}, {s.config->TICKS_DELAY_KEYB, 23},
-                        {s.config->TICKS_PER_SEC_MOUSE, 46}, {s.config->TICKS_DELAY_MOUSE, 66}};
+            ConfigRegion field;
+        } repeats[4] = {{s.config->TICKS_PER_SEC_KEYB, ConfigRegion::KeyRate},
+                        {s.config->TICKS_DELAY_KEYB, ConfigRegion::KeyDelay},
+                        {s.config->TICKS_PER_SEC_MOUSE, ConfigRegion::MouseRate},
+                        {s.config->TICKS_DELAY_MOUSE, ConfigRegion::MouseDelay}};
         for (const auto& r : repeats) {
             std::snprintf(text, sizeof text, "%i", int(r.value));
-            font.DrawText(585, r.y, text);
+            DrawAt(font, r.field, text);
         }
-        std::snprintf(text, sizeof text, "%*s%s", kSkinBlanks, "", s.config->SKIN);
-        font.DrawTextClipped(12, 153, kSkinBlanks + kDeviceChars, text, 0);
+        std::snprintf(text, sizeof text, "%.*s", kSkinChars, s.config->SKIN);
+        const TextPos skin = TextIn(ConfigRegion::Skin);
+        font.DrawTextClipped(skin.x, skin.y, kSkinChars, text, 0);
     }
 }

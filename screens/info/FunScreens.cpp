@@ -57,7 +57,8 @@ void GFunGameHostScreen::DrawBackground() {
     const uint32_t* pixels = game->Frame(s.editor->gameInput);
     if (!pixels || !s.video || gameSurface < 0) return;
     s.video->CopyBgrxToSurface(gameSurface, reinterpret_cast<const uint8_t*>(pixels), kGameWidth, kGameHeight);
-    s.video->DrawSurface(203, 2, gameSurface);
+    const LayoutRegion& picture = RegionAt(kFunGameLayout, FunGameRegion::Picture);
+    s.video->DrawSurface(picture.x, picture.y, gameSurface);
 }
 
 void GFunGameHostScreen::Update() {
@@ -77,9 +78,8 @@ void GFunGameHostScreen::Update() {
         AddLayoutRegion(RegionAt(kFunGameLayout, buttons[i].region), buttons[i].callback, &m_params[i],
                         buttons[i].region == FunGameRegion::Play && running);
     }
-    static WidgetParams helpParams;
-    helpParams.flags = kEventRelease;
-    AddLayoutRegion(RegionAt(kFunGameLayout, FunGameRegion::Help), nullptr, &helpParams);
+    m_helpParams.flags = kEventRelease;
+    AddLayoutRegion(RegionAt(kFunGameLayout, FunGameRegion::Help), nullptr, &m_helpParams);
     AddExitRegion();
 }
 

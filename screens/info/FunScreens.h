@@ -29,6 +29,7 @@ public:
 
 private:
     WidgetParams m_params[4];
+    WidgetParams m_helpParams;
 };
 
 // The buttons of the visual and game screens.

@@ -16,12 +16,13 @@
 const char* const kHelpEntries[kHelpPages] = {"data\\effects.txt", "data\\bugs.txt", "data\\faqs.txt"};
 
 namespace {
-constexpr int kHelpTextX = 170;
-constexpr int kCommentX = 355;
+// Text starts 4 pixels inside its panel or field.
+constexpr int kTextInset = 4;
 constexpr uint32_t kSteppingEvents = kEventLeftPress | kEventLeftHeld | kEventRightHeld;
-constexpr uint32_t kBarEvents = kEventLeftHeld | kEventHeldOutsideCalls;
+constexpr uint32_t kBarEvents = kEventLeftHeld | kEventRightHeld | kEventHeldOutsideCalls;
 constexpr size_t kLineChars = 128;
 constexpr int kTitleChars = 32;  // the title field's width in Std characters
+constexpr int kCountRowInset = 3;
 
 template <typename S>
 S* ScreenOf(ScreenId id) {
@@ -121,7 +122,8 @@ void GHelpTextScreen::Update() {
     AddTextScrollBar(RegionAt(kHelpLayout, HelpRegion::ScrollBar), lineCount, kHelpPage, firstLine, HelpBarCallback,
                      &m_barParams, pressedBitmap);
     if (const char* text = m_texts.Text(m_page))
-        DrawLines(LayOutTextPage(text, kHelpPage, firstLine), kHelpTextX, GetSkinColours().fontColour3);
+        DrawLines(LayOutTextPage(text, kHelpPage, firstLine), RegionAt(kHelpLayout, HelpRegion::Text).x + kTextInset,
+                  GetSkinColours().fontColour3);
     AddExitRegion();
 }
 
@@ -151,23 +153,32 @@ void GSongInfoTextScreen::Update() {
     if (song) {
         char title[kTitleChars + 1];
         std::snprintf(title, sizeof title, "%.*s", kTitleChars, song->GetTitle() ? song->GetTitle() : "");
-        font.DrawTextClipped(80, 30, kTitleChars, title, 0);
-        char text[16];
-        std::snprintf(text, sizeof text, " %2i", song->GetNumChannels());
-        font.DrawText(80, 122, text);
-        std::snprintf(text, sizeof text, "%3i", song->CountInstruments());
-        font.DrawText(80, 140, text);
-        std::snprintf(text, sizeof text, "%3i", song->CountSamples());
-        font.DrawText(80, 158, text);
+        const LayoutRegion& titleField = RegionAt(kSongInfoLayout, SongInfoRegion::TitleField);
+        font.DrawTextClipped(titleField.x + kTextInset, titleField.y + kTextInset, kTitleChars, title, 0);
         int effects = 0;
         if (SndEngine* engine = EngineOf(s))
             for (int i = 0; i < kEffectSlots; ++i) effects += engine->GetEffect(i) ? 1 : 0;
-        std::snprintf(text, sizeof text, " %2i", effects);
-        font.DrawText(80, 177, text);
-        font.DrawText(80, 196, "  0");
+        const struct {
+            SongInfoRegion field;
+            const char* format;
+            int value;
+        } counts[] = {
+            {SongInfoRegion::Channels, " %2i", song->GetNumChannels()},
+            {SongInfoRegion::Instruments, "%3i", song->CountInstruments()},
+            {SongInfoRegion::Samples, "%3i", song->CountSamples()},
+            {SongInfoRegion::Effects, " %2i", effects},
+            {SongInfoRegion::Synths, "%3i", 0},
+        };
+        for (const auto& c : counts) {
+            char text[16];
+            std::snprintf(text, sizeof text, c.format, c.value);
+            const LayoutRegion& field = RegionAt(kSongInfoLayout, c.field);
+            font.DrawText(field.x + kTextInset, field.y + kCountRowInset, text);
+        }
     }
     if (comments)
-        DrawLines(LayOutTextPage(comments, kCommentPage, firstLine), kCommentX, GetSkinColours().fontColour1);
+        DrawLines(LayOutTextPage(comments, kCommentPage, firstLine),
+                  RegionAt(kSongInfoLayout, SongInfoRegion::Comments).x + kTextInset, GetSkinColours().fontColour1);
 
     m_upParams.flags = m_downParams.flags = kSteppingEvents;
     AddLayoutRegion(RegionAt(kSongInfoLayout, SongInfoRegion::ScrollUp), SongInfoUpCallback, &m_upParams);

@@ -322,10 +322,16 @@ TEST(EditCommands, ListsStepFromTheFrameStartNumber) {
     rig.Frame();
     rig.main.SelectNextInList();
     rig.Frame();
-    EXPECT_EQ(rig.main.GetCurEffect(), 7);   // effect 8 is the last
+    EXPECT_EQ(rig.main.GetCurEffect(), 8);   // on into the second block
+    EXPECT_EQ(rig.main.GetEffectBlock(), 1u);
+    rig.main.SelectNextInList();
+    rig.Frame();
+    rig.main.SelectNextInList();
+    rig.Frame();
+    EXPECT_EQ(rig.main.GetCurEffect(), 9);   // the tenth slot is the last
     rig.main.SelectPrevInList();
     rig.Frame();
-    EXPECT_EQ(rig.main.GetCurEffect(), 6);
+    EXPECT_EQ(rig.main.GetCurEffect(), 8);
 }
 
 TEST(EditCommands, TransposeHoldsNotesWithinRange) {

@@ -54,6 +54,15 @@ TEST(ScreenLayouts, PicturesFitTheFrameAndRegionsFitThePictures) {
         for (size_t r = 0; r < l.regionCount; ++r) {
             const LayoutRegion& g = l.regions[r];
             EXPECT_NE(g.caption, nullptr) << l.name << " region " << r;
+            if (r >= PaintedRegionCount(l)) {
+                // Unpainted regions lie on other pictures (the track editor's
+                // columns over the pattern), still inside the frame.
+                EXPECT_GE(l.originX + g.x, 0) << l.name << " region " << r;
+                EXPECT_GE(l.originY + g.y, 0) << l.name << " region " << r;
+                EXPECT_LE(l.originX + g.x + g.w, 800) << l.name << " region " << r;
+                EXPECT_LE(l.originY + g.y + g.h, 600) << l.name << " region " << r;
+                continue;
+            }
             EXPECT_GE(g.x, 0) << l.name << " region " << r;
             EXPECT_GE(g.y, 0) << l.name << " region " << r;
             EXPECT_LE(g.x + g.w, l.width) << l.name << " region " << r;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include <SDL.h>
+
 #include "ScreensRig.h"
 #include "app/config/GConfig.h"
 #include "app/gui/EditorScreens.h"
@@ -296,6 +298,26 @@ TEST_F(InfoScreens, KeyCommandsAreOffOnlyWhileTheGameScreenIsOpen) {
     manager->ToggleScreen(ScreenId::FunGame);
     Frame();
     EXPECT_EQ(main->gameFrameDrawn, 0);  // cleared at the frame's start, not set again
+}
+
+TEST_F(InfoScreens, CtrlCOpensTheConfigurationOnlyOnceTheGameScreenIsClosed) {
+    Start();
+    auto ctrlC = [this] {
+        Key(SDL_SCANCODE_LCTRL, true);
+        Key(SDL_SCANCODE_C, true);
+        Frame();
+        Key(SDL_SCANCODE_C, false);
+        Key(SDL_SCANCODE_LCTRL, false);
+        Frame();
+    };
+    Open(ScreenId::FunGame);
+    ctrlC();
+    EXPECT_FALSE(manager->IsVisible(ScreenId::Config));
+    EXPECT_TRUE(manager->IsVisible(ScreenId::FunGame));
+    manager->ToggleScreen(ScreenId::FunGame);
+    Frame();
+    ctrlC();
+    EXPECT_TRUE(manager->IsVisible(ScreenId::Config));
 }
 
 TEST_F(InfoScreens, GameButtonsActOnlyWithAGameLoaded) {

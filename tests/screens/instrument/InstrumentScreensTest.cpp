@@ -84,6 +84,28 @@ TEST_F(InstrumentScreens, EachOpensAndClosesWithExit) {
     }
 }
 
+TEST_F(InstrumentScreens, TheMenuButtonsOpenEachScreen) {
+    struct Case {
+        const char* what;
+        int x, y;
+        ScreenId id;
+    };
+    // The menu column's rows 6 and 7 (y 22 + 17 k), both columns.
+    const Case cases[] = {{"Instr Ext", 386, 132, ScreenId::InsEExt},
+                          {"Filter", 386, 149, ScreenId::InstrFlt},
+                          {"Instr Ed", 474, 132, ScreenId::InstrEd},
+                          {"Sample Ed", 474, 149, ScreenId::SampleEd}};
+    Open(ScreenId::InstrEd);
+    manager->ToggleScreen(ScreenId::InstrEd);
+    Frames(2);
+    for (const Case& c : cases) {
+        Click(c.x, c.y);
+        EXPECT_TRUE(manager->IsVisible(c.id)) << c.what;
+        Click(c.x, c.y);
+        EXPECT_FALSE(manager->IsVisible(c.id)) << c.what << " closes again";
+    }
+}
+
 TEST_F(InstrumentScreens, APianoClickSetsTheZoneAndItsLabelShowsIt) {
     Instrument& ins = Open(ScreenId::InstrEd, 2);
     Click(8 + 14 * 14 + 5, 590);  // white key 14: C-2

@@ -1,0 +1,199 @@
+// What the song position, channel information and instrument list panels add
+// to a frame while a 64-channel song plays: their backgrounds, both passes of
+// their Update and their overlays (64 scopes, the master scopes, the bus
+// meters), headless at 32 bits per pixel with the program's skin; and the ten
+// effect-slot meters' peaks. Target: at most 1 ms together and no allocation
+// per frame (the "allocs" counter).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "app/config/GConfig.h"
+#include "app/editor/GMain.h"
+#include "app/editor/KeyDispatcher.h"
+#include "app/gui/ScreenManager.h"
+#include "app/input/Input.h"
+#include "app/shell/AppGlobals.h"
+#include "app/shell/AppLinks.h"
+#include "app/shell/Window.h"
+#include "app/video/Video.h"
+#include "engine/core/PackFile.h"
+#include "engine/model/Instrument.h"
+#include "engine/model/Pattern.h"
+#include "engine/model/Song.h"
+#include "engine/player/SndPlayer.h"
+#include "app/gui/Widgets.h"
+#include "app/video/Font.h"
+#include "engine/model/Sample.h"
+#include "screens/ScreenContext.h"
+#include "screens/panels/InsListPanel.h"
+
+namespace {
+std::atomic<size_t> g_allocations{0};
+}
+
+// The counting operators pair malloc with free themselves; GCC cannot see
+// that through the inlined standard containers.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void* operator new[](size_t n) { return operator new(n); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+
+namespace {
+
+ScreenContext BenchContext() { return {m_pMain, m_pSndPlayer, m_pVideo, m_pConfig, m_pScreenManager}; }
+
+// The program's objects, made once for all runs.
+struct Program {
+    GConfig config;
+    std::unique_ptr<GWindow> window;
+    std::unique_ptr<GVideo> video;
+    std::unique_ptr<GInput> input;
+    std::unique_ptr<PackFile> data, skin;
+    std::unique_ptr<SndPlayer> player;
+    std::unique_ptr<AppLinks> links;
+    std::unique_ptr<GMain> main;
+    std::unique_ptr<GScreenManager> manager;
+    bool ok = false;
+
+    Program() {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        setenv("RIV_NO_MESSAGE_BOX", "1", 0);
+        InstallEditorScreens(BenchContext);
+        config.SetDefaults();
+        config.keyTable.SetDefaults();
+        config.flags = GConfig::HARDWARE_MOUSE | GConfig::SHOW_INSTR_COLORS;
+        m_pConfig = &config;
+        window.reset(CreateWindowObject());
+        window->Create(nullptr, 0, DispatchWindowMessage, "bench", nullptr, nullptr, false);
+        m_pWindow = window.get();
+        video.reset(CreateVideoDevice());
+        m_pVideo = video.get();
+        input.reset(CreateInputDevice());
+        m_pInput = input.get();
+        data = std::make_unique<PackFile>(RIV_RUN_DIR "/Orvel.dat");
+        skin = std::make_unique<PackFile>(RIV_RUN_DIR "/Skins/Default.ovs");
+        if (!data->IsOpen() || !skin->IsOpen()) return;
+        m_pDataPack = data.get();
+        m_pDefaultSkinPack = skin.get();
+        player = std::make_unique<SndPlayer>();
+        m_pSndPlayer = player.get();
+        player->SetFrame(&player->GetEngine());
+        links = std::make_unique<AppLinks>();
+        player->GetEngine().SetPlayer(links->EnginePlayerLink());
+        int32_t rate = 44100;
+        constexpr int32_t kNoSoundMode = 2;
+        if (player->StartDevice(nullptr, kNoSoundMode, 0, nullptr, &rate, nullptr, 0) != 0) return;
+        player->SetAudioRunning(false);
+        main = std::make_unique<GMain>();
+        m_pMain = main.get();
+        main->SetLinks(links->EditorPlayerLink(), links->EditorHostLink(), &config);
+        manager = std::make_unique<GScreenManager>();
+        m_pScreenManager = manager.get();
+        manager->SetEditor(links->GuiEditorLink());
+        manager->SetPlayer(links->GuiPlayerLink());
+        manager->SetSleep(nullptr);
+        manager->openingCurtain = false;
+        manager->bitsPerPixel = 32;
+        manager->InitGraphics();
+        FillSong();
+        ok = true;
+    }
+
+    void FillSong() {
+        Song& song = *player->GetSong();
+        song.SetNumChannels(64);
+        auto* in = new Instrument();
+        auto* sample = new Sample();
+        constexpr uint32_t kLength = 4096;
+        float* wave = new float[kLength];
+        for (uint32_t i = 0; i < kLength; ++i) wave[i] = (i % 64) < 32 ? 0.5f : -0.5f;
+        sample->SetData(wave, kLength, 1, true);
+        sample->SetVolume(64);
+        sample->SetLoopType(1);
+        sample->SetLoopStart(0);
+        sample->SetLoopEnd(kLength);
+        in->SetSample(0, sample, true);
+        in->ResetKeyMap();
+        song.SetInstrument(0, in);
+        auto* p = new Pattern();
+        for (int t = 0; t < 64; ++t) {
+            PatternCell& c = *p->GetCell(t, 0);
+            c.note = uint8_t(36 + t % 24);
+            c.instrument = 1;
+        }
+        song.SetPattern(0, p);
+        player->PostPlay(0);
+        for (int i = 0; i < 8; ++i) player->GetEngine().Render(2048);
+    }
+
+    // The three panels' share of a frame, as the frame calls them.
+    void Panels() {
+        GScreen* panels[] = {manager->Screen(ScreenId::ChannelInfo), manager->Screen(ScreenId::InsList),
+                             manager->Screen(ScreenId::SongPos)};
+        GWidgets& w = Widgets();
+        w.Reset();
+        for (GScreen* s : panels) s->DrawBackground();
+        w.SetMode(1);
+        SetFontsDisabled(true);
+        for (GScreen* s : panels) s->Update();
+        w.SetMode(0);
+        SetFontsDisabled(false);
+        int pitch = 0;
+        uint8_t* pixels = video->LockBackBuffer(&pitch);
+        if (!pixels) return;
+        video->SetLockedBuffer(pixels, pitch);
+        SetFontsTarget(pixels);
+        for (GScreen* s : panels) s->Update();
+        for (GScreen* s : panels) s->DrawOverlay();
+        video->SetLockedBuffer(nullptr, 0);
+        video->UnlockBackBuffer();
+    }
+};
+
+Program& TheProgram() {
+    static Program program;
+    return program;
+}
+
+void BM_PanelsFrame(benchmark::State& state) {
+    Program& p = TheProgram();
+    if (!p.ok) {
+        state.SkipWithError("the run folder's skin and data archive are needed (build the program first)");
+        return;
+    }
+    for (int i = 0; i < 3; ++i) p.Panels();
+    const size_t before = g_allocations.load();
+    for (auto _ : state) p.Panels();
+    state.counters["allocs"] =
+        benchmark::Counter(double(g_allocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PanelsFrame)->Unit(benchmark::kMicrosecond);
+
+// The ten effect-slot meters (their peaks of 200 points each).
+void BM_EffectMeters(benchmark::State& state) {
+    static float block[4096];
+    for (int i = 0; i < 4096; ++i) block[i] = float(i % 100) * 0.01f - 0.5f;
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (int s = 0; s < kEffectSlotCount; ++s) sum += EffectBlockLevel(block, 44100);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_EffectMeters)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

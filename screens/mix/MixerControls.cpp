@@ -1,0 +1,65 @@
+#include "screens/mix/MixerControls.h"
+
+#include <algorithm>
+
+#include "engine/mixer/MixChannel.h"
+#include "engine/mixer/SndEngine.h"
+#include "engine/model/Pattern.h"
+
+namespace {
+constexpr float kStripGain = 2.0f;
+constexpr float kMeterFall = 0.95f;
+}  // namespace
+
+int FaderPosition(float value, float maximum, bool present) {
+    if (!present || maximum <= 0.0f) return kFaderSteps;
+    return std::clamp(int((1.0f - value / maximum) * float(kFaderSteps)), 0, kFaderSteps);
+}
+
+float FaderDrag(float start, int dy, float maximum, float rate) {
+    return std::clamp(maximum * (1.0f - start) - float(dy) * rate, 0.0f, maximum);
+}
+
+float KnobDrag(float start, int dy, float maximum) {
+    return std::clamp(start * maximum - float(dy) * kKnobRate, 0.0f, maximum);
+}
+
+float PanKnob(float start, int dy, bool rightButton) {
+    return rightButton ? kPanCentre : KnobDrag(start, dy, 1.0f);
+}
+
+int StepBus(int bus, bool up) { return std::clamp(bus + (up ? 1 : -1), 0, kBusMax); }
+
+int HeldRouteTarget(int slot, int target) {
+    if (target == kRouteNone) return kRouteNone;
+    if (target > kLastRoutedSlot) return kRouteNone;
+    if (target <= slot) return slot + 1 > kLastRoutedSlot ? kRouteNone : slot + 1;
+    return target;
+}
+
+int StepRouteTarget(int slot, int target, bool right, bool left) {
+    if (right && !left) {
+        if (target < kLastRoutedSlot) ++target;
+    } else if (left && target != kRouteNone && target > slot + 1) {
+        --target;
+    }
+    return HeldRouteTarget(slot, target);
+}
+
+uint32_t MeterFrame(uint32_t point, int32_t sampleRate) {
+    return uint32_t(uint64_t(point) * uint64_t(std::max(sampleRate, 0)) / uint64_t(kMeterRate));
+}
+
+float SmoothMeterLevel(float shown, float peak) {
+    return peak >= shown ? peak : kMeterFall * shown + (1.0f - kMeterFall) * peak;
+}
+
+void ApplyStripGains(SndEngine& engine, int slot, float volume, float pan) {
+    for (int i = 0; i < kPatternTracks; ++i) {
+        if (engine.GetChannelInstrument(i) != slot) continue;
+        if (MixChannel* ch = engine.GetTrackChannel(i)) {
+            ch->m_fOutGainL = (1.0f - pan) * volume * kStripGain;
+            ch->m_fOutGainR = pan * volume * kStripGain;
+        }
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The mixer: per channel strip (the current block's instruments or song
+// synths), effect slot 0..7 and sub-group a fader, a pan knob and a switch
+// (mute, or the sub-group's on); the master fader; the strips' mode switches.
+#include "app/gui/EditorScreens.h"
+#include "layouts/MixerLayout.h"
+
+class GMixerPanelScreen : public GMixerScreen {
+public:
+    void Update() override;
+
+private:
+    void AddStrip(MixerStripKind kind, int strip);
+
+    WidgetParams m_params[kMixerRegionCount];
+};

@@ -1,0 +1,244 @@
+// The instrument list panel: which list it shows, the hue of a colour drag,
+// the meters and lamps, the pages of the two banks, and rows made and named
+// by the mouse.
+#include <cstring>
+#include <set>
+
+#include "ScreensRig.h"
+#include "app/editor/EditorHost.h"
+#include "app/gui/Widgets.h"
+#include "engine/core/FileStream.h"
+#include "engine/files/SongWriter.h"
+#include "engine/import/Importers.h"
+#include "engine/model/Instrument.h"
+#include "engine/model/Sample.h"
+#include "screens/panels/BusLevels.h"
+#include "screens/panels/InsListPanel.h"
+
+namespace rivtest {
+namespace {
+
+// The screens shown and the disk-operation kind, as the editor asks them.
+class ShownScreens : public EditorHost {
+public:
+    std::set<ScreenId> shown;
+    int kind = 1;
+    bool IsScreenVisible(ScreenId s) override { return shown.count(s) != 0; }
+    void HideScreen(ScreenId) override {}
+    void OpenScreen(ScreenId) override {}
+    int DiskOpKind() override { return kind; }
+    bool IsTextEditing() override { return false; }
+    void SetModifiers(bool, bool, bool) override {}
+    void ToggleF8() override {}
+    int NoteForKey(int, bool) override { return -1; }
+    void SetQuestion(const char*, WidgetCallback) override {}
+    void ToggleDialog() override {}
+    void OpenDeleteQuestion(DeleteQuestion) override {}
+    WidgetCallback TakeAnswer(bool) override { return nullptr; }
+    void OpenZapDialog() override {}
+    void SampleEdit(SampleEditOp) override {}
+};
+
+TEST(ActiveList, FollowsTheScreensShown) {
+    struct Case {
+        const char* name;
+        std::set<ScreenId> shown;
+        int kind;
+        bool mixerSynths;
+        int expected;
+    };
+    const Case cases[] = {
+        {"nothing special: instruments", {}, 1, false, 0},
+        {"disk op on instruments", {ScreenId::DiskOp, ScreenId::MultiFx}, 1, false, 0},
+        {"disk op on samples", {ScreenId::DiskOp}, 2, false, 0},
+        {"disk op on synths", {ScreenId::DiskOp}, 3, false, 1},
+        {"disk op on effects", {ScreenId::DiskOp}, 4, false, 2},
+        {"disk op on visuals leaves it to the effect list", {ScreenId::DiskOp, ScreenId::MultiFx}, 5, false, 2},
+        {"mixer showing synths", {ScreenId::Mixer}, 1, true, 1},
+        {"mixer showing instruments", {ScreenId::Mixer}, 1, false, 0},
+        {"synth list", {ScreenId::SynthList}, 1, false, 1},
+        {"effect list", {ScreenId::MultiFx}, 1, false, 2},
+    };
+    for (const Case& c : cases) {
+        ShownScreens host;
+        host.shown = c.shown;
+        host.kind = c.kind;
+        GMain main;
+        main.SetLinks(nullptr, &host, nullptr);
+        main.mixerShowsSynths = c.mixerSynths ? 1 : 0;
+        EXPECT_EQ(int(main.GetActiveList()), c.expected) << c.name;
+    }
+}
+
+TEST(HueToColour, SweepsTheWheel) {
+    const struct {
+        float h;
+        uint32_t rgb;
+    } cases[] = {{0.0f, 0xFF5B00}, {0.25f, 0xAD00FF}, {0.5f, 0x00A3FF}, {0.75f, 0x51FF00}, {1.0f, 0xFF5B00}};
+    for (const auto& c : cases) EXPECT_EQ(HueToColour(c.h), c.rgb) << c.h;
+}
+
+TEST(HueToColour, DragsStayOnTheWheel) {
+    EXPECT_EQ(RowDragColour(-40), HueToColour(0.0f));
+    EXPECT_EQ(RowDragColour(90), HueToColour(0.5f));
+    EXPECT_EQ(RowDragColour(180), HueToColour(1.0f));
+    EXPECT_EQ(RowDragColour(5000), HueToColour(1.0f));
+}
+
+TEST(Meters, RiseAtOnceAndFallSlowly) {
+    EXPECT_FLOAT_EQ(SmoothLevel(0.0f, 100.0f), 100.0f);
+    EXPECT_FLOAT_EQ(SmoothLevel(100.0f, 0.0f), 95.0f);
+    EXPECT_FLOAT_EQ(SmoothLevel(100.0f, 20.0f), 96.0f);
+    BusLevelTable t;
+    t.Feed(3, 400.0f, 10.0f);
+    t.Feed(3, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(t.Left(3), 380.0f);
+    EXPECT_FLOAT_EQ(t.Right(3), 9.5f);
+    EXPECT_FLOAT_EQ(t.Left(16), 0.0f);
+}
+
+TEST(Meters, EffectLevelOfAFullBlock) {
+    std::vector<float> block(4096, 0.5f);
+    EXPECT_NEAR(EffectBlockLevel(block.data(), 44100), 0.5f * 32768.0f * 50.0f * 3.07163e-5f, 1e-3);
+    EXPECT_EQ(EffectBlockLevel(nullptr, 44100), 0.0f);
+}
+
+TEST(Lamps, StayLitFor150Ms) {
+    EXPECT_TRUE(LampLit(1149, 1000));
+    EXPECT_FALSE(LampLit(1151, 1000));
+    EXPECT_FALSE(LampLit(100, 0)) << "never sent";
+    EXPECT_TRUE(LampLit(20, 0xFFFFFFF0u)) << "across the clock's wrap";
+}
+
+class InsListRig : public ScreensRig {
+protected:
+    Instrument* Make(int slot, const char* name) {
+        Instrument* ins = new Instrument();
+        ins->SetName(name);
+        CurrentSong().SetInstrument(uint16_t(slot), ins);
+        return ins;
+    }
+};
+
+TEST_F(InsListRig, BankOneBlockZeroShowsInstruments65To72) {
+    Start();
+    Make(64, "Lead");
+    main->SetInstrBlock(8);
+    Frames(2);
+    for (int k = 0; k < 8; ++k) {
+        bool numbered = false;
+        char want[4];
+        std::snprintf(want, sizeof want, "%02X", 0x41 + k);
+        for (const DrawnText& t : TextsAt(4 + 15 * k)) numbered = numbered || (t.x == 524 && t.text == want);
+        EXPECT_TRUE(numbered) << want;
+    }
+    bool named = false;
+    for (const DrawnText& t : TextsAt(4)) named = named || (t.x == 550 && t.text.rfind("Lead", 0) == 0);
+    EXPECT_TRUE(named);
+}
+
+TEST_F(InsListRig, RightClickOnAnEmptyRowMakesTheInstrumentAndOpensItsName) {
+    Start();
+    ASSERT_EQ(CurrentSong().GetInstrument(2), nullptr);
+    Mouse(600, 4 + 15 * 2 + 3, false, true);
+    Frame();
+    Mouse(600, 4 + 15 * 2 + 3, false, false);
+    Frame();
+    Instrument* made = CurrentSong().GetInstrument(2);
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made->GetSample(0), nullptr);
+    EXPECT_EQ(made->GetSample(1), nullptr);
+    EXPECT_EQ(EditedText(), made->m_szName);
+    EXPECT_EQ(main->GetCurInstrument(), 3u);
+    EndTextEdit();
+}
+
+TEST_F(InsListRig, MuteButtonsMuteTheInstrument) {
+    Start();
+    Instrument* ins = Make(0, "Bass");
+    Frame();
+    Click(519 + 212 + 4, 4 + 4);
+    EXPECT_TRUE(ins->IsMuted());
+    Click(519 + 212 + 4, 4 + 4);
+    EXPECT_FALSE(ins->IsMuted());
+}
+
+TEST_F(InsListRig, SampleScrollStopsAtTheLastPage) {
+    Start();
+    for (int i = 0; i < 20; ++i) {
+        Click(519 + 213 + 4, 190 + 4);
+        main->ProcessPending();
+    }
+    EXPECT_EQ(main->instrListScroll, kSampleScrollMax);
+}
+
+TEST_F(InsListRig, LongTitlesAreClippedToTheirField) {
+    Start();
+    CurrentSong().SetTitle("a title much longer than twenty-eight characters");
+    Frames(2);
+    bool clipped = false;
+    for (const DrawnText& t : TextsAt(231)) clipped = clipped || t.text == std::string("a title much longer than twe");
+    EXPECT_TRUE(clipped);
+}
+
+TEST_F(InsListRig, NamesTypedIntoTheRowsAndTitleAreSavedWithTheSong) {
+    Start();
+    Mouse(600, 7, false, true);
+    Frame();
+    Mouse(600, 7, false, false);
+    Frame();
+    ASSERT_NE(EditedText(), nullptr);
+    std::strcpy(EditedText(), "Renamed lead");
+    EndTextEdit();
+    Mouse(600, 235, false, true);
+    Frame();
+    Mouse(600, 235, false, false);
+    Frame();
+    ASSERT_EQ(EditedText(), CurrentSong().m_szTitle);
+    std::strcpy(EditedText(), "Panel song");
+    EndTextEdit();
+
+    TempDir dir;
+    const std::string path = dir.file("named.ovm");
+    FileStream* out = FileOpen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(SongWriter().Save(out, &CurrentSong(), nullptr), 0);
+    out->Close();
+    delete out;
+    FileStream* in = FileOpen(path.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    bool unknown = false;
+    LoadContext context;
+    std::unique_ptr<Song> loaded(sndPlayer->LoadSong(in, &unknown, &context));
+    delete in;
+    ASSERT_TRUE(loaded);
+    EXPECT_STREQ(loaded->GetTitle(), "Panel song");
+    ASSERT_NE(loaded->GetInstrument(0), nullptr);
+    EXPECT_STREQ(loaded->GetInstrument(0)->GetName(), "Renamed lead");
+}
+
+TEST_F(InsListRig, RecFollowsTheEditorsModeHoweverItChanged) {
+    Start();
+    // A point of the Rec toggle's face beside its caption.
+    auto recFace = [&] {
+        int pitch = 0;
+        uint8_t* px = video->LockBackBuffer(&pitch);
+        uint32_t v = 0;
+        if (px) std::memcpy(&v, px + (17 + 2) * pitch + (519 + 232 + 2) * 4, 4);
+        video->UnlockBackBuffer();
+        return v;
+    };
+    Frame();
+    const uint32_t off = recFace();
+    main->ToggleEditMode();  // as the key command does
+    Frame();
+    EXPECT_TRUE(main->IsEditMode());
+    EXPECT_NE(recFace(), off);
+    Click(519 + 232 + 8, 17 + 8);
+    Frame();
+    EXPECT_FALSE(main->IsEditMode());
+    EXPECT_EQ(recFace(), off);
+}
+
+}  // namespace
+}  // namespace rivtest
