@@ -48,7 +48,7 @@ struct PluginKindTexts {
 };
 
 constexpr PluginKindTexts kVisualTexts = {
-    "* Trying to load VisualFX (%s) \n", "* ERROR(%s): Fallo cargando la DLL\n", kVisualFactoryName, nullptr,
+    "* Trying to load VisualFX (%s) \n", "* ERROR(%s): Can't load the DLL\n", kVisualFactoryName, nullptr,
     "* ERROR(%s): Can't get GetVisualFX from DLL\n", "* VisualFX can't be loaded: null pointer\n",
     "* VisualFX Init failed\n",
 };

@@ -40,7 +40,6 @@ const char* const kSoundLostMessage = "Sound output stopped: %s. The song goes o
 
 namespace {
 
-constexpr int32_t kOutputModeAsio = 5;
 constexpr size_t kStartDirMax = 512;
 // How long the idle wait sleeps at most, so a fault on the render thread is
 // seen even while the window is minimised.
@@ -117,9 +116,28 @@ void SetHostedMode(bool on) { g_hosted = on; }
 bool IsHostedMode() { return g_hosted; }
 void SetExitPause(uint32_t ms) { g_exitPause = ms; }
 
-int32_t OutputModeForModeSetting(int32_t mode) {
-    static const int32_t kTable[6] = {0, 1, 3, 2, 4, 5};
-    return mode >= 0 && mode < 6 ? kTable[mode] : 0;
+namespace {
+
+struct ModeSettingOutput {
+    ModeSetting setting;
+    OutputMode output;
+};
+
+constexpr ModeSettingOutput kModeSettingOutputs[] = {
+    {ModeSetting::DirectSoundPrimary, OutputMode::DirectSoundPrimary},
+    {ModeSetting::DirectSoundSecondary, OutputMode::DirectSoundSecondary},
+    {ModeSetting::WaveOut, OutputMode::WaveOut},
+    {ModeSetting::NoSound, OutputMode::NoSound},
+    {ModeSetting::DiskWriter, OutputMode::DiskWriter},
+    {ModeSetting::Asio, OutputMode::Asio},
+};
+
+}  // namespace
+
+OutputMode OutputModeForModeSetting(ModeSetting mode) {
+    for (const ModeSettingOutput& row : kModeSettingOutputs)
+        if (row.setting == mode) return row.output;
+    return OutputMode::DirectSoundPrimary;
 }
 
 int32_t SaveSong(FileStream* stream, int kind, const SongSaveOptions* options) {
@@ -195,7 +213,7 @@ int InitApplication(OutputDriver* driver) {
         // Skin archives.
         if (const char* message = OpenSkinArchives()) return Fail(message);
         // The sound output the MODE setting names.
-        const int32_t outputMode = OutputModeForModeSetting(int32_t(m_pConfig->MODE));
+        const OutputMode outputMode = OutputModeForModeSetting(m_pConfig->MODE);
         int32_t rate = m_pConfig->SAMPLERATE;
         void* window = m_pWindow ? static_cast<void*>(m_pWindow->GetHandle()) : nullptr;
         if (m_pSndPlayer->StartDevice(window, outputMode, int8_t(m_pConfig->NUM_DEVICE), GetAppFatalErrorHandler(),
@@ -203,7 +221,7 @@ int InitApplication(OutputDriver* driver) {
             return Fail(kSoundMessage);
         // An ASIO-style driver that is not host-synced gets its buffer size.
         SndEngine& engine = m_pSndPlayer->GetEngine();
-        if (outputMode == kOutputModeAsio && !engine.IsHostSynced()) {
+        if (outputMode == OutputMode::Asio && !engine.IsHostSynced()) {
             if (auto* asio = dynamic_cast<AsioDriver*>(engine.m_pDriver)) {
                 int32_t type = 0;
                 if (!asio->GetSampleType(&type)) {

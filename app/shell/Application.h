@@ -4,6 +4,8 @@
 #include <cstdint>
 
 class OutputDriver;
+enum class ModeSetting : int32_t;
+enum class OutputMode : int32_t;
 
 // The program entry: 0 after a normal exit, 1 when start-up failed.
 int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand);
@@ -19,8 +21,9 @@ void TickGui();
 // animation and a pause.
 void ShutdownApplication(bool normalExit);
 
-// The player's output mode for a MODE setting (any other value: 0).
-int32_t OutputModeForModeSetting(int32_t mode);
+// The player's output mode for a MODE setting (a value outside the setting's
+// range: DirectSound on the primary buffer).
+OutputMode OutputModeForModeSetting(ModeSetting mode);
 
 // Hands the current song to the save dispatcher (the stream is closed and
 // deleted); 0 on success.

@@ -7,6 +7,8 @@
 // and cuts it, kind 1 runs SndPlayer::Play, kind 2 SndPlayer::Stop.
 #include <cstdint>
 
+#include "engine/drivers/DriverKind.h"
+
 class FatalErrorHandler;
 class OutputDriver;
 
@@ -30,10 +32,10 @@ struct EngineEvent {
 class EngineFrame {
 public:
     virtual ~EngineFrame() = default;
-    // Builds the driver of the kind (1..6, or adopts the one given), the
+    // Builds the driver of the kind (or adopts the one given), the
     // channels and the MIDI devices. 0 on success, 1 on failure. The driver
     // may change the engine's sample rate while it opens.
-    virtual int32_t Init(int32_t driverKind, int32_t device, void* window, FatalErrorHandler* handler,
+    virtual int32_t Init(DriverKind driverKind, int32_t device, void* window, FatalErrorHandler* handler,
                          int32_t sampleRate, OutputDriver* adopted) = 0;
     virtual void Shutdown() = 0;
     // Appends under the event-list lock; any thread, the render thread too

@@ -58,20 +58,12 @@ const float* GetLinearTable();
 // Largest absolute value of n values at every second float.
 float PeakLevel(const float* values, uint32_t n);
 
-// Driver kinds of SndEngine::Init.
-constexpr int32_t kDriverDirectSound = 1;
-constexpr int32_t kDriverDirectSoundSecondary = 2;
-constexpr int32_t kDriverNoSound = 3;
-constexpr int32_t kDriverWaveOut = 4;
-constexpr int32_t kDriverDiskWriter = 5;
-constexpr int32_t kDriverAsio = 6;
-
-// The driver of a kind 1..6 (not opened), null for any other kind.
-OutputDriver* CreateOutputDriver(int32_t kind);
+// The driver of a kind (not opened), null for a value that names no kind.
+OutputDriver* CreateOutputDriver(DriverKind kind);
 
 // The devices Init builds. The defaults are the platform's; tests replace them.
 struct EngineDeviceMakers {
-    OutputDriver* (*driver)(int32_t kind) = CreateOutputDriver;
+    OutputDriver* (*driver)(DriverKind kind) = CreateOutputDriver;
     CpuMeter* (*cpuMeter)() = nullptr;            // null: CreateCpuMeter
     uint32_t (*midiOutCount)() = nullptr;         // null: the platform's counts and devices
     MidiOutDevice* (*midiOut)() = nullptr;
@@ -212,7 +204,7 @@ public:
     // 0 on success; 1 for a kind outside 1..6 or a driver that failed to open
     // (the driver then stays for Shutdown). An adopted driver is opened with
     // mode 0 and kept whatever its Open says.
-    int32_t Init(int32_t driverKind, int32_t device, void* window, FatalErrorHandler* handler,
+    int32_t Init(DriverKind driverKind, int32_t device, void* window, FatalErrorHandler* handler,
                  int32_t sampleRate, OutputDriver* adopted) override;
     // Releases everything Init built; safe to call again.
     void Shutdown() override;

@@ -27,18 +27,18 @@ constexpr uint32_t kFirstTickMs = 20;
 
 }  // namespace
 
-OutputDriver* CreateOutputDriver(int32_t kind) {
+OutputDriver* CreateOutputDriver(DriverKind kind) {
     switch (kind) {
-    case kDriverDirectSound:
-    case kDriverDirectSoundSecondary:
+    case DriverKind::DirectSoundPrimary:
+    case DriverKind::DirectSoundSecondary:
         return new DirectSoundDriver();
-    case kDriverNoSound:
+    case DriverKind::NoSound:
         return new NoSoundDriver();
-    case kDriverWaveOut:
+    case DriverKind::WaveOut:
         return new WaveOutDriver();
-    case kDriverDiskWriter:
+    case DriverKind::DiskWriter:
         return new DiskWriterDriver();
-    case kDriverAsio:
+    case DriverKind::Asio:
         return new AsioDriver();
     default:
         return nullptr;
@@ -58,7 +58,7 @@ void SndEngine::CpuEnd(int32_t slot) {
 
 // --- Init ---
 
-int32_t SndEngine::Init(int32_t driverKind, int32_t device, void* window, FatalErrorHandler* handler,
+int32_t SndEngine::Init(DriverKind driverKind, int32_t device, void* window, FatalErrorHandler* handler,
                         int32_t sampleRate, OutputDriver* adopted) {
     if (m_pDriver || m_pEventLock || m_pCpuMeter) Shutdown();   // a second Init starts afresh
     m_hWindow = window;
@@ -74,16 +74,16 @@ int32_t SndEngine::Init(int32_t driverKind, int32_t device, void* window, FatalE
         m_pDriver = adopted;
         m_pDriver->Open(window, 0, int8_t(device), &m_nSampleRate, &m_timerClient);
     } else {
-        if (driverKind < kDriverDirectSound || driverKind > kDriverAsio) {
-            LogPrintf("* ERROR: unknown sound driver kind (%i)\n", driverKind);
+        if (!IsDriverKind(driverKind)) {
+            LogPrintf("* ERROR: unknown sound driver kind (%i)\n", int32_t(driverKind));
             return 1;
         }
         m_pDriver = m_makers.driver ? m_makers.driver(driverKind) : CreateOutputDriver(driverKind);
         if (!m_pDriver) return 1;
-        if (driverKind == kDriverAsio) m_bRearmTimer = 0;
-        const int32_t mode = driverKind == kDriverDirectSoundSecondary ? 1 : 0;
+        if (driverKind == DriverKind::Asio) m_bRearmTimer = 0;
+        const int32_t mode = driverKind == DriverKind::DirectSoundSecondary ? 1 : 0;
         if (m_pDriver->Open(window, mode, int8_t(device), &m_nSampleRate, &m_timerClient) == 0) {
-            LogPrintf("* ERROR: opening sound driver (%i)\n", driverKind);
+            LogPrintf("* ERROR: opening sound driver (%i)\n", int32_t(driverKind));
             return 1;
         }
     }

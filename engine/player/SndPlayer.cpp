@@ -24,20 +24,39 @@
 namespace {
 
 struct OutputModeInfo {
-    int32_t kind;
+    OutputMode mode;
+    DriverKind kind;
     const char* starting;
     const char* failed;
     const char* started;
 };
 
-const OutputModeInfo kOutputModeTable[kOutputModes] = {
-    {1, "\t- starting dsound 1st plane...\n", "\t- dsound 1st plane failed\n", "\t- dsound 1st plano started\n"},
-    {2, "\t- starting dsound 2nd plane...\n", "\t- dsound 2nd plane failed\n", "\t- dsound 2nd plane started\n"},
-    {3, "\t- starting nosound...\n", "\t- nosound failed\n", "\t- nosound started\n"},
-    {4, "\t- starting waveout...\n", "\t- waveout failed\n", "\t- waveout started\n"},
-    {5, "\t- starting diskwritter...\n", "\t- diskwritter failed\n", "\t- diskwritter started\n"},
-    {6, "\t- starting ASIO...\n", "\t- ASIO failed\n", "\t- ASIO started\n"},
+// In OutputMode order.
+constexpr OutputModeInfo kOutputModeTable[kOutputModes] = {
+    {OutputMode::DirectSoundPrimary, DriverKind::DirectSoundPrimary, "\t- starting dsound 1st plane...\n",
+     "\t- dsound 1st plane failed\n", "\t- dsound 1st plano started\n"},
+    {OutputMode::DirectSoundSecondary, DriverKind::DirectSoundSecondary, "\t- starting dsound 2nd plane...\n",
+     "\t- dsound 2nd plane failed\n", "\t- dsound 2nd plane started\n"},
+    {OutputMode::NoSound, DriverKind::NoSound, "\t- starting nosound...\n", "\t- nosound failed\n",
+     "\t- nosound started\n"},
+    {OutputMode::WaveOut, DriverKind::WaveOut, "\t- starting waveout...\n", "\t- waveout failed\n",
+     "\t- waveout started\n"},
+    {OutputMode::DiskWriter, DriverKind::DiskWriter, "\t- starting diskwritter...\n", "\t- diskwritter failed\n",
+     "\t- diskwritter started\n"},
+    {OutputMode::Asio, DriverKind::Asio, "\t- starting ASIO...\n", "\t- ASIO failed\n", "\t- ASIO started\n"},
 };
+
+constexpr bool TableInModeOrder() {
+    for (int32_t i = 0; i < kOutputModes; ++i)
+        if (int32_t(kOutputModeTable[i].mode) != i) return false;
+    return true;
+}
+static_assert(TableInModeOrder(), "kOutputModeTable is indexed by OutputMode");
+
+const OutputModeInfo* FindOutputMode(OutputMode mode) {
+    const int32_t index = int32_t(mode);
+    return index >= 0 && index < kOutputModes ? &kOutputModeTable[index] : nullptr;
+}
 
 template <typename T>
 SongImporter* MakeSong() {
@@ -59,8 +78,10 @@ float ClampBpm(float bpm) {
 
 }  // namespace
 
-int32_t DriverKindForOutputMode(int32_t mode) {
-    return (mode >= 0 && mode < kOutputModes) ? kOutputModeTable[mode].kind : 0;
+std::optional<DriverKind> DriverKindForOutputMode(OutputMode mode) {
+    const OutputModeInfo* info = FindOutputMode(mode);
+    if (!info) return std::nullopt;
+    return info->kind;
 }
 
 // --- notifier ---
@@ -128,15 +149,16 @@ SndPlayer::~SndPlayer() {
     delete m_hPositionEvent;
 }
 
-int32_t SndPlayer::StartDevice(void* window, int32_t outputMode, int8_t device, FatalErrorHandler* handler,
+int32_t SndPlayer::StartDevice(void* window, OutputMode outputMode, int8_t device, FatalErrorHandler* handler,
                                int32_t* sampleRate, OutputDriver* adopted, int32_t unused) {
     (void)unused;
     m_hWnd = window;
     m_pFatalHandler = handler;
-    if (outputMode < 0 || outputMode >= kOutputModes) return 1;
+    const OutputModeInfo* info = FindOutputMode(outputMode);
+    if (!info) return 1;
     if (!m_hPositionEvent) m_hPositionEvent = CreateSyncEvent();
     m_nDevice = uint8_t(device);
-    const OutputModeInfo& mode = kOutputModeTable[outputMode];
+    const OutputModeInfo& mode = *info;
     LogPrintf("%s", mode.starting);
     int32_t rate = sampleRate && *sampleRate > 0 ? *sampleRate : m_engine.m_nSampleRate;
     int32_t result = m_pFrame ? m_pFrame->Init(mode.kind, device, window, handler, rate, adopted) : 1;

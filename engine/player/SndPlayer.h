@@ -11,6 +11,7 @@
 // stopped (SetAudioRunning).
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -33,10 +34,18 @@ constexpr uint8_t kQueueSampleVolume = 255;   // play at the sample's own volume
 constexpr int32_t kPlayerMinTempo = 0;        // 0 halts the rows
 constexpr int32_t kPlayerMaxTempo = 31;
 
-// Output modes of the player (0..5) and the engine's driver kinds (1..6).
+// The player's numbering of the sound outputs, as StartDevice takes it.
+enum class OutputMode : int32_t {
+    DirectSoundPrimary = 0,
+    DirectSoundSecondary = 1,
+    NoSound = 2,
+    WaveOut = 3,
+    DiskWriter = 4,
+    Asio = 5,
+};
 constexpr int32_t kOutputModes = 6;
-// Driver kind for an output mode, 0 for a mode that has none.
-int32_t DriverKindForOutputMode(int32_t mode);
+// The engine's driver kind for an output mode, none for a value that names no mode.
+std::optional<DriverKind> DriverKindForOutputMode(OutputMode mode);
 
 // A parameter read as two decimal digits when both nibbles are 0..9, else the byte.
 uint8_t DecimalParam(uint8_t param);
@@ -98,10 +107,10 @@ public:
     // thread (nothing renders then).
     void SetFrame(EngineFrame* frame) { m_pFrame = frame; }
     EngineFrame* GetFrame() const { return m_pFrame; }
-    // 0 on success (a default song is then current); 1 for a mode above 5 or
+    // 0 on success (a default song is then current); 1 for a value that names no mode or
     // without a frame; otherwise the engine's failure code. *sampleRate is the
     // rate asked for and, after a start, the rate the device runs at.
-    int32_t StartDevice(void* window, int32_t outputMode, int8_t device, FatalErrorHandler* handler,
+    int32_t StartDevice(void* window, OutputMode outputMode, int8_t device, FatalErrorHandler* handler,
                         int32_t* sampleRate, OutputDriver* adopted, int32_t unused);
     void Close();
     bool IsStarted() const { return m_bStarted != 0; }

@@ -19,9 +19,6 @@
 
 namespace {
 
-// The player's output modes the scripts name.
-enum PlayerOutputMode : int32_t { kModeDirectSound = 0, kModeNoSound = 2, kModeWaveOut = 3 };
-
 constexpr int32_t kOutputTaps = 32;
 constexpr int32_t kChannelTaps = 64;
 constexpr int32_t kTapLength = 256;
@@ -32,11 +29,13 @@ constexpr double kChannelTapScale = 1.0 / 32768.0;
 
 constexpr const char* kNoPlayer = "Sound player must be initialized before use it";
 
+// The player's output modes the scripts name.
 struct ModeName {
     const char* name;
-    int32_t mode;
+    OutputMode mode;
 };
-constexpr ModeName kModes[] = {{"NoSound", kModeNoSound}, {"WaveOut", kModeWaveOut}, {"DirectSound", kModeDirectSound}};
+constexpr ModeName kModes[] = {
+    {"NoSound", OutputMode::NoSound}, {"WaveOut", OutputMode::WaveOut}, {"DirectSound", OutputMode::DirectSoundPrimary}};
 
 // Stops the audio and says so: the script's player has no song backup to write.
 class ScriptFatalErrorHandler final : public FatalErrorHandler {
@@ -160,11 +159,11 @@ int Init(lua_State* L, void*, int, int results) {
             valid = true;
         }
     }
-    int32_t mode = -1;
+    const ModeName* named = nullptr;
     for (const ModeName& m : kModes) {
-        if (modeText == m.name) mode = m.mode;
+        if (modeText == m.name) named = &m;
     }
-    if (mode < 0) {
+    if (!named) {
         ScriptWarning(L, "OutputMode (%s) not supported", modeText.c_str());
         valid = false;
     }
@@ -173,7 +172,7 @@ int Init(lua_State* L, void*, int, int results) {
         return results;
     }
     int32_t rate = kTapRate;
-    if (m_pSndPlayer->StartDevice(nullptr, mode, 0, &g_player.fatal, &rate, nullptr, 0) != 0) {
+    if (m_pSndPlayer->StartDevice(nullptr, named->mode, 0, &g_player.fatal, &rate, nullptr, 0) != 0) {
         m_pSndPlayer->Close();
         DestroyPlayer();
         PushResultBool(L, false, results);

@@ -101,8 +101,26 @@ TEST(Startup, SoundThatCannotStartGivesItsMessage) {
 }
 
 TEST(Startup, ModeSettingMapsToTheOutputMode) {
-    const int32_t table[][2] = {{0, 0}, {1, 1}, {2, 3}, {3, 2}, {4, 4}, {5, 5}, {6, 0}, {7, 0}, {-1, 0}};
-    for (const auto& row : table) EXPECT_EQ(OutputModeForModeSetting(row[0]), row[1]) << row[0];
+    // The number Orvel.cfg stores, its setting, and the player's output mode.
+    const struct {
+        int32_t stored;
+        ModeSetting setting;
+        OutputMode output;
+    } table[] = {
+        {0, ModeSetting::DirectSoundPrimary, OutputMode::DirectSoundPrimary},
+        {1, ModeSetting::DirectSoundSecondary, OutputMode::DirectSoundSecondary},
+        {2, ModeSetting::WaveOut, OutputMode::WaveOut},
+        {3, ModeSetting::NoSound, OutputMode::NoSound},
+        {4, ModeSetting::DiskWriter, OutputMode::DiskWriter},
+        {5, ModeSetting::Asio, OutputMode::Asio},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.stored);
+        EXPECT_EQ(int32_t(row.setting), row.stored);
+        EXPECT_EQ(OutputModeForModeSetting(row.setting), row.output);
+    }
+    for (const int32_t unknown : {6, 7, -1})
+        EXPECT_EQ(OutputModeForModeSetting(ModeSetting(unknown)), OutputMode::DirectSoundPrimary) << unknown;
 }
 
 // --- full starts driven from the frame hook (in the child) ---

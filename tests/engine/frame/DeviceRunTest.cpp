@@ -28,8 +28,8 @@ std::string g_folder;
 
 uint32_t TestClock() { return g_ms.load(); }
 
-OutputDriver* MakeDiskWriter(int32_t kind) {
-    if (kind != kDriverDiskWriter) return CreateOutputDriver(kind);
+OutputDriver* MakeDiskWriter(DriverKind kind) {
+    if (kind != DriverKind::DiskWriter) return CreateOutputDriver(kind);
     auto* d = new DiskWriterDriver(TestClock);
     d->SetFolder(g_folder);
     return d;
@@ -46,7 +46,7 @@ struct SongRig {
         return v;
     }(), false};
 
-    void Start(int32_t kind, const EngineDeviceMakers& makers) {
+    void Start(DriverKind kind, const EngineDeviceMakers& makers) {
         engine.SetDeviceMakers(makers);
         engine.SetPlayer(&player);
         ASSERT_EQ(engine.Init(kind, 0, nullptr, nullptr, 44100, nullptr), 0);
@@ -72,10 +72,10 @@ TEST(EngineOnDrivers, DiskWriterHoldsExactlyTheRenderedPcm) {
     const std::string file = dir.file("diskwritter.raw");
     {
         SongRig rig;
-        rig.Start(kDriverDiskWriter, makers);
+        rig.Start(DriverKind::DiskWriter, makers);
         // The same song rendered by a second engine in the same blocks gives the expected PCM.
         SongRig ref;
-        ref.Start(kDriverNoSound, QuietMakers());
+        ref.Start(DriverKind::NoSound, QuietMakers());
         auto expect = [&](uint32_t bytes) {
             for (uint32_t left = bytes & ~3u; left > 0;) {
                 uint32_t chunk = left < 4096 ? left : 4096;
@@ -121,7 +121,7 @@ TEST(EngineOnDrivers, DiskWriterThatCannotCreateItsFileFailsInit) {
     EngineDeviceMakers makers = QuietMakers();
     makers.driver = MakeDiskWriter;
     engine.SetDeviceMakers(makers);
-    EXPECT_EQ(engine.Init(kDriverDiskWriter, 0, nullptr, nullptr, 44100, nullptr), 1);
+    EXPECT_EQ(engine.Init(DriverKind::DiskWriter, 0, nullptr, nullptr, 44100, nullptr), 1);
 }
 
 // SDL's audio driver for one test, restored afterwards.
@@ -157,7 +157,7 @@ bool RunUntilTicks(SongRig& rig, int ticks) {
 TEST(EngineOnDrivers, WaveOutPlaysTheSongOnTheTimerThread) {
     SdlAudioDriver sdl("dummy");
     SongRig rig;
-    rig.Start(kDriverWaveOut, QuietMakers());
+    rig.Start(DriverKind::WaveOut, QuietMakers());
     if (HasFatalFailure()) return;
     EXPECT_TRUE(rig.engine.RearmsTimer());
     EXPECT_STREQ(rig.engine.GetDriverName(), "Wave Out");
@@ -176,7 +176,7 @@ TEST(EngineOnDrivers, WaveOutOnTheDiskAudioDriverPlaysBusZero) {
     std::vector<uint8_t> bytes;
     {
         SongRig rig;
-        rig.Start(kDriverWaveOut, QuietMakers());
+        rig.Start(DriverKind::WaveOut, QuietMakers());
         if (HasFatalFailure()) return;
         // A constant sample: bus 0 holds 1000 x the centre-pan gains once the fade-in is done.
         static const mixtest::Block constant(std::vector<float>(64, 1000.0f), false);
@@ -212,7 +212,7 @@ TEST(EngineOnDrivers, AsioBufferSwitchRunsTheTickForTheWantedFrames) {
         FakePlayer player(engine);
         engine.SetDeviceMakers(QuietMakers());
         engine.SetPlayer(&player);
-        ASSERT_EQ(engine.Init(kDriverAsio, 0, nullptr, nullptr, 44100, nullptr), 0);
+        ASSERT_EQ(engine.Init(DriverKind::Asio, 0, nullptr, nullptr, 44100, nullptr), 0);
         EXPECT_EQ(engine.m_nSampleRate, 48000);   // the device's rate
         EXPECT_FALSE(engine.RearmsTimer());
         auto* fx = new FakeEffect(true, true);

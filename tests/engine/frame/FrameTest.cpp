@@ -31,7 +31,7 @@ struct Rig {
         driver->hostSynced = hostSynced;
         engine.SetDeviceMakers(QuietMakers());
         engine.SetPlayer(&player);
-        EXPECT_EQ(engine.Init(0, 0, nullptr, &handler, rate, driver), 0);
+        EXPECT_EQ(engine.Init(DriverKind{}, 0, nullptr, &handler, rate, driver), 0);
     }
     // The frames and offsets of the writes since the last call.
     std::vector<std::pair<int32_t, uint32_t>> TakeWrites() {
@@ -229,10 +229,10 @@ TEST(EngineFrameHostSync, TempoTransportAndRateFollowTheHost) {
 // --- Init, start and stop, shutdown ---
 
 FakeDriver* g_made = nullptr;
-int32_t g_madeKind = 0;
+DriverKind g_madeKind{};
 int32_t g_openResult = 1;
 
-OutputDriver* MakeFake(int32_t kind) {
+OutputDriver* MakeFake(DriverKind kind) {
     g_madeKind = kind;
     g_made = new FakeDriver();
     g_made->openResult = g_openResult;
@@ -248,16 +248,23 @@ EngineDeviceMakers FakeKindMakers() {
 
 TEST(EngineFrameInit, DriverByKind) {
     struct Case {
-        int32_t kind;
+        DriverKind kind;
         int32_t result;
         int32_t mode;
         bool rearm;
     } cases[] = {
-        {0, 1, -1, true}, {7, 1, -1, true}, {-3, 1, -1, true}, {1, 0, 0, true}, {2, 0, 1, true},
-        {3, 0, 0, true},  {4, 0, 0, true},  {5, 0, 0, true},   {6, 0, 0, false},
+        {DriverKind(0), 1, -1, true},
+        {DriverKind(7), 1, -1, true},
+        {DriverKind(-3), 1, -1, true},
+        {DriverKind::DirectSoundPrimary, 0, 0, true},
+        {DriverKind::DirectSoundSecondary, 0, 1, true},
+        {DriverKind::NoSound, 0, 0, true},
+        {DriverKind::WaveOut, 0, 0, true},
+        {DriverKind::DiskWriter, 0, 0, true},
+        {DriverKind::Asio, 0, 0, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(int32_t(c.kind));
         g_made = nullptr;
         g_openResult = 1;
         SndEngine engine;
@@ -282,7 +289,7 @@ TEST(EngineFrameInit, FailedOpenFailsButKeepsTheDriverForShutdown) {
     g_openResult = 0;
     SndEngine engine;
     engine.SetDeviceMakers(FakeKindMakers());
-    EXPECT_EQ(engine.Init(4, 0, nullptr, nullptr, 44100, nullptr), 1);
+    EXPECT_EQ(engine.Init(DriverKind::WaveOut, 0, nullptr, nullptr, 44100, nullptr), 1);
     int deleted = 0;
     g_made->deleted = &deleted;
     EXPECT_EQ(engine.m_pDriver, g_made);
@@ -297,12 +304,12 @@ TEST(EngineFrameInit, ChannelsMadeBeforeInitAreReplacedNotLost) {
     engine.SetDeviceMakers(QuietMakers());
     engine.CreateTrackChannels(8);
     engine.CreateVirtualChannels(8);
-    ASSERT_EQ(engine.Init(0, 0, nullptr, nullptr, 44100, new FakeDriver()), 0);
+    ASSERT_EQ(engine.Init(DriverKind{}, 0, nullptr, nullptr, 44100, new FakeDriver()), 0);
     EXPECT_EQ(engine.GetTrackChannelCount(), 64);
     EXPECT_EQ(engine.GetVirtualChannelCount(), 64);
     // A second Init starts afresh with a new driver.
     auto* second = new FakeDriver();
-    ASSERT_EQ(engine.Init(0, 0, nullptr, nullptr, 48000, second), 0);
+    ASSERT_EQ(engine.Init(DriverKind{}, 0, nullptr, nullptr, 48000, second), 0);
     EXPECT_EQ(engine.m_pDriver, second);
     EXPECT_EQ(engine.m_nSampleRate, 48000);
 }
@@ -313,7 +320,7 @@ TEST(EngineFrameInit, AdoptedDriverRateAndOpenResult) {
     auto* d = new FakeDriver();
     d->openResult = 0;      // ignored for an adopted driver
     d->forceRate = 96000;   // the driver may set the rate while it opens
-    EXPECT_EQ(engine.Init(99, 0, nullptr, nullptr, 44100, d), 0);
+    EXPECT_EQ(engine.Init(DriverKind(99), 0, nullptr, nullptr, 44100, d), 0);
     EXPECT_EQ(d->mode, 0);
     EXPECT_EQ(engine.m_nSampleRate, 96000);
 }
@@ -340,7 +347,7 @@ TEST(EngineFrameInit, MidiDevicesOnePerPlatformPort) {
         auto* d = new FakeDriver();
         d->hostSynced = hostSynced;
         d->ownMidiIn = &own;
-        ASSERT_EQ(engine.Init(0, 0, nullptr, nullptr, 44100, d), 0);
+        ASSERT_EQ(engine.Init(DriverKind{}, 0, nullptr, nullptr, 44100, d), 0);
         EXPECT_EQ(engine.GetMidiInDevice(0), &own);
         EXPECT_EQ(own.device, 0);
         if (hostSynced) {
@@ -413,7 +420,7 @@ TEST(EngineFrameRun, AsioKindDoesNotRearm) {
     g_openResult = 1;
     SndEngine engine;
     engine.SetDeviceMakers(FakeKindMakers());
-    ASSERT_EQ(engine.Init(6, 0, nullptr, nullptr, 44100, nullptr), 0);
+    ASSERT_EQ(engine.Init(DriverKind::Asio, 0, nullptr, nullptr, 44100, nullptr), 0);
     g_made->client->OnTimer();
     EXPECT_TRUE(g_made->timer.starts.empty());
 }

@@ -90,7 +90,7 @@ TEST(MidiDevicePorts, EngineInputsNeverListItsOwnOutputs) {
     plat::MidiIn sink;
     if (!sink.OpenVirtual(name.c_str(), &Received::On, &got)) GTEST_SKIP() << "no MIDI system";
     SndEngine engine;
-    ASSERT_EQ(engine.Init(0, 0, nullptr, nullptr, 44100, new SilentDriver()), 0);
+    ASSERT_EQ(engine.Init(DriverKind{}, 0, nullptr, nullptr, 44100, new SilentDriver()), 0);
     int outputsToTheSink = 0;
     for (int i = 0; i < 16; ++i) {
         MidiOutDevice* port = engine.GetMidiOutPort(i);

@@ -29,7 +29,7 @@ constexpr uint8_t C4 = 48;
 class FakeFrame : public EngineFrame {
 public:
     explicit FakeFrame(SndPlayer* player) : m_player(player) {}
-    int32_t Init(int32_t driverKind, int32_t device, void*, FatalErrorHandler*, int32_t sampleRate,
+    int32_t Init(DriverKind driverKind, int32_t device, void*, FatalErrorHandler*, int32_t sampleRate,
                  OutputDriver*) override {
         initKind = driverKind;
         initDevice = device;
@@ -75,7 +75,7 @@ public:
         events.clear();
     }
 
-    int32_t initKind = 0;
+    DriverKind initKind{};   // none until Init runs
     int32_t initDevice = -1;
     bool failInit = false;
     int shutdowns = 0;

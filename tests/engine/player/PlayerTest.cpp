@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <thread>
 
 #include "PlayerHarness.h"
@@ -14,10 +15,41 @@
 using namespace playertest;
 
 TEST(Player, OutputModesMapToDriverKinds) {
-    const int32_t expected[kOutputModes] = {1, 2, 3, 4, 5, 6};
-    for (int32_t mode = 0; mode < kOutputModes; ++mode) EXPECT_EQ(DriverKindForOutputMode(mode), expected[mode]);
-    EXPECT_EQ(DriverKindForOutputMode(-1), 0);
-    EXPECT_EQ(DriverKindForOutputMode(6), 0);
+    // Each output mode with its number and the engine's driver kind and number.
+    const struct {
+        OutputMode mode;
+        int32_t modeNumber;
+        DriverKind kind;
+        int32_t kindNumber;
+    } table[] = {
+        {OutputMode::DirectSoundPrimary, 0, DriverKind::DirectSoundPrimary, 1},
+        {OutputMode::DirectSoundSecondary, 1, DriverKind::DirectSoundSecondary, 2},
+        {OutputMode::NoSound, 2, DriverKind::NoSound, 3},
+        {OutputMode::WaveOut, 3, DriverKind::WaveOut, 4},
+        {OutputMode::DiskWriter, 4, DriverKind::DiskWriter, 5},
+        {OutputMode::Asio, 5, DriverKind::Asio, 6},
+    };
+    static_assert(std::size(table) == kOutputModes);
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.modeNumber);
+        EXPECT_EQ(int32_t(row.mode), row.modeNumber);
+        EXPECT_EQ(int32_t(row.kind), row.kindNumber);
+        EXPECT_EQ(DriverKindForOutputMode(row.mode), row.kind);
+    }
+    for (const OutputMode none : {OutputMode(-1), OutputMode(kOutputModes)})
+        EXPECT_EQ(DriverKindForOutputMode(none), std::nullopt) << int32_t(none);
+}
+
+TEST(Player, StartDeviceInitsTheDriverKindOfTheMode) {
+    for (const OutputMode mode : {OutputMode::DirectSoundSecondary, OutputMode::NoSound, OutputMode::Asio}) {
+        SndPlayer player;
+        FakeFrame frame(&player);
+        player.SetFrame(&frame);
+        int32_t rate = 44100;
+        ASSERT_EQ(player.StartDevice(nullptr, mode, 0, nullptr, &rate, nullptr, 0), 0);
+        EXPECT_EQ(frame.initKind, DriverKindForOutputMode(mode)) << int32_t(mode);
+        player.Close();
+    }
 }
 
 TEST(Player, StartDeviceMakesTheDefaultSongCurrent) {
@@ -25,8 +57,8 @@ TEST(Player, StartDeviceMakesTheDefaultSongCurrent) {
     FakeFrame frame(&player);
     player.SetFrame(&frame);
     int32_t rate = 44100;
-    ASSERT_EQ(player.StartDevice(nullptr, 3, 2, nullptr, &rate, nullptr, 0), 0);
-    EXPECT_EQ(frame.initKind, 4);
+    ASSERT_EQ(player.StartDevice(nullptr, OutputMode::WaveOut, 2, nullptr, &rate, nullptr, 0), 0);
+    EXPECT_EQ(frame.initKind, DriverKind::WaveOut);
     EXPECT_EQ(frame.initDevice, 2);
     EXPECT_TRUE(player.IsStarted());
     Song* song = player.GetSong();
@@ -53,21 +85,21 @@ TEST(Player, StartDeviceFailures) {
         SndPlayer player;
         FakeFrame frame(&player);
         player.SetFrame(&frame);
-        EXPECT_EQ(player.StartDevice(nullptr, 6, 0, nullptr, nullptr, nullptr, 0), 1);
-        EXPECT_EQ(frame.initKind, 0) << "nothing started for a mode above 5";
+        EXPECT_EQ(player.StartDevice(nullptr, OutputMode(kOutputModes), 0, nullptr, nullptr, nullptr, 0), 1);
+        EXPECT_EQ(frame.initKind, DriverKind{}) << "nothing started for a mode above 5";
     }
     {
         SndPlayer player;
         FakeFrame frame(&player);
         frame.failInit = true;
         player.SetFrame(&frame);
-        EXPECT_NE(player.StartDevice(nullptr, 2, 0, nullptr, nullptr, nullptr, 0), 0);
+        EXPECT_NE(player.StartDevice(nullptr, OutputMode::NoSound, 0, nullptr, nullptr, nullptr, 0), 0);
         EXPECT_FALSE(player.IsStarted());
         EXPECT_EQ(player.GetSong(), nullptr);
     }
     {
         SndPlayer player;   // no frame: no sound device
-        EXPECT_NE(player.StartDevice(nullptr, 2, 0, nullptr, nullptr, nullptr, 0), 0);
+        EXPECT_NE(player.StartDevice(nullptr, OutputMode::NoSound, 0, nullptr, nullptr, nullptr, 0), 0);
     }
 }
 
@@ -513,7 +545,7 @@ TEST(Player, UpdateNotifierSignalsThePositionEvent) {
     SndPlayer player;
     FakeFrame frame(&player);
     player.SetFrame(&frame);
-    ASSERT_EQ(player.StartDevice(nullptr, 2, 0, nullptr, nullptr, nullptr, 0), 0);
+    ASSERT_EQ(player.StartDevice(nullptr, OutputMode::NoSound, 0, nullptr, nullptr, nullptr, 0), 0);
     player.SetBpm(126);
     player.SetPlayPosRow(3);
     player.UpdateNotifier();

@@ -65,8 +65,8 @@ CpuMeter* QuickMeter() {
 std::atomic<uint32_t> g_ms{5000};
 std::string g_folder;
 
-OutputDriver* TestDiskWriter(int32_t kind) {
-    if (kind != kDriverDiskWriter) return nullptr;
+OutputDriver* TestDiskWriter(DriverKind kind) {
+    if (kind != DriverKind::DiskWriter) return nullptr;
     auto* d = new DiskWriterDriver([] { return g_ms.load(); });
     d->SetFolder(g_folder);
     return d;
@@ -177,7 +177,7 @@ TEST(PlayerRender, DiskWriterRecordsThePlayedSongAtTheTicksByteCounts) {
         PlayerFrameLink link(player);
         player.GetEngine().SetDeviceMakers(TestMakers());
         int32_t rate = kRate;
-        ASSERT_EQ(player.StartDevice(nullptr, 4, 0, &handler, &rate, nullptr, 0), 0);
+        ASSERT_EQ(player.StartDevice(nullptr, OutputMode::DiskWriter, 0, &handler, &rate, nullptr, 0), 0);
         EXPECT_STREQ(player.GetDriverName(), "DiskWritter");
         player.SetSong(SquareSong(64));
         player.PostPlay(0);   // handled by the next tick, before it renders

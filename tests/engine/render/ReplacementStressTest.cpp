@@ -84,7 +84,7 @@ TEST(ReplacementStress, VoicesKeepTheirDataWhileTicksRun) {
     SndPlayer player;
     PlayerFrameLink link(player);
     int32_t rate = 44100;
-    ASSERT_EQ(player.StartDevice(nullptr, 2, 0, nullptr, &rate, nullptr, 0), 0) << "the no-sound device";
+    ASSERT_EQ(player.StartDevice(nullptr, OutputMode::NoSound, 0, nullptr, &rate, nullptr, 0), 0) << "the no-sound device";
     player.SetAudioRunning(true);
     player.SetSong(BusySong());
     player.PostPlay(0);

@@ -37,8 +37,7 @@ void ScreensRig::SetUp() {
     links = std::make_unique<AppLinks>();
     sndPlayer->GetEngine().SetPlayer(links->EnginePlayerLink());
     int32_t rate = 44100;
-    constexpr int32_t kNoSoundMode = 2;
-    ASSERT_EQ(sndPlayer->StartDevice(nullptr, kNoSoundMode, 0, nullptr, &rate, nullptr, 0), 0);
+    ASSERT_EQ(sndPlayer->StartDevice(nullptr, OutputMode::NoSound, 0, nullptr, &rate, nullptr, 0), 0);
     sndPlayer->SetAudioRunning(false);
     main = std::make_unique<GMain>();
     m_pMain = main.get();
