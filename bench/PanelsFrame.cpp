@@ -94,8 +94,7 @@ struct Program {
         links = std::make_unique<AppLinks>();
         player->GetEngine().SetPlayer(links->EnginePlayerLink());
         int32_t rate = 44100;
-        constexpr int32_t kNoSoundMode = 2;
-        if (player->StartDevice(nullptr, kNoSoundMode, 0, nullptr, &rate, nullptr, 0) != 0) return;
+        if (player->StartDevice(nullptr, OutputMode::NoSound, 0, nullptr, &rate, nullptr, 0) != 0) return;
         player->SetAudioRunning(false);
         main = std::make_unique<GMain>();
         m_pMain = main.get();
