@@ -52,8 +52,6 @@ constexpr InsListRegion kToggleRegions[] = {InsListRegion::Play,  InsListRegion:
                                             InsListRegion::SoloChannel, InsListRegion::Panic,
                                             InsListRegion::Colors, InsListRegion::WindowMode};
 
-int g_pressedRow = 0;
-
 // At most size - 1 characters of text, ended.
 void CopyClipped(char* out, size_t size, const char* text) {
     const size_t n = std::min(std::strlen(text), size - 1);
@@ -139,14 +137,16 @@ int ListRowCallback(WidgetParams* p) {
         if (p->rightJustHeld && synth) BeginHostedNameEntry(p, list, index, synth->GetName());
         return 0;
     }
-    if (p->pressedState) g_pressedRow = k;
     const bool ctrl = CtrlHeld(ctx);
     if (!ctrl) main.SelectInstrInBlock(uint32_t(k));
     if (p->rightJustHeld && !ctrl) {
         if (Instrument* ins = EnsureInstrument(player, index)) GWidgets::BeginTextEdit(p, ins->m_szName);
         return 0;
     }
-    if (p->leftHeld && ctrl && k == g_pressedRow && p->inside) {
+    // The row the press was on: the pointer's offset less its movement since.
+    const int pressY = p->relY - p->dragY;
+    const bool onPressedRow = p->relY >= 0 && p->relX >= 0 && pressY >= 0 && p->relY / kRowPitch == pressY / kRowPitch;
+    if (p->leftHeld && ctrl && onPressedRow) {
         if (Instrument* ins = player.GetSong()->GetInstrument(index)) ins->m_nColour = RowDragColour(p->relX);
     }
     return 0;

@@ -240,5 +240,33 @@ TEST_F(InsListRig, RecFollowsTheEditorsModeHoweverItChanged) {
     EXPECT_EQ(recFace(), off);
 }
 
+TEST_F(InsListRig, CtrlDragAlongARowSweepsItsColourUntilItLeavesTheRow) {
+    Start();
+    Instrument* ins = Make(0, "Pad");
+    Instrument* other = Make(1, "Keys");
+    const uint32_t otherColour = other->m_nColour;
+    main->SelectInstrInBlock(5);
+    main->ProcessPending();
+    links->EditorHostLink()->SetModifiers(true, false, false);  // Ctrl held, as the key dispatcher shares it
+    g_rigClockStep = 20;  // held buttons repeat on the mouse clock
+    Frame();
+    Mouse(550 + 90, 8, true, false);
+    Frames(30);  // past the held button's repeat delay
+    EXPECT_EQ(ins->m_nColour, HueToColour(0.5f));
+    Mouse(550 + 170, 8, true, false);
+    Frames(30);  // past the held button's repeat delay
+    EXPECT_EQ(ins->m_nColour, HueToColour(170.0f / 180.0f));
+    Mouse(550 + 40, 8 + 15, true, false);  // onto the next row
+    Frames(30);  // past the held button's repeat delay
+    EXPECT_EQ(ins->m_nColour, HueToColour(170.0f / 180.0f));
+    EXPECT_EQ(other->m_nColour, otherColour);
+    Mouse(550 + 40, 8 + 15, false, false);
+    Frame();
+    g_rigClockStep = 0;
+    links->EditorHostLink()->SetModifiers(false, false, false);
+    main->ProcessPending();
+    EXPECT_EQ(main->GetCurInstrument(), 5u) << "a colour drag selects nothing";
+}
+
 }  // namespace
 }  // namespace rivtest
