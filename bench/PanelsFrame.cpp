@@ -29,86 +29,16 @@
 #include "app/video/Font.h"
 #include "engine/model/Sample.h"
 #include "screens/ScreenContext.h"
+
+#include "bench/support/ScreenBenchProgram.h"
 #include "screens/panels/InsListPanel.h"
 
 namespace {
-std::atomic<size_t> g_allocations{0};
-}
 
-// The counting operators pair malloc with free themselves; GCC cannot see
-// that through the inlined standard containers.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void* operator new[](size_t n) { return operator new(n); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-
-namespace {
-
-ScreenContext BenchContext() { return {m_pMain, m_pSndPlayer, m_pVideo, m_pConfig, m_pScreenManager}; }
-
-// The program's objects, made once for all runs.
-struct Program {
-    GConfig config;
-    std::unique_ptr<GWindow> window;
-    std::unique_ptr<GVideo> video;
-    std::unique_ptr<GInput> input;
-    std::unique_ptr<PackFile> data, skin;
-    std::unique_ptr<SndPlayer> player;
-    std::unique_ptr<AppLinks> links;
-    std::unique_ptr<GMain> main;
-    std::unique_ptr<GScreenManager> manager;
-    bool ok = false;
-
+// The program's objects with this benchmark's song.
+struct Program : ScreenBenchProgram {
     Program() {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        setenv("RIV_NO_MESSAGE_BOX", "1", 0);
-        InstallEditorScreens(BenchContext);
-        config.SetDefaults();
-        config.keyTable.SetDefaults();
-        config.flags = GConfig::HARDWARE_MOUSE | GConfig::SHOW_INSTR_COLORS;
-        m_pConfig = &config;
-        window.reset(CreateWindowObject());
-        window->Create(nullptr, 0, DispatchWindowMessage, "bench", nullptr, nullptr, false);
-        m_pWindow = window.get();
-        video.reset(CreateVideoDevice());
-        m_pVideo = video.get();
-        input.reset(CreateInputDevice());
-        m_pInput = input.get();
-        data = std::make_unique<PackFile>(RIV_RUN_DIR "/Orvel.dat");
-        skin = std::make_unique<PackFile>(RIV_RUN_DIR "/Skins/Default.ovs");
-        if (!data->IsOpen() || !skin->IsOpen()) return;
-        m_pDataPack = data.get();
-        m_pDefaultSkinPack = skin.get();
-        player = std::make_unique<SndPlayer>();
-        m_pSndPlayer = player.get();
-        player->SetFrame(&player->GetEngine());
-        links = std::make_unique<AppLinks>();
-        player->GetEngine().SetPlayer(links->EnginePlayerLink());
-        int32_t rate = 44100;
-        if (player->StartDevice(nullptr, OutputMode::NoSound, 0, nullptr, &rate, nullptr, 0) != 0) return;
-        player->SetAudioRunning(false);
-        main = std::make_unique<GMain>();
-        m_pMain = main.get();
-        main->SetLinks(links->EditorPlayerLink(), links->EditorHostLink(), &config);
-        manager = std::make_unique<GScreenManager>();
-        m_pScreenManager = manager.get();
-        manager->SetEditor(links->GuiEditorLink());
-        manager->SetPlayer(links->GuiPlayerLink());
-        manager->SetSleep(nullptr);
-        manager->openingCurtain = false;
-        manager->bitsPerPixel = 32;
-        manager->InitGraphics();
-        FillSong();
-        ok = true;
+        if (ok) FillSong();
     }
 
     void FillSong() {
