@@ -89,12 +89,12 @@ public:
     float GetVolume() override { return 1.0f; }
     void SetVolume(float) override {}
     void Close() override {}
-    double GetHostPpqPos() override { return m_hostPpq; }
-    bool HasNewTimeInfo() override { return m_newTimeInfo; }
-    float GetHostTempo() override { return m_hostTempo; }
+    double GetHostPpqPos() override { return m_hostPpq.load(std::memory_order_relaxed); }
+    bool HasNewTimeInfo() override { return m_newTimeInfo.load(std::memory_order_relaxed); }
+    float GetHostTempo() override { return m_hostTempo.load(std::memory_order_relaxed); }
     bool IsHostSynced() override { return true; }
-    void SetHostPlaying(bool playing) override { m_hostPlaying = playing; }
-    bool IsHostPlaying() override { return m_hostPlaying; }
+    void SetHostPlaying(bool playing) override { m_hostPlaying.store(playing, std::memory_order_relaxed); }
+    bool IsHostPlaying() override { return m_hostPlaying.load(std::memory_order_relaxed); }
     MidiInDevice* GetMidiInDevice() override { return m_midiIn; }
     int32_t GetSampleRate() override { return m_sampleRate; }
     AudioTimer* GetTimer() override { return m_timer; }
@@ -129,10 +129,12 @@ private:
     int32_t m_produced = 0;
     uint32_t m_position = 0;
     int32_t m_wanted = 0;
-    double m_hostPpq = 0.0;
-    float m_hostTempo = 0.0f;
-    bool m_hostPlaying = false;
-    bool m_newTimeInfo = false;
+    // Set by the host's audio thread, also read by the GUI thread (the song
+    // position panel shows the host position).
+    std::atomic<double> m_hostPpq{0.0};
+    std::atomic<float> m_hostTempo{0.0f};
+    std::atomic<bool> m_hostPlaying{false};
+    std::atomic<bool> m_newTimeInfo{false};
     bool m_opened = false;
 };
 

@@ -68,27 +68,4 @@ const char* const kAboutScrollerText =
     "visual plug-ins, or take a break with a game ... Press Ctrl+H for help on the pattern effects, "
     "Ctrl+C to set up the sound and the keys ... Have fun making music!                 ";
 
-namespace {
-constexpr float kMeterFullScale = 500.0f;
-constexpr float kSampleFullScale = 32768.0f;
-constexpr float kLevelFall = 0.85f;       // per frame
-constexpr float kLevelFloor = 0.5f;       // below this the meter reads 0
 
-float Follow(float previous, float peak) {
-    const float level = std::min(peak / kSampleFullScale, 1.0f) * kMeterFullScale;
-    const float fallen = previous * kLevelFall;
-    const float v = std::max(level, fallen);
-    return v < kLevelFloor ? 0.0f : v;
-}
-
-float PeakOf(const float* values, size_t frames) {
-    float peak = 0.0f;
-    for (size_t i = 0; i < frames; ++i) peak = std::max(peak, std::fabs(values[2 * i]));
-    return peak;
-}
-}  // namespace
-
-void MasterLevels::Take(const float* block, size_t frames) {
-    m_left = Follow(m_left, block ? PeakOf(block, frames) : 0.0f);
-    m_right = Follow(m_right, block ? PeakOf(block + 1, frames) : 0.0f);
-}

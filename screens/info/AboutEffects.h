@@ -56,16 +56,3 @@ void LayOutScroller(const char* text, uint32_t ms, ScrollerGlyph out[kScrollerCh
 // What the program does, in plain words, for the scroller.
 extern const char* const kAboutScrollerText;
 
-// The master output's two levels on the 0..500 meter scale, taken from the
-// peaks of each block and falling back slowly, so the bars empty when
-// nothing plays.
-class MasterLevels {
-public:
-    // block: 2,048 interleaved stereo frames on the 16-bit scale, or null.
-    void Take(const float* block, size_t frames);
-    float Left() const { return m_left; }
-    float Right() const { return m_right; }
-
-private:
-    float m_left = 0.0f, m_right = 0.0f;
-};

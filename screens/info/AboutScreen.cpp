@@ -1,5 +1,7 @@
 #include "screens/info/AboutScreen.h"
 
+#include "screens/panels/BusLevels.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -55,11 +57,11 @@ void GAboutTunnelScreen::DrawBackground() {
 void GAboutTunnelScreen::DrawOverlay() {
     const ScreenContext s = Context();
     m_animationMs = s.manager ? s.manager->Now() : 0;
-    const SndEngine* engine = EngineOf(s);
-    m_levels.Take(engine ? engine->GetOutputBus(0) : nullptr, kChannelBufferFrames);
     if (!s.video) return;
+    // The master bus as the instrument list panel meters it.
+    const BusLevelTable& levels = BusLevels();
     WaveBar bars[kWaveBars];
-    LayOutWaveBars(m_animationMs, m_levels.Left(), m_levels.Right(), bars);
+    LayOutWaveBars(m_animationMs, levels.Left(0), levels.Right(0), bars);
     const uint32_t grey = s.video->PackColour(kBarGrey, kBarGrey, kBarGrey);
     for (const WaveBar& b : bars) {
         s.video->DrawLine(b.x, b.top, b.x + kBarWidth, b.top, grey);

@@ -25,7 +25,6 @@ public:
 
     const TunnelTables& Tables() const { return m_tables; }
     const std::vector<uint32_t>& Picture() const { return m_picture; }
-    const MasterLevels& Levels() const { return m_levels; }
 
 private:
     TunnelTables m_tables;
@@ -33,5 +32,4 @@ private:
     bool m_firstUse = true;
     uint32_t m_offsetX = 0;
     uint32_t m_animationMs = 0;
-    MasterLevels m_levels;
 };

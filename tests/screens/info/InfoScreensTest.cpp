@@ -26,6 +26,7 @@
 #include "screens/info/ConfigScreen.h"
 #include "screens/info/FunScreens.h"
 #include "screens/info/HelpScreens.h"
+#include "screens/panels/BusLevels.h"
 
 namespace rivtest {
 namespace {
@@ -201,15 +202,19 @@ TEST_F(InfoScreens, AboutBarsFollowTheMasterOutput) {
     Open(ScreenId::About);
     auto* about = dynamic_cast<GAboutTunnelScreen*>(manager->Screen(ScreenId::About));
     ASSERT_NE(about, nullptr);
-    EXPECT_EQ(about->Levels().Left(), 0.0f);
+    // The bars read the master bus as the instrument list panel meters it.
+    EXPECT_EQ(BusLevels().Left(0), 0.0f);
     float* bus = sndPlayer->GetEngine().GetOutputBusTable()[0];
     for (int i = 0; i < 2 * kChannelBufferFrames; ++i) bus[i] = 32000.0f;
     Frame();
-    EXPECT_GT(about->Levels().Left(), 450.0f);
+    EXPECT_GT(BusLevels().Left(0), 450.0f);
+    WaveBar bars[kWaveBars];
+    LayOutWaveBars(0, BusLevels().Left(0), BusLevels().Right(0), bars);
+    EXPECT_GT(bars[kWaveBars - 1].fillRows, 0) << "a loud master fills the last bar";
     for (int i = 0; i < 2 * kChannelBufferFrames; ++i) bus[i] = 0.0f;
-    Frames(60);
-    EXPECT_EQ(about->Levels().Left(), 0.0f);
-    EXPECT_EQ(about->Levels().Right(), 0.0f);
+    Frames(90);
+    LayOutWaveBars(0, BusLevels().Left(0), BusLevels().Right(0), bars);
+    for (const WaveBar& b : bars) EXPECT_EQ(b.fillRows, 0) << "the bars empty when nothing plays";
 }
 
 TEST_F(InfoScreens, CpuScanShowsTheEnginesMeter) {
