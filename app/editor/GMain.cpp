@@ -7,7 +7,6 @@
 #include "app/config/GConfig.h"
 #include "app/editor/EditorPlayer.h"
 #include "app/editor/PatternLayout.h"
-#include "app/shell/AppGlobals.h"
 #include "engine/mixer/SndEngine.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/PluginLinks.h"
@@ -17,6 +16,9 @@
 #include "engine/plugins/Synth.h"
 
 namespace {
+
+// The editor state whose load messages the question box is paging.
+GMain* g_loadMessagesOwner = nullptr;
 
 const char* const kNewChunksQuestion = "  NEW Chunks Found!!";
 
@@ -41,6 +43,7 @@ GMain::GMain() {
 }
 
 GMain::~GMain() {
+    if (g_loadMessagesOwner == this) g_loadMessagesOwner = nullptr;
     // What was posted but never installed is still ours.
     delete pendingSong;
     delete pendingInstrument;
@@ -262,6 +265,7 @@ void GMain::ProcessPendingSong() {
     if (pendingSongUnknownChunks) {
         dialogOpen = 1;
         if (m_host) {
+            g_loadMessagesOwner = this;
             m_host->SetQuestion(kNewChunksQuestion, ::ShowNextLoadMessage);
             m_host->ToggleDialog();
         }
@@ -278,13 +282,14 @@ bool GMain::ShowNextLoadMessage() {
         return false;
     }
     dialogOpen = 1;
+    g_loadMessagesOwner = this;
     if (m_host) m_host->SetQuestion(loadContext.messages[nextLoadMessage], ::ShowNextLoadMessage);
     ++nextLoadMessage;
     return true;
 }
 
 int ShowNextLoadMessage(WidgetParams*) {
-    if (m_pMain) m_pMain->ShowNextLoadMessage();
+    if (g_loadMessagesOwner) g_loadMessagesOwner->ShowNextLoadMessage();
     return 1;
 }
 
