@@ -112,11 +112,6 @@ public:
     // rate asked for and, after a start, the rate the device runs at.
     int32_t StartDevice(void* window, OutputMode outputMode, int8_t device, FatalErrorHandler* handler,
                         int32_t* sampleRate, OutputDriver* adopted, int32_t unused);
-    // The same with the output mode by its number 0..5.
-    int32_t StartDevice(void* window, int32_t outputMode, int8_t device, FatalErrorHandler* handler,
-                        int32_t* sampleRate, OutputDriver* adopted, int32_t unused) {
-        return StartDevice(window, OutputMode(outputMode), device, handler, sampleRate, adopted, unused);
-    }
     void Close();
     bool IsStarted() const { return m_bStarted != 0; }
     SndEngine& GetEngine() { return m_engine; }
