@@ -1,11 +1,17 @@
-// The edition's process call as a host makes it: 512-frame blocks at 44.1 kHz
-// with the song stopped. The counter "realtime_share" is the part of the
-// block's real time the call takes, shown as seconds per second (the aim: at
-// most 0.02, "20ms").
+// The edition's process call as a host makes it: 512-frame blocks at 44.1 kHz.
+// BM_ProcessStopped: the song stopped; the counter "realtime_share" is the part
+// of the block's real time the call takes, shown as seconds per second (the
+// aim: at most 0.02, "20ms"). BM_ProcessPlaying: the song named by the
+// environment variable RIV_BENCH_SONG (any song or module the tracker loads)
+// handed over as a chunk and played by the host's transport; "times_realtime"
+// compares with the ratio bench/render_song prints for the same file (the aim:
+// within 10%).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "platform/vst2/Vst2.h"
@@ -63,6 +69,37 @@ void BM_ProcessStopped(benchmark::State& state) {
         benchmark::Counter(blockSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ProcessStopped)->UseRealTime();
+
+void BM_ProcessPlaying(benchmark::State& state) {
+    const char* path = std::getenv("RIV_BENCH_SONG");
+    if (!path) {
+        state.SkipWithError("set RIV_BENCH_SONG to a song file");
+        return;
+    }
+    std::ifstream file(path, std::ios::binary);
+    std::vector<char> song((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    AEffect* fx = OpenEdition();
+    if (!fx || song.empty()) {
+        state.SkipWithError(fx ? "the song file cannot be read" : "PlugEdition did not start");
+        return;
+    }
+    fx->dispatcher(fx, effSetChunk, 0, VstIntPtr(song.size()), song.data(), 0.0f);
+    g_time = VstTimeInfo{};
+    g_time.sampleRate = kRate;
+    g_time.tempo = 125.0;
+    g_time.flags = kVstPpqPosValid | kVstTempoValid | kVstTransportPlaying;
+    std::vector<std::vector<float>> out(32, std::vector<float>(kFrames));
+    std::vector<float*> ptr;
+    for (auto& o : out) ptr.push_back(o.data());
+    for (auto _ : state) {
+        fx->processReplacing(fx, nullptr, ptr.data(), kFrames);
+        g_time.ppqPos += kFrames / kRate * g_time.tempo / 60.0;
+        benchmark::DoNotOptimize(out[0][0]);
+    }
+    state.counters["times_realtime"] =
+        benchmark::Counter(kFrames / kRate, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ProcessPlaying)->UseRealTime();
 
 }  // namespace
 

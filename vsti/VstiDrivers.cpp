@@ -33,16 +33,27 @@ void VstiTimer::Stop() {
 
 bool VstiTimer::IsRunning() { return m_running.load(); }
 
-bool VstiTimer::RunTick() {
+bool VstiTimer::Enter() {
     m_inTick.store(true);
     if (!m_running.load() || !m_client) {
         m_inTick.store(false);
         return false;
     }
     t_tickTimer = this;
-    m_client->OnTimer();
+    return true;
+}
+
+void VstiTimer::Fire() { m_client->OnTimer(); }
+
+void VstiTimer::Leave() {
     t_tickTimer = nullptr;
     m_inTick.store(false);
+}
+
+bool VstiTimer::RunTick() {
+    if (!Enter()) return false;
+    Fire();
+    Leave();
     return true;
 }
 
@@ -99,7 +110,8 @@ int32_t VstiOutputDriver::Open(void*, int32_t, int8_t, int32_t* sampleRate, Time
     m_timer = new VstiTimer();
     m_timer->Init(client, 0);
     m_position = 0;
-    m_staging = nullptr;
+    m_outputs = nullptr;
+    m_offset = 0;
     m_produced = 0;
     m_wanted = 0;
     m_hostPpq = 0.0;
@@ -112,17 +124,40 @@ int32_t VstiOutputDriver::Open(void*, int32_t, int8_t, int32_t* sampleRate, Time
     return 1;
 }
 
+namespace {
+// The engine's buses are on the 16-bit scale; hosts expect +-1.
+constexpr float kOutputScale = 1.0f / 32768.0f;
+
+void SplitScaled(const float* __restrict__ src, float* __restrict__ left, float* __restrict__ right, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        left[i] = src[2 * i] * kOutputScale;
+        right[i] = src[2 * i + 1] * kOutputScale;
+    }
+}
+}  // namespace
+
 int32_t VstiOutputDriver::Write(float** buses, int32_t frames, uint32_t) {
-    if (!m_staging || !buses || frames <= 0) return 0;
-    // Never past the staging room, whatever the engine hands over.
-    const int32_t n = std::min(frames, kStagingFrames - m_produced);
+    if (!m_outputs || !buses || frames <= 0) return 0;
+    // Never past the host's block, whatever the engine hands over.
+    const int32_t n = std::min(frames, m_wanted);
     if (n <= 0) return 0;
+    const int32_t at = m_offset + m_produced;
     for (int b = 0; b < kBuses; ++b) {
-        if (!buses[b] || !m_staging[b]) continue;
-        std::memcpy(m_staging[b] + size_t(m_produced) * 2, buses[b], size_t(n) * 2 * sizeof(float));
+        float* left = m_outputs[2 * b];
+        float* right = m_outputs[2 * b + 1];
+        const float* src = buses[b];
+        if (!src) continue;
+        if (left && right) {
+            SplitScaled(src, left + at, right + at, n);
+            continue;
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            if (left) left[at + i] = src[2 * i] * kOutputScale;
+            if (right) right[at + i] = src[2 * i + 1] * kOutputScale;
+        }
     }
     m_produced += n;
-    m_wanted = std::max(0, m_wanted - n);
+    m_wanted -= n;
     return n;
 }
 
@@ -133,26 +168,38 @@ void VstiOutputDriver::GetPosition(uint32_t* position) {
 
 uint32_t VstiOutputDriver::GetBufferSize() { return uint32_t(m_wanted) * 4; }
 
-void VstiOutputDriver::BeginTick(float* const* staging, int32_t wantedFrames) {
-    m_staging = staging;
+int32_t VstiOutputDriver::TickInto(float* const* outputs, int32_t offset, int32_t wanted, const HostState* news) {
+    if (!m_timer || !m_timer->Enter()) return -1;
+    if (news) {
+        m_hostPpq = news->ppq;
+        m_hostTempo = news->tempo;
+        m_hostPlaying = news->playing;
+        if (news->sampleRate > 0) m_sampleRate = news->sampleRate;
+        m_newTimeInfo = true;
+    }
+    BeginTick(outputs, offset, wanted);
+    m_timer->Fire();
+    const int32_t produced = EndTick();
+    m_timer->Leave();
+    return produced;
+}
+
+void VstiOutputDriver::BeginTick(float* const* outputs, int32_t offset, int32_t wantedFrames) {
+    m_outputs = outputs;
+    m_offset = offset;
     m_wanted = std::clamp(wantedFrames, 0, kMaxTickFrames);
     m_produced = 0;
 }
 
 int32_t VstiOutputDriver::EndTick() {
     const int32_t produced = m_produced;
-    m_staging = nullptr;
+    m_outputs = nullptr;
     m_wanted = 0;
     m_newTimeInfo = false;
     return produced;
 }
 
 // --- the host's block ---
-
-namespace {
-// The engine's buses are on the 16-bit scale; hosts expect +-1.
-constexpr float kOutputScale = 1.0f / 32768.0f;
-}  // namespace
 
 bool IsHostPlaying(double ppq, double lastPpq, int32_t timeFlags) {
     return ppq != lastPpq || (timeFlags & plat::vst2::kVstTransportPlaying) != 0;
@@ -164,24 +211,14 @@ void ClearHostOutputs(float** outputs, int32_t from, int32_t frames) {
         if (outputs[o]) std::fill_n(outputs[o] + from, frames, 0.0f);
 }
 
-int32_t RenderHostBlock(VstiOutputDriver& driver, float* const* staging, float** outputs, int32_t frames) {
+int32_t RenderHostBlock(VstiOutputDriver& driver, float** outputs, int32_t frames,
+                        const VstiOutputDriver::HostState& host) {
     if (!outputs || frames <= 0) return 0;
     int32_t done = 0;
     while (done < frames) {
         const int32_t piece = std::min(frames - done, VstiOutputDriver::kMaxTickFrames);
-        driver.BeginTick(staging, piece);
-        const bool ticked = driver.Timer() && driver.Timer()->RunTick();
-        const int32_t produced = std::min(driver.EndTick(), piece);
-        if (!ticked || produced <= 0) break;
-        for (int b = 0; b < OutputDriver::kBuses; ++b) {
-            float* left = outputs[2 * b];
-            float* right = outputs[2 * b + 1];
-            const float* src = staging[b];
-            for (int32_t i = 0; i < produced; ++i) {
-                if (left) left[done + i] = src[2 * i] * kOutputScale;
-                if (right) right[done + i] = src[2 * i + 1] * kOutputScale;
-            }
-        }
+        const int32_t produced = driver.TickInto(outputs, done, piece, done == 0 ? &host : nullptr);
+        if (produced <= 0) break;
         done += produced;
     }
     ClearHostOutputs(outputs, done, frames - done);

@@ -1,6 +1,6 @@
 #pragma once
 // The sound engine's devices inside a plug-in host: the output driver "VSTi"
-// that collects each engine tick's render for the host's process call and
+// that writes each engine tick's render into the host's outputs and
 // reports the host's transport, its timer (ticked by process, never by
 // itself) and the MIDI input "VSTi Midi" fed with the host's events.
 #include <atomic>
@@ -24,6 +24,12 @@ public:
 
     // One engine tick on the calling thread; false (and no tick) while stopped.
     bool RunTick();
+    // The same in steps, for callers that prepare and finish the tick's
+    // state inside it: Enter is false (and nothing runs) while stopped;
+    // after a true Enter, Fire runs the tick and Leave ends it.
+    bool Enter();
+    void Fire();
+    void Leave();
 
 private:
     TimerClient* m_client = nullptr;
@@ -57,10 +63,16 @@ private:
 
 class VstiOutputDriver : public OutputDriver {
 public:
-    // The largest render one tick may be asked for, and the room of each
-    // staging bus (stereo frames).
+    // What the host's time information says for a block.
+    struct HostState {
+        double ppq = 0.0;        // quarter-note position
+        float tempo = 0.0f;      // beats per minute, 0 when not given
+        bool playing = false;
+        int32_t sampleRate = 0;  // 0 keeps the rate
+    };
+
+    // The largest render one tick may be asked for (frames).
     static constexpr int32_t kMaxTickFrames = 2048;
-    static constexpr int32_t kStagingFrames = 4096;
 
     VstiOutputDriver();
     ~VstiOutputDriver() override;
@@ -89,18 +101,19 @@ public:
 
     static constexpr const char* kName = "VSTi";
 
-    // The process call's side, all on the host's audio thread.
-    void SetHostTime(double ppq, float tempo) {
-        m_hostPpq = ppq;
-        m_hostTempo = tempo;
-        m_newTimeInfo = true;
-    }
-    void SetSampleRate(int32_t rate) { m_sampleRate = rate; }
-    // The 16 staging buses (kStagingFrames stereo frames each) the next tick
-    // fills, and the frames it should render; null ends the tick's window.
-    void BeginTick(float* const* staging, int32_t wantedFrames);
-    // Frames the tick produced; clears the staging pointer, the wanted frames
-    // and the new-time flag (only a call's first tick sees new time).
+    // One engine tick into the host's outputs from frame `offset` on, of at
+    // most `wanted` frames; with `news` the tick sees it as new time
+    // information. Everything is set and read inside the timer's tick, so a
+    // stopped timer (-1, nothing touched) keeps the GUI thread's edits safe.
+    // Returns the frames produced.
+    int32_t TickInto(float* const* outputs, int32_t offset, int32_t wanted, const HostState* news);
+
+    // The host's 32 outputs the next tick writes, from frame `offset` on,
+    // and the frames it should render: bus b goes to outputs 2b and 2b + 1,
+    // scaled to +-1, never more than the wanted frames.
+    void BeginTick(float* const* outputs, int32_t offset, int32_t wantedFrames);
+    // Frames the tick produced; clears the outputs, the wanted frames and the
+    // new-time flag (only a call's first tick sees new time).
     int32_t EndTick();
 
     VstiTimer* Timer() { return m_timer; }
@@ -111,7 +124,8 @@ private:
     int32_t m_sampleRate = 44100;
     VstiTimer* m_timer = nullptr;
     VstiMidiInDriver* m_midiIn = nullptr;
-    float* const* m_staging = nullptr;
+    float* const* m_outputs = nullptr;
+    int32_t m_offset = 0;
     int32_t m_produced = 0;
     uint32_t m_position = 0;
     int32_t m_wanted = 0;
@@ -126,11 +140,12 @@ private:
 // the last block, or its playing flag is set (kVstTransportPlaying).
 bool IsHostPlaying(double ppq, double lastPpq, int32_t timeFlags);
 
-// Renders a host block of the given frames through engine ticks of at most
-// kMaxTickFrames each, staged in the 16 buffers, into the 32 outputs (bus b to
-// outputs 2b and 2b + 1, scaled to +-1). A stopped timer or a tick without
-// frames ends the block: the rest is silence. Returns the frames rendered.
-int32_t RenderHostBlock(VstiOutputDriver& driver, float* const* staging, float** outputs, int32_t frames);
+// Renders a host block of the given frames into its 32 outputs through
+// engine ticks of at most kMaxTickFrames each; only the first sees the
+// host's state as new. A stopped timer or a tick without frames ends the
+// block: the rest is silence. Returns the frames rendered.
+int32_t RenderHostBlock(VstiOutputDriver& driver, float** outputs, int32_t frames,
+                        const VstiOutputDriver::HostState& host);
 
 // Queues the MIDI events of a host event list (other kinds are skipped; the
 // offset within the block is not kept): the four data bytes, first lowest.

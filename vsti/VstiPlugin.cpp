@@ -22,6 +22,7 @@
 #include "engine/core/Process.h"
 #include "engine/files/SongSaver.h"
 #include "engine/player/SndPlayer.h"
+#include "platform/dialog/MessageBox.h"
 #include "platform/display/Display.h"
 #include "platform/timer/Timer.h"
 #include "vsti/MemoryStreams.h"
@@ -34,18 +35,8 @@ namespace {
 constexpr uint32_t kGuiStepMs = 25;
 constexpr uint32_t kPollMs = 10;
 constexpr size_t kDirMax = 512;
-constexpr int kBuses = OutputDriver::kBuses;
 
 std::atomic<int> g_instances{0};
-
-// Where every engine tick of a process call lands before it is spread over
-// the 32 outputs: one stereo buffer per bus, never allocated on the audio thread.
-float g_staging[kBuses][size_t(VstiOutputDriver::kStagingFrames) * 2];
-float* const g_stagingBuses[kBuses] = {
-    g_staging[0], g_staging[1], g_staging[2],  g_staging[3],  g_staging[4],  g_staging[5],
-    g_staging[6], g_staging[7], g_staging[8],  g_staging[9],  g_staging[10], g_staging[11],
-    g_staging[12], g_staging[13], g_staging[14], g_staging[15],
-};
 
 // The library file this code lives in, and its load address.
 bool OwnLibrary(std::string* path, void** base) {
@@ -79,7 +70,7 @@ int VstiPlugin::InstanceCount() { return g_instances.load(); }
 
 VstiPlugin::VstiPlugin(audioMasterCallback host) : AudioEffect(host, 1, 0) {
     if (!host) {
-        ShowMessage("audioMaster");
+        plat::ShowMessageBox("audioMaster", "audioMaster");
         return;
     }
     int expected = 0;
@@ -243,14 +234,13 @@ void VstiPlugin::process(float**, float** outputs, VstInt32 frames) {
         ClearHostOutputs(outputs, 0, frames);
         return;
     }
-    const double ppq = (time->flags & kVstPpqPosValid) ? time->ppqPos : m_lastHostPpq;
-    const float tempo = (time->flags & kVstTempoValid) ? float(time->tempo) : 0.0f;
-    driver->SetHostTime(ppq, tempo);
-    driver->SetHostPlaying(IsHostPlaying(ppq, m_lastHostPpq, time->flags));
-    m_lastHostPpq = ppq;
-    const int rate = m_sampleRate.load(std::memory_order_relaxed);
-    if (rate > 0 && driver->GetSampleRate() != rate) driver->SetSampleRate(rate);
-    RenderHostBlock(*driver, g_stagingBuses, outputs, frames);
+    VstiOutputDriver::HostState host;
+    host.ppq = (time->flags & kVstPpqPosValid) ? time->ppqPos : m_lastHostPpq;
+    host.tempo = (time->flags & kVstTempoValid) ? float(time->tempo) : 0.0f;
+    host.playing = IsHostPlaying(host.ppq, m_lastHostPpq, time->flags);
+    host.sampleRate = m_sampleRate.load(std::memory_order_relaxed);
+    m_lastHostPpq = host.ppq;
+    RenderHostBlock(*driver, outputs, frames, host);
 }
 
 void VstiPlugin::processReplacing(float** inputs, float** outputs, VstInt32 frames) {

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/config/GConfig.h"
 #include "app/config/SkinArchive.h"
+#include "app/diskop/SaveDialog.h"
 #include "app/editor/GMain.h"
 #include "app/gui/QuestionBox.h"
 #include "app/gui/ScreenManager.h"
@@ -15,9 +17,9 @@
 #include "app/shell/Application.h"
 #include "app/video/Video.h"
 #include "engine/core/FileStream.h"
-#include "engine/core/Process.h"
 #include "engine/core/Log.h"
 #include "engine/core/PackFile.h"
+#include "engine/core/Process.h"
 #include "engine/files/SongSaver.h"
 #include "engine/files/SongWriter.h"
 #include "engine/files/WavWriter.h"
@@ -70,6 +72,33 @@ void TellSaveFailed(const std::string& name) {
     ShowMessage(text);
 }
 
+// A pick that did not load: the headline and the loader's reasons page in
+// the question box (Y shows the next, N closes).
+void TellLoadFailed(const std::string& headline, const std::vector<std::string>& reasons) {
+    if (!m_pMain) return;
+    GMain& main = *m_pMain;
+    LoadContext& c = main.loadContext;
+    c.count = 0;
+    for (auto& m : c.messages) m[0] = 0;
+    c.AddMessage("%s", headline.c_str());
+    for (const std::string& r : reasons) c.AddMessage("%s", r.c_str());
+    main.nextLoadMessage = 0;
+    main.ShowNextLoadMessage();
+    ShowDialog();
+}
+
+std::vector<std::string> ReasonsOf(const LoadContext& c) {
+    std::vector<std::string> out;
+    for (uint32_t i = 0; i < c.count && i < LoadContext::kMaxMessages; ++i) out.emplace_back(c.messages[i]);
+    return out;
+}
+
+std::vector<std::string> ReasonOf(const std::string& why) {
+    return why.empty() ? std::vector<std::string>{} : std::vector<std::string>{why};
+}
+
+std::string Headline(const char* picked, const char* what) { return std::string(picked) + ": " + what; }
+
 }  // namespace
 
 SaveDialogChoices& SaveChoices() {
@@ -105,8 +134,7 @@ bool LoadModuleFile(FileStream* stream) {
     FileClose(stream);
     delete stream;
     if (!song) {
-        context.count = 0;
-        for (auto& m : context.messages) m[0] = 0;
+        TellLoadFailed(Headline(DiskOp().pickedFile.c_str(), "not a song the player can load"), ReasonsOf(context));
         return false;
     }
     main.SetPendingSong(song, DiskOp().pickedFile.c_str(), unknownChunks);
@@ -137,9 +165,12 @@ void DiskOpLoad() {
         const char* picked = b.pickedFile.c_str();
         const int32_t rate = m_pSndPlayer->GetEngine().m_nSampleRate;
         switch (b.loadKind) {
-        case 1:
-            LoadModuleFile(FileOpen(picked, "rb"));
+        case 1: {
+            FileStream* stream = FileOpen(picked, "rb");
+            if (stream) LoadModuleFile(stream);
+            else TellLoadFailed(Headline(picked, "cannot be opened"), {});
             break;
+        }
         case 2:
             if (main.GetCurInstrument() != 0) {
                 const bool tune = m_pConfig && m_pConfig->HasFlag(GConfig::AUTO_TUNE_SAMPLE);
@@ -147,6 +178,8 @@ void DiskOpLoad() {
                     sample->SetName(picked);
                     main.SetPendingSample(int(main.GetCurInstrument()) - 1, int(main.GetCurSample()), sample, picked);
                     sample->FinishData();
+                } else {
+                    TellLoadFailed(Headline(picked, "not a sample the player can load"), {});
                 }
             }
             break;
@@ -155,7 +188,7 @@ void DiskOpLoad() {
             if (Synth* synth = CreateSynthPlugin(PickedPath(b).c_str(), rate, &error))
                 main.SetPendingSynth(int(main.GetCurSynth()) - 1, synth);
             else
-                std::fprintf(stderr, "%s: %s\n", picked, error.c_str());
+                TellLoadFailed(Headline(picked, "the synth did not load"), ReasonOf(error));
             break;
         }
         case 4: {
@@ -163,28 +196,39 @@ void DiskOpLoad() {
             if (MultiFx* fx = CreateEffectPlugin(PickedPath(b).c_str(), rate, &error))
                 main.SetPendingEffect(main.GetCurEffect(), fx);
             else
-                std::fprintf(stderr, "%s: %s\n", picked, error.c_str());
+                TellLoadFailed(Headline(picked, "the effect did not load"), ReasonOf(error));
             break;
         }
-        case 5:
-            if (LoadVisualFxInto(picked, &main.visualFx) == 0 && m_pScreenManager) {
-                m_pScreenManager->RestoreGroup(1);
+        case 5: {
+            std::string error;
+            if (LoadVisualFxInto(picked, &main.visualFx, &error) != 0) {
+                TellLoadFailed(Headline(picked, "the visual did not load"), ReasonOf(error));
+            } else if (m_pScreenManager) {
+                m_pScreenManager->RestoreGroup(kGroupTopArea);
                 m_pScreenManager->ShowScreen(ScreenId::FunVis);
             }
             break;
-        case 6:
-            if (LoadGameInto(picked, &main.game, &main.gameRunning) == 0 && m_pScreenManager) {
-                m_pScreenManager->RestoreGroup(1);
+        }
+        case 6: {
+            std::string error;
+            if (LoadGameInto(picked, &main.game, &main.gameRunning, &error) != 0) {
+                TellLoadFailed(Headline(picked, "the game did not load"), ReasonOf(error));
+            } else if (m_pScreenManager) {
+                m_pScreenManager->RestoreGroup(kGroupTopArea);
                 m_pScreenManager->ShowScreen(ScreenId::FunGame);
             }
             break;
+        }
         case 7:
-            ChangeSkin(picked);
+            if (!ChangeSkin(picked)) TellLoadFailed(Headline(picked, "not a skin the tracker can use"), {});
             break;
         case 8:
             if (main.GetCurInstrument() != 0) {
-                if (Instrument* instrument = m_pSndPlayer->LoadInstrument(picked))
+                LoadContext reasons;
+                if (Instrument* instrument = m_pSndPlayer->LoadInstrument(picked, &reasons))
                     main.SetPendingInstrument(int(main.GetCurInstrument()) - 1, instrument, picked);
+                else
+                    TellLoadFailed(Headline(picked, "not an instrument the player can load"), ReasonsOf(reasons));
             }
             break;
         default:
@@ -214,7 +258,11 @@ void DiskOpSave() {
         options.renderBits = c.renderBits;
         options.separateFiles = c.separateFiles;
         m_pSndPlayer->SetAudioRunning(false);
-        FileStream* stream = FileOpen(main.songFileName, "wb");
+        // The render names its files after the stream; opened under the WAV
+        // file's own name, no empty file is left under the bare base name.
+        const std::string target =
+            c.format == kFormatWavRender ? std::string(main.songFileName) + ".wav" : std::string(main.songFileName);
+        FileStream* stream = FileOpen(target.c_str(), "wb");
         const int32_t result = stream ? SaveSong(stream, c.format + 2, &options) : 1;
         m_pSndPlayer->SetAudioRunning(true);
         if (result != 0) TellSaveFailed(main.songFileName);
@@ -273,12 +321,14 @@ int OpenSaveDialog(WidgetParams*) {
     if (m_pMain) m_pMain->dialogOpen = 1;
     DialogState& d = GetDialogState();
     d.dialogKind = kDialogSave;
-    d.dialogBitmap = kNoPressedBitmap;
-    d.dialogPressedBitmap = kNoPressedBitmap;
-    d.yesCallback = ToggleDialog;
+    d.dialogBitmap = kBgSave;
+    d.dialogPressedBitmap = kBgSave + 1;
+    d.yesCallback = SaveDialogYes;
     d.noCallback = ToggleDialog;
+    d.zapCallback = nullptr;
     d.questionText = nullptr;
-    ToggleDialog();
+    if (!GetSaveDialogDrawer()) SetSaveDialogDrawer(DrawSaveDialog);
+    ShowDialog();
     return 0;
 }
 

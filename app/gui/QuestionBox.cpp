@@ -1,5 +1,7 @@
 #include "app/gui/QuestionBox.h"
 
+#include <string>
+
 #include "app/gui/ScreenManager.h"
 #include "app/gui/SkinBitmaps.h"
 #include "app/shell/AppGlobals.h"
@@ -127,9 +129,29 @@ namespace {
 
 DialogDrawer g_saveDrawer = nullptr;
 
+// The text inside the box: one line as it stands, a longer one broken at
+// blanks into two lines (the rest cut with "...").
+void DrawQuestionText(const char* text, int x, int y) {
+    GFont& font = GetFont(FontId::Std);
+    const int advance = font.AdvancePixels() > 0 ? font.AdvancePixels() : 8;
+    const size_t perLine = size_t((kDialogLayout.width - 8) / advance);
+    const std::string all = text;
+    if (all.size() <= perLine) {
+        font.DrawText(x + 4, y + 28, text);
+        return;
+    }
+    size_t cut = all.rfind(' ', perLine);
+    if (cut == std::string::npos || cut == 0) cut = perLine;
+    std::string first = all.substr(0, cut);
+    std::string second = all.substr(cut < all.size() && all[cut] == ' ' ? cut + 1 : cut);
+    if (second.size() > perLine) second = second.substr(0, perLine - 3) + "...";
+    font.DrawText(x + 4, y + 20, first.c_str());
+    font.DrawText(x + 4, y + 38, second.c_str());
+}
+
 void UpdateQuestion(const DialogState& d) {
     const int x = kDialogX, y = kDialogY;
-    if (d.questionText) GetFont(FontId::Std).DrawText(x + 4, y + 28, d.questionText);
+    if (d.questionText) DrawQuestionText(d.questionText, x, y);
     static WidgetParams yes, no;
     yes.flags = no.flags = kEventRelease;
     const int pressed = int(GetSkinBitmap(d.dialogPressedBitmap, false));
@@ -164,6 +186,8 @@ void UpdateZap(const DialogState& d) {
 }  // namespace
 
 void SetSaveDialogDrawer(DialogDrawer drawer) { g_saveDrawer = drawer; }
+
+DialogDrawer GetSaveDialogDrawer() { return g_saveDrawer; }
 
 void UpdateDialog() {
     const DialogState& d = GetDialogState();

@@ -63,3 +63,4 @@ void UpdateDialog();
 // The save dialog's regions and text come from its owner (the disk operations).
 using DialogDrawer = void (*)();
 void SetSaveDialogDrawer(DialogDrawer drawer);
+DialogDrawer GetSaveDialogDrawer();

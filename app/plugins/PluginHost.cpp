@@ -1,5 +1,7 @@
 #include "app/plugins/PluginHost.h"
 
+#include <string>
+
 #include <vector>
 
 #include "app/input/Input.h"
@@ -14,9 +16,10 @@ std::vector<plat::DynLib*>& LoadedLibraries() {
     return *libs;
 }
 
-plat::DynLib* OpenLibrary(const char* path) {
+plat::DynLib* OpenLibrary(const char* path, std::string* error) {
     auto* lib = new plat::DynLib();
     if (!path || !lib->Open(path)) {
+        if (error) *error = path ? lib->Error() : "no file";
         delete lib;
         return nullptr;
     }
@@ -57,12 +60,14 @@ constexpr PluginKindTexts kGameTexts = {
 // Loads path, makes its object, releases the previous one in *slot and
 // initialises the new one there; 0 on success.
 template <class Object>
-int LoadPluginInto(const char* path, Object** slot, const PluginKindTexts& t) {
+int LoadPluginInto(const char* path, Object** slot, const PluginKindTexts& t, std::string* error) {
     const char* p = path ? path : "";
     LogPrintf(t.trying, p);
-    plat::DynLib* lib = OpenLibrary(path);
+    std::string why;
+    plat::DynLib* lib = OpenLibrary(path, &why);
     if (!lib) {
         LogPrintf(t.cannotLoad, p);
+        if (error) *error = "cannot open the library: " + why;
         return 1;
     }
     using Factory = Object* (*)();
@@ -70,11 +75,13 @@ int LoadPluginInto(const char* path, Object** slot, const PluginKindTexts& t) {
     if (!factory && t.altFactory) factory = reinterpret_cast<Factory>(lib->Symbol(t.altFactory));
     if (!factory) {
         LogPrintf(t.noFactory, p);
+        if (error) *error = std::string("the library has no ") + t.factory;
         return 1;
     }
     Object* object = factory();
     if (!object) {
         LogPrintf("%s", t.nullObject);
+        if (error) *error = std::string(t.factory) + " gave nothing";
         return 1;
     }
     if (*slot) (*slot)->Release();
@@ -82,6 +89,7 @@ int LoadPluginInto(const char* path, Object** slot, const PluginKindTexts& t) {
     if (object->Init() != 0) {
         LogPrintf("%s", t.initFailed);
         *slot = nullptr;
+        if (error) *error = "it did not start (Init failed)";
         return 1;
     }
     return 0;
@@ -89,15 +97,15 @@ int LoadPluginInto(const char* path, Object** slot, const PluginKindTexts& t) {
 
 }  // namespace
 
-int LoadVisualFxInto(const char* path, VisualFX** slot) {
-    if (LoadPluginInto(path, slot, kVisualTexts) != 0) return 1;
+int LoadVisualFxInto(const char* path, VisualFX** slot, std::string* error) {
+    if (LoadPluginInto(path, slot, kVisualTexts, error) != 0) return 1;
     LogPrintf("* VisualFX (%s) loaded\n", path);
     LogPrintf("\t- %i x %i pixels\n", (*slot)->width, (*slot)->height);
     return 0;
 }
 
-int LoadGameInto(const char* path, GamePlugin** slot, uint32_t* running) {
-    if (LoadPluginInto(path, slot, kGameTexts) != 0) return 1;
+int LoadGameInto(const char* path, GamePlugin** slot, uint32_t* running, std::string* error) {
+    if (LoadPluginInto(path, slot, kGameTexts, error) != 0) return 1;
     (*slot)->Reset();
     if (running) *running = 1;
     LogPrintf("* Game (%s) loaded\n", path);

@@ -85,6 +85,25 @@ void Scale(float* values, size_t n, float factor) {
 
 bool ValidBus(int b) { return b >= 0 && b < kOutputBuses; }
 
+// out = mix x gain held within the output limit, n values (a NaN stays NaN, as
+// neither comparison holds for it: minps and maxps keep their second operand then).
+void LimitedCopy(float* __restrict out, const float* __restrict mix, size_t n, float gain) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 g = _mm_set1_ps(gain), high = _mm_set1_ps(kOutputLimit), low = _mm_set1_ps(-kOutputLimit);
+    for (; i + 4 <= n; i += 4) {
+        const __m128 v = _mm_mul_ps(_mm_loadu_ps(mix + i), g);
+        _mm_storeu_ps(out + i, _mm_max_ps(low, _mm_min_ps(high, v)));
+    }
+#endif
+    for (; i < n; ++i) {
+        float v = mix[i] * gain;
+        v = v > kOutputLimit ? kOutputLimit : v;
+        v = v < -kOutputLimit ? -kOutputLimit : v;
+        out[i] = v;
+    }
+}
+
 // Silence gate of n stereo frames: bit 0 when a left value is above level, bit 1
 // for the right; the scan stops once both are known.
 uint8_t GateBits(const float* values, uint32_t n, float level) {
@@ -450,13 +469,7 @@ void SndEngine::FinishBlock(uint32_t frames) {
     for (int b = 0; b < kOutputBuses; ++b) {
         float* out = m_outBus[b];
         if (m_busTouched[b]) {
-            const float* mix = m_mixBus[b];
-            for (uint32_t i = 0; i < 2 * frames; ++i) {
-                float v = mix[i] * master;
-                v = v > kOutputLimit ? kOutputLimit : v;
-                v = v < -kOutputLimit ? -kOutputLimit : v;
-                out[i] = v;
-            }
+            LimitedCopy(out, m_mixBus[b], 2 * size_t(frames), master);
             m_busCleared[b] = 0;
         } else if (!m_busCleared[b]) {
             std::memset(out, 0, kRenderBufferValues * sizeof(float));

@@ -43,10 +43,10 @@ struct RunState {
 };
 
 #if defined(__SSE2__)
-// Four frames at a time for constant gains with linear or cubic
-// interpolation: the same multiplications and additions in the same order as
-// the one-frame loop below (so the same values), done in four lanes. Reads the
-// same neighbours of each frame, no further.
+// Four frames at a time for constant gains with any interpolation: the same
+// multiplications and additions in the same order as the one-frame loop below
+// (so the same values), done in four lanes. Reads the same neighbours of each
+// frame, no further.
 template <int Interp, bool Stereo, bool Accumulate, bool Back>
 inline void RenderGroups(float* __restrict out, const float* base, uint64_t& accRef, uint64_t step, uint32_t groups,
                          float gainL, float gainR) {
@@ -55,7 +55,19 @@ inline void RenderGroups(float* __restrict out, const float* base, uint64_t& acc
     uint64_t acc = accRef;
     for (uint32_t g = 0; g < groups; ++g) {
         __m128 sl, sr;
-        if (Interp == kCubic) {
+        if (Interp == kNone) {
+            // The value at each frame's position, four frames into one vector.
+            alignas(16) float l[4], r[4];
+#pragma GCC unroll 4
+            for (int k = 0; k < 4; ++k) {
+                const float* v = Back ? base - int64_t(acc >> 18) * C : base + int64_t(acc >> 18) * C;
+                l[k] = v[0];
+                if (Stereo) r[k] = v[1];
+                acc += step;
+            }
+            sl = _mm_load_ps(l);
+            sr = Stereo ? _mm_load_ps(r) : sl;
+        } else if (Interp == kCubic) {
             // Per frame the products c0 v[-D], c1 v[0], c2 v[D], c3 v[2D] in lanes 0..3.
             __m128 pl[4], pr[4];
             // Unrolled so the four products stay in registers for the transpose.
@@ -156,7 +168,7 @@ inline void RenderRun(float* __restrict out, RunState& st, uint32_t n) {
     const uint64_t step = st.step;
     uint32_t k = 0;
 #if defined(__SSE2__)
-    if (Interp != kNone && !Slide && !Hold) {
+    if (!Slide && !Hold) {
         uint32_t groups = n / 4;
         RenderGroups<Interp, Stereo, Accumulate, Back>(out, base, acc, step, groups, gL, gR);
         k = 4 * groups;

@@ -1,6 +1,6 @@
 // The disk-op screen inside a running program: the list of a folder, a row
 // click that enters a folder, one that picks a file (a damaged module loads
-// nothing and changes nothing), and the skin kind.
+// nothing, changes nothing and says so), and the skin kind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -12,6 +12,7 @@
 
 #include "app/diskop/DiskOp.h"
 #include "app/editor/GMain.h"
+#include "app/gui/QuestionBox.h"
 #include "app/gui/ScreenManager.h"
 #include "app/gui/Widgets.h"
 #include "app/input/Input.h"
@@ -65,6 +66,15 @@ void BrowseFromTheScreen() {
                      m_pSndPlayer->GetSong() == g_songAtPick);
     }
     if (g_frame == 5) g_songAtPick = m_pSndPlayer->GetSong();
+    // The damaged module says why it did not load; N closes the message.
+    if (g_frame == 10) {
+        const char* text = GetDialogState().questionText;
+        std::fprintf(stderr, "told %d %s\n", m_pScreenManager->IsVisible(ScreenId::Dialog), text ? text : "");
+    }
+    if (g_frame == 11) {
+        m_pScreenManager->DispatchKey(kKeyA + 13, true, true);
+        m_pScreenManager->DispatchKey(kKeyA + 13, false, true);
+    }
     ClickRow(12, 1);  // sub
     if (g_frame == 18) std::fprintf(stderr, "entered %s rows %s\n", DiskOp().listedFolder.c_str(), Rows().c_str());
     if (g_frame == 18) {
@@ -93,6 +103,7 @@ TEST(DiskOpScreen, ListsEntersFoldersAndPicksFilesByMouse) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("shown 1 rows ..,sub,A.mod,b.xm\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("picked A.mod song kept 1\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("told 1 A.mod: not a song the player can load\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("/mods/sub rows ..,deep.ovm\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("skins rows Default.ovs\n"), std::string::npos) << r.err;
 }

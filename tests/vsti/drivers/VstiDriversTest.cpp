@@ -48,16 +48,6 @@ private:
     VstiOutputDriver& m_driver;
 };
 
-struct Staging {
-    std::vector<std::vector<float>> buf =
-        std::vector<std::vector<float>>(OutputDriver::kBuses,
-                                        std::vector<float>(size_t(VstiOutputDriver::kStagingFrames) * 2, 0.0f));
-    float* ptr[OutputDriver::kBuses];
-    Staging() {
-        for (int b = 0; b < OutputDriver::kBuses; ++b) ptr[b] = buf[b].data();
-    }
-};
-
 struct Outputs {
     std::vector<std::vector<float>> buf;
     std::vector<float*> ptr;
@@ -75,22 +65,29 @@ protected:
     }
     VstiOutputDriver driver;
     FakeTick tick{driver};
-    Staging staging;
 };
 
 TEST_F(HostBlock, LongBlockRendersInTicksOfAtMost2048WithNewTimeOnlyFirst) {
     Outputs out(5000);
-    driver.SetHostTime(16.0, 120.0f);
-    EXPECT_EQ(RenderHostBlock(driver, staging.ptr, out.ptr.data(), 5000), 5000);
+    VstiOutputDriver::HostState host;
+    host.ppq = 16.0;
+    host.tempo = 120.0f;
+    host.playing = true;
+    host.sampleRate = 96000;
+    EXPECT_EQ(RenderHostBlock(driver, out.ptr.data(), 5000, host), 5000);
     EXPECT_EQ(tick.wanted, (std::vector<int32_t>{2048, 2048, 904}));
     EXPECT_EQ(tick.newTime, (std::vector<bool>{true, false, false}));
     EXPECT_FALSE(driver.HasNewTimeInfo());
+    EXPECT_EQ(driver.GetHostPpqPos(), 16.0);
+    EXPECT_EQ(driver.GetHostTempo(), 120.0f);
+    EXPECT_TRUE(driver.IsHostPlaying());
+    EXPECT_EQ(driver.GetSampleRate(), 96000);
     EXPECT_EQ(driver.GetBufferSize(), 0u);
 }
 
 TEST_F(HostBlock, BusesGoToOutputPairsScaledToUnity) {
     Outputs out(300);
-    RenderHostBlock(driver, staging.ptr, out.ptr.data(), 300);
+    RenderHostBlock(driver, out.ptr.data(), 300, {});
     for (int b = 0; b < OutputDriver::kBuses; ++b) {
         for (size_t i : {size_t(0), size_t(299)}) {
             EXPECT_FLOAT_EQ(out.buf[2 * b][i], float(b * 1000 + 1) / 32768.0f) << b;
@@ -101,7 +98,7 @@ TEST_F(HostBlock, BusesGoToOutputPairsScaledToUnity) {
 
 TEST_F(HostBlock, EmptyBlockTicksAndWritesNothing) {
     Outputs out(4);
-    EXPECT_EQ(RenderHostBlock(driver, staging.ptr, out.ptr.data(), 0), 0);
+    EXPECT_EQ(RenderHostBlock(driver, out.ptr.data(), 0, {}), 0);
     EXPECT_TRUE(tick.wanted.empty());
     for (auto& o : out.buf) EXPECT_EQ(o[0], 7.0f);
 }
@@ -109,7 +106,7 @@ TEST_F(HostBlock, EmptyBlockTicksAndWritesNothing) {
 TEST_F(HostBlock, StoppedTimerGivesSilenceWithoutTicking) {
     driver.Timer()->Stop();
     Outputs out(512);
-    EXPECT_EQ(RenderHostBlock(driver, staging.ptr, out.ptr.data(), 512), 0);
+    EXPECT_EQ(RenderHostBlock(driver, out.ptr.data(), 512, {}), 0);
     EXPECT_TRUE(tick.wanted.empty());
     for (auto& o : out.buf) EXPECT_EQ(o[511], 0.0f);
 }
@@ -117,7 +114,7 @@ TEST_F(HostBlock, StoppedTimerGivesSilenceWithoutTicking) {
 TEST_F(HostBlock, TickWithoutFramesEndsTheBlockInSilence) {
     tick.framesOverride = 0;
     Outputs out(3000);
-    EXPECT_EQ(RenderHostBlock(driver, staging.ptr, out.ptr.data(), 3000), 0);
+    EXPECT_EQ(RenderHostBlock(driver, out.ptr.data(), 3000, {}), 0);
     EXPECT_EQ(tick.wanted.size(), 1u);
     for (auto& o : out.buf) EXPECT_EQ(o[2999], 0.0f);
 }
@@ -127,7 +124,7 @@ TEST_F(HostBlock, ShortTicksAreAskedAgainForTheRest) {
     tick.framesOverride = 220;
     Outputs out(512);
     tick.onTick = [&] { tick.framesOverride = -1; };
-    EXPECT_EQ(RenderHostBlock(driver, staging.ptr, out.ptr.data(), 512), 512);
+    EXPECT_EQ(RenderHostBlock(driver, out.ptr.data(), 512, {}), 512);
     EXPECT_EQ(tick.wanted, (std::vector<int32_t>{512, 292}));
     EXPECT_FLOAT_EQ(out.buf[0][511], 1.0f / 32768.0f);
 }
@@ -160,13 +157,13 @@ TEST(VstiOutput, WriteOutsideATickStoresNothing) {
     EXPECT_EQ(driver.Write(buses, 100, 0), 0);
 }
 
-TEST(VstiOutput, WritesOfOneTickFollowEachOther) {
+TEST(VstiOutput, WritesOfOneTickFollowEachOtherInTheHostOutputs) {
     VstiOutputDriver driver;
     driver.Open(nullptr, 0, 0, nullptr, nullptr);
-    Staging staging;
-    driver.BeginTick(staging.ptr, 2048);
+    Outputs out(1000, 0.0f);
+    driver.BeginTick(out.ptr.data(), 50, 2048);
     EXPECT_EQ(driver.GetBufferSize(), 2048u * 4);
-    std::vector<float> a(200, 1.0f), b(400, 2.0f);
+    std::vector<float> a(200, 32768.0f), b(400, -16384.0f);
     float* first[OutputDriver::kBuses];
     float* second[OutputDriver::kBuses];
     for (int i = 0; i < OutputDriver::kBuses; ++i) {
@@ -177,10 +174,27 @@ TEST(VstiOutput, WritesOfOneTickFollowEachOther) {
     EXPECT_EQ(driver.Write(second, 200, 0), 200);
     EXPECT_EQ(driver.GetBufferSize(), (2048u - 300) * 4);
     EXPECT_EQ(driver.EndTick(), 300);
-    EXPECT_EQ(staging.buf[5][2 * 99 + 1], 1.0f);
-    EXPECT_EQ(staging.buf[5][2 * 100], 2.0f);
-    EXPECT_EQ(staging.buf[5][2 * 299 + 1], 2.0f);
-    EXPECT_EQ(staging.buf[5][2 * 300], 0.0f);
+    // Frames 0-99 and 100-299 of the tick, behind the block's first 50.
+    EXPECT_EQ(out.buf[11][49], 0.0f);
+    EXPECT_EQ(out.buf[11][50], 1.0f);
+    EXPECT_EQ(out.buf[11][149], 1.0f);
+    EXPECT_EQ(out.buf[11][150], -0.5f);
+    EXPECT_EQ(out.buf[11][349], -0.5f);
+    EXPECT_EQ(out.buf[11][350], 0.0f);
+}
+
+TEST(VstiOutput, WritesNeverPassTheWantedFrames) {
+    VstiOutputDriver driver;
+    driver.Open(nullptr, 0, 0, nullptr, nullptr);
+    Outputs out(64, 0.0f);
+    driver.BeginTick(out.ptr.data(), 0, 40);
+    std::vector<float> bus(200, 1.0f);
+    float* buses[OutputDriver::kBuses];
+    for (float*& b : buses) b = bus.data();
+    EXPECT_EQ(driver.Write(buses, 100, 0), 40);
+    EXPECT_EQ(driver.Write(buses, 100, 0), 0);
+    EXPECT_EQ(driver.EndTick(), 40);
+    EXPECT_EQ(out.buf[31][40], 0.0f);
 }
 
 TEST(VstiOutput, PositionAdvances2048FramesPerQuery) {
