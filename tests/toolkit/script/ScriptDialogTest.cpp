@@ -1,7 +1,9 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "script/app/Actions.h"
 #include "script/app/AppClasses.h"
@@ -279,6 +281,29 @@ function Closed() ovApp:Quit() end)"));
     EXPECT_EQ(lines.back().b.y, 40);  // +1.0 at the bottom: the array outlived its script value
 }
 #endif
+
+TEST_F(ScriptDialogTest, ARequestFromAnotherThreadWakesTheWindowWait) {
+    bool ran = false;
+    std::thread other([&] {
+        // Until the loop serves requests, they are refused.
+        for (int i = 0; i < 200 && !ran; ++i) {
+            ran = InvokeActionText("Ping", "from afar");
+            if (!ran) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const bool ok = Run(R"(
+function Main()
+  ovApp:RegisterScript("s", ovScript)
+  ovApp:RegisterAction("Ping", "s", "Ping")
+  ovGUI:AddWindow(OVWindow("Main"))
+  ovApp:Run()
+end
+function Ping(d) ovDebug:ODS("ping " .. d:Get("Param")) ovApp:Quit() end)");
+    other.join();
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(log.Has("ping from afar"));
+}
 
 TEST_F(ScriptDialogTest, TheWindowsOfARunCloseWhenItEnds) {
     ASSERT_TRUE(Run(R"(
