@@ -51,9 +51,13 @@ TEST(WaveDots, FullScaleReaches120RowsAndTheTopOneFallsOutside) {
         const std::vector<uint32_t> px = Draw(wave, RightDots::kFirstHalf);
         for (int x = 1; x <= 317; x += 2) {
             for (int y = 0; y < kVisualHeight; ++y) {
-                if (vistest::Pixel(px.data(), x, y) == kDot) EXPECT_EQ(y, c.row) << "x " << x;
+                if (vistest::Pixel(px.data(), x, y) == kDot) {
+                    EXPECT_EQ(y, c.row) << "x " << x;
+                }
             }
-            if (c.row >= 0) EXPECT_EQ(vistest::Pixel(px.data(), x, c.row), kDot) << "x " << x;
+            if (c.row >= 0) {
+                EXPECT_EQ(vistest::Pixel(px.data(), x, c.row), kDot) << "x " << x;
+            }
         }
         // The right channel stays silent on the even columns.
         EXPECT_EQ(vistest::Pixel(px.data(), 2, 118), kDot);
