@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/plugins/MultiFx.h"
 #include "plugins/visuals/Flames/FireBlend.h"
 #include "tests/plugins/visuals/VisualLibrary.h"
 
@@ -154,6 +155,18 @@ TEST_F(SimpleVisual, FireChecksumAfterTwoHundredFramesOfSine) {
         px = fx->Render(0, wave.data());
     }
     EXPECT_EQ(visual::PictureChecksum(px, kVisualWidth, kVisualHeight), kGolden);
+}
+
+// The run folder holds effects and visuals side by side: each loader takes
+// only its own kind.
+TEST_F(SimpleVisual, EffectAndVisualLibrariesAreToldApart) {
+    fx = vistest::Load(RIV_PLUGIN_DemoVisual);
+    ASSERT_NE(fx, nullptr);
+    VisualFX* current = fx;
+    EXPECT_EQ(LoadVisualFxInto(RIV_PLUGIN_JetSweep, &fx), 1);
+    EXPECT_EQ(fx, current);  // the visual shown stays
+    for (const char* visual : {RIV_PLUGIN_Flames, RIV_PLUGIN_DemoVisual, RIV_PLUGIN_BlobScene})
+        EXPECT_EQ(CreateEffectPlugin(visual, 44100), nullptr) << visual;
 }
 
 }  // namespace
