@@ -4,7 +4,7 @@
 #include "engine/core/FileStream.h"
 #include "engine/export/SongRenderer.h"
 #include "engine/mixer/SndEngine.h"
-#include "engine/player/Importers.h"
+#include "engine/import/Importers.h"
 #include "engine/player/PlayerFrameLink.h"
 #include "engine/player/SndPlayer.h"
 

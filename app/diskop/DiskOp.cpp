@@ -15,6 +15,7 @@
 #include "app/shell/Application.h"
 #include "app/video/Video.h"
 #include "engine/core/FileStream.h"
+#include "engine/core/Process.h"
 #include "engine/core/Log.h"
 #include "engine/core/PackFile.h"
 #include "engine/files/SongSaver.h"
@@ -149,14 +150,22 @@ void DiskOpLoad() {
                 }
             }
             break;
-        case 3:
-            if (Synth* synth = CreateSynthPlugin(PickedPath(b).c_str(), rate))
+        case 3: {
+            std::string error;
+            if (Synth* synth = CreateSynthPlugin(PickedPath(b).c_str(), rate, &error))
                 main.SetPendingSynth(int(main.GetCurSynth()) - 1, synth);
+            else
+                std::fprintf(stderr, "%s: %s\n", picked, error.c_str());
             break;
-        case 4:
-            if (MultiFx* fx = CreateEffectPlugin(PickedPath(b).c_str(), rate))
+        }
+        case 4: {
+            std::string error;
+            if (MultiFx* fx = CreateEffectPlugin(PickedPath(b).c_str(), rate, &error))
                 main.SetPendingEffect(main.GetCurEffect(), fx);
+            else
+                std::fprintf(stderr, "%s: %s\n", picked, error.c_str());
             break;
+        }
         case 5:
             if (LoadVisualFxInto(picked, &main.visualFx) == 0 && m_pScreenManager) {
                 m_pScreenManager->RestoreGroup(1);

@@ -153,12 +153,11 @@ void DiskOpBrowser::SetKind(int newKind) {
 
 void DiskOpBrowser::SelectDrive(int drive) {
     if (drive < 0 || drive >= kDiskOpDrives || kind < 0 || kind >= kDiskOpKindSlots) return;
-    const std::string root = DriveRoot(drive);
-    folderText = root;
+    // Every folder lies under "/", so a drive button goes to its root rather
+    // than back to the folder last used there.
+    folderText = DriveRoot(drive);
     stale = true;
     driveOfKind[kind] = drive;
-    const std::string& slot = folderSlots[drive][kind];
-    if (DriveOf(slot) == drive && slot.compare(0, root.size(), root) == 0) folderText = slot;
 }
 
 void DiskOpBrowser::EnterFolder(const std::string& name) {

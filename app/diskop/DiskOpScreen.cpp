@@ -11,15 +11,24 @@
 #include "app/shell/AppGlobals.h"
 #include "app/video/Font.h"
 #include "app/video/Video.h"
+#include "layouts/DiskOpLayout.h"
 
 namespace {
 
 constexpr int kKindButtons = 9;
-constexpr int kKindOfButton[kKindButtons] = {0, 1, 2, 3, 4, 5, 6, 7, 10};
+constexpr int kKindOfButton[kKindButtons] = {kDiskOpModules, kDiskOpInstruments, kDiskOpSamples, kDiskOpSynths,
+                                             kDiskOpEffects, kDiskOpVisuals,     kDiskOpGames,   kDiskOpSkins,
+                                             kDiskOpOther};
+static_assert(size_t(DiskOpRegion::OtherPlugins) - size_t(DiskOpRegion::Modules) == kKindButtons - 1,
+              "one kind button region per kind, in order");
 constexpr int kListTop = 7;
 constexpr int kListRowHeight = 14;
 constexpr int kListBottom = 243;
-constexpr uint32_t kPressedBitmap = 10;
+constexpr int kRowInset = 2;   // the pressed row strip inside the list's frame
+constexpr int kNameChars = 24;
+
+const LayoutRegion& Region(DiskOpRegion region) { return RegionAt(kDiskOpLayout, region); }
+const LayoutRegion& KindRegion(int button) { return kDiskOpRegions[size_t(DiskOpRegion::Modules) + size_t(button)]; }
 
 enum RowAction : uint8_t { kRowNone, kRowFolder, kRowFile };
 RowAction g_rowAction[kDiskOpRows];
@@ -120,15 +129,21 @@ int DiskOpRowDrag(WidgetParams*, int, int y, int[4]) {
 
 void GDiskOpBrowserScreen::FirstStart() { DiskOpFirstStart(); }
 
+void GDiskOpBrowserScreen::ScrollDown() { DiskOp().ScrollDown(); }
+
+void GDiskOpBrowserScreen::ScrollUp() { DiskOp().ScrollUp(); }
+
 void GDiskOpBrowserScreen::DrawBackground() {
-    originX = 0;
-    originY = 0;
-    pressedBitmap = int32_t(GetSkinBitmap(kPressedBitmap, false));
+    originX = kDiskOpLayout.originX;
+    originY = kDiskOpLayout.originY;
+    pressedBitmap = int32_t(GetSkinBitmap(kBgDiskOp + 1, false));
     if (!m_pVideo) return;
-    m_pVideo->DrawSurface(0, 0, int(GetSkinBitmap(BackgroundId(), false)));
+    m_pVideo->DrawSurface(originX, originY, int(GetSkinBitmap(kBgDiskOp, false)));
     const int row = DiskOp().hoveredRow;
+    const LayoutRegion& list = Region(DiskOpRegion::List);
     if (row >= 0 && row < kDiskOpRows)
-        m_pVideo->DrawSurfaceArea(208, kListTop + kListRowHeight * row, 0, 0, 290, kListRowHeight, pressedBitmap, false);
+        m_pVideo->DrawSurfaceArea(list.x + kRowInset, kListTop + kListRowHeight * row, originX, originY,
+                                  list.w - 2 * kRowInset, kListRowHeight, pressedBitmap, false);
 }
 
 void GDiskOpBrowserScreen::Update() {
@@ -136,83 +151,80 @@ void GDiskOpBrowserScreen::Update() {
     GWidgets& w = Widgets();
     GFont& font = GetFont(FontId::Std);
     const SkinColours& colours = GetSkinColours();
-    const int pressed = pressedBitmap;
+    const bool registering = w.Mode() == 0;
 
-    // 1. Kinds.
+    // Kind buttons: the current kind's is drawn lit.
     static WidgetParams kindParams[kKindButtons];
     for (int i = 0; i < kKindButtons; ++i) {
         WidgetParams& p = kindParams[i];
         p.data0 = uint32_t(kKindOfButton[i]);
         p.flags = kEventRelease;
-        const int y = 21 + 18 * i;
-        if (b.kind == kKindOfButton[i]) w.AddButton(4, y, 8, "", SetDiskOpKind, 0, &p, 0, 0, pressed, 0);
-        else w.AddButtonRegion(4, y, 8, "", SetDiskOpKind, 0, &p, 0, 0, pressed, 0);
+        AddLayoutRegion(KindRegion(i), SetDiskOpKind, &p, b.kind == kKindOfButton[i]);
     }
-    // 2. Save, Delete, Make Dir, Load, Exit.
+    // Save (by kind), Delete, Make Dir, Load and Exit.
     static WidgetParams textParams[5];
-    const struct { int y; int w; WidgetCallback cb; } texts[5] = {
-        {4, 6, SaveCallbackOf(b.kind)}, {27, 7, nullptr}, {50, 8, nullptr}, {73, 6, NoAction}, {96, 6, ToggleDiskOp},
+    const struct { DiskOpRegion region; WidgetCallback cb; } texts[5] = {
+        {DiskOpRegion::Save, SaveCallbackOf(b.kind)}, {DiskOpRegion::Delete, nullptr},
+        {DiskOpRegion::MakeDir, nullptr}, {DiskOpRegion::Load, NoAction}, {DiskOpRegion::Exit, ToggleDiskOp},
     };
     for (int i = 0; i < 5; ++i) {
         textParams[i].flags = kEventRelease;
-        w.AddTextRegion(85, texts[i].y, texts[i].w, "", texts[i].cb, 0, &textParams[i], 0, 0, pressed);
+        AddLayoutRegion(Region(texts[i].region), texts[i].cb, &textParams[i]);
     }
-    // 3. Folder up and all files.
+    // Folder up and all files; their labels are drawn here, not in the picture.
     static WidgetParams upParams, allParams;
     upParams.flags = allParams.flags = kEventRelease;
-    w.AddTextRegion(166, 6, 3, "", FolderUpCallback, 0, &upParams, 0, 0, pressed);
-    w.AddTextRegion(166, 29, 3, "", AllFilesCallback, 0, &allParams, 0, 0, pressed);
-    font.DrawText(171, 9, "../");
-    font.DrawText(171, 32, b.allFiles ? "all" : "*.*");
-    // 4. Drives: the root and the home folder.
+    AddLayoutRegion(Region(DiskOpRegion::FolderUp), FolderUpCallback, &upParams);
+    AddLayoutRegion(Region(DiskOpRegion::AllFiles), AllFilesCallback, &allParams);
+    DrawButtonLabel(font, DiskOpRegion::FolderUp, "../");
+    DrawButtonLabel(font, DiskOpRegion::AllFiles, b.allFiles ? "all" : "*.*");
+    // Drives: the root and the home folder.
     static WidgetParams driveParams[kDiskOpDrives];
+    static const DiskOpRegion kDriveRegions[kDiskOpDrives] = {DiskOpRegion::RootDrive, DiskOpRegion::HomeDrive};
     static const char* const kDriveLabels[kDiskOpDrives] = {"/", "~"};
     for (int d = 0; d < kDiskOpDrives; ++d) {
         driveParams[d].data0 = uint32_t(d);
         driveParams[d].flags = kEventRelease;
-        w.AddTextRegion(166, 52 + 23 * d, 3, "", SelectDriveCallback, 0, &driveParams[d], 0, 0, pressed);
-        font.DrawText(171, 55 + 23 * d, kDriveLabels[d]);
+        AddLayoutRegion(Region(kDriveRegions[d]), SelectDriveCallback, &driveParams[d]);
+        DrawButtonLabel(font, kDriveRegions[d], kDriveLabels[d]);
     }
-    // 5.
     if (b.NeedsRebuild() || b.loadNow) DiskOpLoad();
-    // 6.
+    // The listed folder and the file-name field of the kind.
+    const LayoutRegion& folderRegion = Region(DiskOpRegion::FolderName);
     char folder[512];
     std::snprintf(folder, sizeof folder, "%s", b.listedFolder.c_str());
-    font.DrawScrollingText(6, 201, &g_folderScroll, 24, folder);
+    font.DrawScrollingText(folderRegion.x + 2, folderRegion.y + 3, &g_folderScroll, kNameChars, folder);
     static WidgetParams fieldParams;
-    const bool registering = w.Mode() == 0;
-    if (char* field = NameFieldOf(b.kind)) {
-        font.DrawTextClipped(6, 229, 24, field, 0);
-        if (registering) w.AddTextField(6, 229, 206, 244, field, 0, &fieldParams);
+    const LayoutRegion& field = Region(DiskOpRegion::NameField);
+    if (char* name = NameFieldOf(b.kind)) {
+        font.DrawTextClipped(field.x, field.y, kNameChars, name, 0);
+        if (registering) w.AddTextField(field.x, field.y, field.x + field.w, field.y + field.h, name, 0, &fieldParams);
     } else {
-        font.DrawTextClipped(6, 229, 24, g_disabled, 0);
+        font.DrawTextClipped(field.x, field.y, kNameChars, g_disabled, 0);
     }
-    // 7.
+    // Rows get their actions while they are drawn; none until a list is built.
     for (RowAction& a : g_rowAction) a = kRowNone;
     if (!b.listReady) return;
-    // 8.
     b.ClampPosition();
     const size_t n = b.EntryCount();
     const int shown = n < size_t(kDiskOpRows) ? int(n) : kDiskOpRows;
-    entryCount = int(n);
-    firstEntry = int(b.position);
-    // 9.
+    // Scroll buttons, the scroll bar, and the click region over the rows.
     static WidgetParams minusParams, plusParams, barParams, rowParams;
     minusParams.flags = plusParams.flags = kEventRelease;
-    if (registering) {
-        w.AddRegion(499, 3, 515, 17, ScrollUpCallback, nullptr, &minusParams);
-        w.AddRegion(499, 225, 515, 241, ScrollDownCallback, nullptr, &plusParams);
-    }
+    AddLayoutRegion(Region(DiskOpRegion::ScrollUp), ScrollUpCallback, &minusParams);
+    AddLayoutRegion(Region(DiskOpRegion::ScrollDown), ScrollDownCallback, &plusParams);
     barParams.flags = kEventLeftPress | kEventLeftHeld;
     barParams.repeatDelay = 0;
     const int steps = n > 16 ? int(n - 16) : 1;
-    w.AddScrollBar(500, 19, 515, 225, steps, 0, int(b.position), ScrollBarCallback, 0, &barParams, -1, 0, 0,
-                   0xFFFFFFFFu);
+    const LayoutRegion& bar = Region(DiskOpRegion::ScrollBar);
+    w.AddScrollBar(bar.x, bar.y, bar.x + bar.w, bar.y + bar.h, steps, 0, int(b.position), ScrollBarCallback, 0,
+                   &barParams, -1, 0, 0, 0xFFFFFFFFu);
     rowParams.flags = kEventLeftPress | kEventLeftHeld | kEventRelease;
     rowParams.repeatDelay = 0;
     rowParams.bitmap = kNoPressedBitmap;
-    if (registering) w.AddRegion(206, 1, 495, kListBottom, DiskOpRowCallback, DiskOpRowDrag, &rowParams);
-    // 10.
+    const LayoutRegion& list = Region(DiskOpRegion::List);
+    if (registering) w.AddRegion(list.x, list.y, list.x + list.w, list.y + list.h, DiskOpRowCallback, DiskOpRowDrag, &rowParams);
+    // The rows: folders in the folder colour, files with their sizes.
     for (int i = 0; i < shown; ++i) {
         const size_t r = b.position + size_t(i);
         const DiskOpEntry* e = b.Entry(r);
@@ -234,4 +246,9 @@ void GDiskOpBrowserScreen::Update() {
             font.DrawTextClipped(411, y, 10, size, 0);
         }
     }
+}
+
+void GDiskOpBrowserScreen::DrawButtonLabel(GFont& font, DiskOpRegion region, const char* label) {
+    const LayoutRegion& r = Region(region);
+    font.DrawText(originX + r.x + 5, originY + r.y + 3, label);
 }

@@ -14,7 +14,7 @@
 #include "app/config/EnvPresets.h"
 #include "app/editor/EditorHost.h"
 #include "engine/model/Pattern.h"
-#include "engine/player/Importers.h"
+#include "engine/import/Importers.h"
 
 class EditorPlayer;
 class GConfig;

@@ -58,9 +58,9 @@ public:
 class GDiskOpScreen : public GLayoutScreen {
 public:
     GDiskOpScreen() : GLayoutScreen(3, 9) {}
-    // The file list, one entry down or up.
-    void ScrollDown();
-    void ScrollUp();
+    // The file list, one entry down or up (the wheel's action).
+    virtual void ScrollDown();
+    virtual void ScrollUp();
     int firstEntry = 0;
     int entryCount = 0;
 };

@@ -129,7 +129,7 @@ void GScreenManager::InitGraphics() {
 
 void GScreenManager::PreloadAndOpen() {
     for (uint32_t id : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 13u, 14u}) GetSkinBitmap(id, true);
-    OpeningCurtain();
+    if (openingCurtain) OpeningCurtain();
 }
 
 void GScreenManager::DrawCurtain(int d) {

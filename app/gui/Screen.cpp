@@ -76,9 +76,8 @@ void GLayoutScreen::AddLayoutRegion(const LayoutRegion& region, WidgetCallback c
 }
 
 void GLayoutScreen::AddExitRegion() {
-    const LayoutRegion* exit = FindRegion(" Exit ");
-    if (!exit) return;
+    if (!m_layout || m_layout->exitRegion == kNoRegion) return;
     m_exitParams.data0 = uint32_t(m_index);
     m_exitParams.flags = kEventRelease;
-    AddLayoutRegion(*exit, ToggleScreenCallback, &m_exitParams);
+    AddLayoutRegion(m_layout->regions[m_layout->exitRegion], ToggleScreenCallback, &m_exitParams);
 }

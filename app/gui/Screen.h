@@ -4,7 +4,7 @@
 // layout (the same description the skin generator draws the pictures from).
 #include <cstdint>
 
-#include "app/gui/ScreenLayout.h"
+#include "layouts/Layout.h"
 #include "app/gui/Widgets.h"
 
 class GScreen {

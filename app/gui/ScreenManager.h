@@ -106,6 +106,9 @@ public:
 
     uint32_t bitsPerPixel = 16;
     bool fullScreen = false;
+    // The opening curtain after the graphics are loaded (off inside a plug-in
+    // host, whose thread waits for the start-up).
+    bool openingCurtain = true;
     bool forceBlit = false;
     bool shiftDown = false, ctrlDown = false, altDown = false;
     int32_t mouseBitmap = -1;

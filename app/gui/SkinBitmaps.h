@@ -4,7 +4,7 @@
 // text and line colours.
 #include <cstdint>
 
-#include "app/gui/SkinBitmapTable.h"
+#include "layouts/SkinBitmapTable.h"
 
 // Surface index of bitmap id, loading it on first use (through the loading
 // screen's step when withLoadingStep is set); 0 when the id has no picture.

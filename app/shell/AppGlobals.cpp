@@ -8,7 +8,6 @@ GWindow* m_pWindow = nullptr;
 void* m_hInstance = nullptr;
 int32_t m_nCmdShow = 0;
 GConfig* m_pConfig = nullptr;
-SndPlayer* m_pSndPlayer = nullptr;
 GScreenManager* m_pScreenManager = nullptr;
 GMain* m_pMain = nullptr;
 GVideo* m_pVideo = nullptr;

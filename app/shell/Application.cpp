@@ -17,7 +17,9 @@
 #include "app/shell/Backup.h"
 #include "app/shell/Window.h"
 #include "app/video/Video.h"
+#include "engine/core/DirListing.h"
 #include "engine/core/FileStream.h"
+#include "engine/core/Process.h"
 #include "engine/core/Log.h"
 #include "engine/core/PackFile.h"
 #include "engine/drivers/AsioDriver.h"
@@ -25,6 +27,7 @@
 #include "engine/files/SongSaver.h"
 #include "engine/player/SndPlayer.h"
 #include "platform/fault/FaultGuard.h"
+#include "platform/fault/StopSignals.h"
 #include "platform/timer/Timer.h"
 
 const char* const kCantOpenDataMessage = "Can't open Orvel.dat file\n";
@@ -43,6 +46,7 @@ constexpr size_t kStartDirMax = 512;
 constexpr int kIdleWaitMs = 100;
 
 void (*g_frameHook)() = nullptr;
+bool g_hosted = false;
 uint32_t g_exitPause = 1500;
 AppLinks* g_links = nullptr;
 EditorKeyDispatcher* g_keys = nullptr;
@@ -96,6 +100,8 @@ void StartEnvironment(bool again) {
 }  // namespace
 
 void SetFrameHook(void (*hook)()) { g_frameHook = hook; }
+void SetHostedMode(bool on) { g_hosted = on; }
+bool IsHostedMode() { return g_hosted; }
 void SetExitPause(uint32_t ms) { g_exitPause = ms; }
 
 int32_t OutputModeForModeSetting(int32_t mode) {
@@ -141,6 +147,8 @@ int InitApplication(OutputDriver* driver) {
         m_pSndPlayer = new SndPlayer();
         m_pScreenManager = new GScreenManager();
         m_pMain = new GMain();
+        m_pScreenManager->openingCurtain = !g_hosted;
+        ResetFaultState();
         WireObjects();
         InstallScreens();
     }
@@ -278,7 +286,9 @@ void MainLoopStepBody(void*) {
 }  // namespace
 
 void RunMainLoopStep() {
+    if (IsShellHalted()) return;
     if (IsRenderFaultRaised()) SaveBackupAndExit(1);
+    if (IsShellHalted()) return;
     plat::FaultInfo info;
     if (!plat::RunGuarded(MainLoopStepBody, nullptr, &info)) {
         LogPrintf("* Fault in the main loop: %s at %p\n", plat::FaultKindName(info.kind),
@@ -286,6 +296,11 @@ void RunMainLoopStep() {
         SaveBackupAndExit(0);
     }
     if (IsRenderFaultRaised()) SaveBackupAndExit(1);
+    if (g_hosted && !IsShellHalted() && m_pMain && m_pMain->quit) {
+        // Only the host ends a hosted tracker; leaving puts the window away.
+        m_pMain->quit = 0;
+        if (m_pWindow) m_pWindow->Minimise();
+    }
 }
 
 void ShutdownApplication(bool normalExit) {
@@ -338,6 +353,7 @@ void ShutdownApplication(bool normalExit) {
 }
 
 int WinMain(void* instance, void*, const char*, int showCommand) {
+    plat::InstallStopSignals();
     // 2.
     m_pWindow = CreateWindowObject();
     if (m_pWindow)
@@ -359,13 +375,16 @@ int WinMain(void* instance, void*, const char*, int showCommand) {
         return 1;
     }
     // 5.
-    while (m_pMain && !m_pMain->quit) {
+    // Asked from outside to end (SIGTERM, SIGINT): no quit question.
+    int stopSignal = 0;
+    while (m_pMain && !m_pMain->quit && (stopSignal = plat::StopRequestSignal()) == 0) {
         WindowMessage msg;
         if (PeekWindowMessage(&msg)) DispatchMessageToWindow(msg);
         else RunMainLoopStep();
     }
-    // 6.
-    ShutdownApplication(true);
+    // 6. Such a request keeps the song as a backup and skips the exit animation.
+    if (stopSignal) SaveBackupForStopRequest(stopSignal);
+    ShutdownApplication(stopSignal == 0);
     delete m_pWindow;
     m_pWindow = nullptr;
     return 0;

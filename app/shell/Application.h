@@ -35,6 +35,13 @@ extern const char* const kWindowTitle;             // "Orvel Rivuved beta 0.81"
 extern const char* const kDisplayLostMessage;
 extern const char* const kDisplayLostSavedMessage;
 
+// Inside a plug-in host (the VST edition): the start-up skips the opening
+// curtain, a quit request minimises the window instead of ending the loop
+// (only the host ends the tracker), and an internal error saves the backup,
+// silences the sound and halts the tracker without ending the host's process.
+void SetHostedMode(bool on);
+bool IsHostedMode();
+
 // Test seams: called after every frame (null: none), and the pause after
 // the exit animation in milliseconds (1,500 by default).
 void SetFrameHook(void (*hook)());

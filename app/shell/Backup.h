@@ -16,9 +16,16 @@ FatalErrorHandler* GetAppFatalErrorHandler();
 bool IsRenderFaultRaised();
 
 // The first caller saves, tells, shuts down and ends the process (exit code
-// 1); every later caller returns at once. fromAudio: the fault was taken in
+// 1; hosted, it silences the sound and halts the tracker instead); every
+// later caller returns at once. fromAudio: the fault was taken in
 // the audio tick (the tick has already stopped).
 void SaveBackupAndExit(int32_t fromAudio);
+
+// True once an internal error stopped a hosted tracker (see SetHostedMode):
+// no more main-loop steps run until the next start-up.
+bool IsShellHalted();
+// Forgets an earlier fault; the start-up calls it.
+void ResetFaultState();
 
 // What the user is told.
 extern const char* const kBackupSavedMessage;     // "Internal error, backup.ovm saved"
@@ -27,3 +34,10 @@ extern const char* const kBackupFailedMessage;
 // Writes the player's song as "backup.ovm" into the start directory; true
 // when it was written completely.
 bool WriteBackupSong();
+
+// A request from outside to end the program (SIGTERM, SIGINT): the song is
+// written as "backup.ovm" and the user told on stderr (no message box, which
+// would hold the ending up); the caller then ends the program in order.
+void SaveBackupForStopRequest(int sig);
+extern const char* const kStopSavedMessage;       // "Ending on request, backup.ovm saved"
+extern const char* const kStopFailedMessage;      // "Ending on request, backup.ovm could not be written"

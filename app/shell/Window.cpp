@@ -125,6 +125,10 @@ void GWindow::Show(bool on) {
 
 bool GWindow::IsVisible() { return m_visible; }
 
+void GWindow::Minimise() {
+    if (m_window) m_window->Minimise();
+}
+
 void GWindow::SetFocus() {
     if (m_window) m_window->Focus();
 }

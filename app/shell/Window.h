@@ -85,6 +85,9 @@ public:
     virtual void SetFocus();                                                    // 12
     virtual bool HasFocus();                                                    // 13
 
+    // Iconifies the window (it stays on the task bar).
+    void Minimise();
+
     WindowProc Procedure() const { return m_proc; }
     GWindow* Owner() const { return m_owner; }
     // The window object of a native window, or null.

@@ -2,8 +2,10 @@
 #include <string>
 
 #include "app/shell/Application.h"
+#include "script/app/ScriptCommandLine.h"
 
 int main(int argc, char** argv) {
+    if (IsScriptCommandLine(argc, argv)) return RunScriptCommandLine(argc, argv);
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) commandLine += ' ';

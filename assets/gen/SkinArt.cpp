@@ -4,8 +4,8 @@
 #include <cstring>
 #include <set>
 
-#include "app/gui/ScreenLayout.h"
-#include "app/gui/SkinBitmapTable.h"
+#include "layouts/Layout.h"
+#include "layouts/SkinBitmapTable.h"
 #include "assets/gen/SkinFonts.h"
 #include "assets/gen/Theme.h"
 #include "engine/core/PackWriter.h"

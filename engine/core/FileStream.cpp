@@ -1,21 +1,12 @@
 #include "engine/core/FileStream.h"
 
-#include "platform/dialog/MessageBox.h"
 #include "platform/fs/Fs.h"
-#include "platform/sync/Sync.h"
-
-#include <SDL.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdarg>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <strings.h>
-#include <vector>
 
 namespace {
 
@@ -184,144 +175,4 @@ int FilePrintf(FileStream* stream, const char* format, ...) {
     if (n < 0) return 0;
     // The finished text goes through the stream's Printf as an argument, never as a format.
     return stream->Printf("%s", buf);
-}
-
-// ---- operating-system wrappers ----
-
-namespace {
-
-struct ListingState {
-    std::vector<plat::DirMatch> matches;
-    size_t next = 0;
-};
-
-void FillEntry(DirEntry* e, const plat::DirMatch& m) {
-    e->isDirectory = m.isDirectory ? 1 : 0;
-    e->sizeHigh = uint32_t(m.size >> 32);
-    e->sizeLow = uint32_t(m.size);
-    std::strncpy(e->name, m.name.c_str(), sizeof e->name - 1);
-    e->name[sizeof e->name - 1] = '\0';
-}
-
-}  // namespace
-
-void ExitProgram() { std::exit(1); }
-
-bool SetCurrentDir(const char* path) { return path && plat::SetCurrentFolder(plat::ToForwardSlashes(path)); }
-
-void GetCurrentDir(size_t bufferSize, char* buffer) {
-    if (!buffer || bufferSize == 0) return;
-    std::string cwd = plat::GetCurrentFolder();
-    std::strncpy(buffer, cwd.c_str(), bufferSize - 1);
-    buffer[bufferSize - 1] = '\0';
-}
-
-bool FindFirstDirEntry(const char* pattern, DirEntry* entry) {
-    if (!entry) return false;
-    FindCloseDir(entry);
-    if (!pattern) return false;
-    auto* st = new ListingState;
-    st->matches = plat::ListDir(pattern);
-    if (st->matches.empty()) {
-        delete st;
-        return false;
-    }
-    FillEntry(entry, st->matches[0]);
-    st->next = 1;
-    entry->state = st;
-    return true;
-}
-
-bool FindNextDirEntry(DirEntry* entry) {
-    if (!entry || !entry->state) return false;
-    auto* st = static_cast<ListingState*>(entry->state);
-    if (st->next >= st->matches.size()) return false;
-    FillEntry(entry, st->matches[st->next++]);
-    return true;
-}
-
-void FindCloseDir(DirEntry* entry) {
-    if (!entry || !entry->state) return;
-    delete static_cast<ListingState*>(entry->state);
-    entry->state = nullptr;
-}
-
-void SleepMs(uint32_t ms) {
-    timespec ts{time_t(ms / 1000), long(ms % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) != 0) {
-    }
-}
-
-int32_t AtomicIncrement(volatile int32_t* counter) {
-    return __atomic_add_fetch(counter, 1, __ATOMIC_SEQ_CST);
-}
-
-int GetDesktopBitDepth() {
-    bool wasInit = SDL_WasInit(SDL_INIT_VIDEO) != 0;
-    if (!wasInit && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 32;
-    int bits = 32;
-    SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
-        int bpp = SDL_BYTESPERPIXEL(mode.format);
-        if (bpp > 0) bits = bpp * 8;
-    }
-    if (!wasInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return bits;
-}
-
-int ShowMessage(const char* text) {
-    plat::ShowMessageBox("", text ? text : "");
-    return 1;  // IDOK
-}
-
-int CompareNoCase(const char* a, const char* b) { return strcasecmp(a ? a : "", b ? b : ""); }
-
-uint32_t GetSystemMs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return uint32_t(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
-}
-
-uint32_t GetLogicalDriveMask() { return 0; }  // no drive letters here
-
-void WaitForNextMessage() {
-    if (SDL_WasInit(SDL_INIT_EVENTS)) SDL_WaitEvent(nullptr);
-}
-
-EventHandle CreateEventHandle() { return new plat::Event; }
-
-void SetEventHandle(EventHandle handle) {
-    if (handle) static_cast<plat::Event*>(handle)->Signal();
-}
-
-void CloseEventHandle(EventHandle handle) { delete static_cast<plat::Event*>(handle); }
-
-// ---- CRC-32 ----
-
-namespace {
-
-constexpr uint32_t MakeCrcEntry(uint32_t i) {
-    uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    return c;
-}
-
-struct CrcTable {
-    uint32_t v[256];
-    constexpr CrcTable() : v() {
-        for (uint32_t i = 0; i < 256; ++i) v[i] = MakeCrcEntry(i);
-    }
-};
-
-constexpr CrcTable kCrcTable;
-static_assert(kCrcTable.v[128] == 0xEDB88320u);
-
-}  // namespace
-
-uint32_t StringCrc32(const char* text) {
-    uint32_t crc = 0xFFFFFFFFu;
-    if (!text) return crc;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-        crc = (crc >> 8) ^ kCrcTable.v[(crc & 0xFF) ^ *p];
-    return crc;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The one file class every reader and writer uses, its null-safe free
-// functions, and thin wrappers over the operating system.
+// The one file class every reader and writer uses and its null-safe free
+// functions.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -53,35 +53,3 @@ int FileSeek(FileStream* stream, int32_t offset, int origin);
 void FileFlush(FileStream* stream);
 int32_t FileTell(FileStream* stream);
 int FilePrintf(FileStream* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-// Directory listing entry.
-struct DirEntry {
-    uint32_t isDirectory = 0;
-    uint32_t sizeHigh = 0;
-    uint32_t sizeLow = 0;
-    char name[260] = {};
-    void* state = nullptr;
-};
-
-[[noreturn]] void ExitProgram();
-bool SetCurrentDir(const char* path);
-void GetCurrentDir(size_t bufferSize, char* buffer);
-bool FindFirstDirEntry(const char* pattern, DirEntry* entry);
-bool FindNextDirEntry(DirEntry* entry);
-void FindCloseDir(DirEntry* entry);
-void SleepMs(uint32_t ms);
-int32_t AtomicIncrement(volatile int32_t* counter);
-int GetDesktopBitDepth();
-int ShowMessage(const char* text);
-int CompareNoCase(const char* a, const char* b);
-uint32_t GetSystemMs();
-uint32_t GetLogicalDriveMask();
-void WaitForNextMessage();
-
-// Event handles (unnamed, auto-reset, created unsignalled).
-using EventHandle = void*;
-EventHandle CreateEventHandle();
-void SetEventHandle(EventHandle handle);
-void CloseEventHandle(EventHandle handle);
-
-uint32_t StringCrc32(const char* text);

@@ -11,6 +11,7 @@ class PlatformSyncEvent final : public SyncEvent {
 public:
     void Wait() override { m_event.Wait(); }
     void Signal() override { m_event.Signal(); }
+    plat::Event* GetPlatformEvent() override { return &m_event; }
 
 private:
     plat::Event m_event;

@@ -2,11 +2,17 @@
 // Waitable event, lock and integer rectangle.
 #include <cstdint>
 
+namespace plat {
+class Event;
+}
+
 class SyncEvent {
 public:
     virtual ~SyncEvent() = default;
     virtual void Wait() = 0;
     virtual void Signal() = 0;
+    // The platform event underneath, for waits on several events at once.
+    virtual plat::Event* GetPlatformEvent() { return nullptr; }
 };
 
 class SyncLock {

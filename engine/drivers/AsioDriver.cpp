@@ -1,6 +1,6 @@
 #include "engine/drivers/AsioDriver.h"
 
-#include "engine/core/FileStream.h"
+#include "engine/core/SystemTime.h"
 #include "engine/core/Log.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "engine/drivers/CpuMeter.h"
 
-#include "engine/core/FileStream.h"
+#include "engine/core/SystemTime.h"
 
 #include <x86intrin.h>
 

@@ -1,6 +1,6 @@
 #include "engine/drivers/OutputDriver.h"
 
-#include "engine/core/FileStream.h"
+#include "engine/core/SystemTime.h"
 #include "platform/timer/Timer.h"
 
 #include <atomic>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/files/ChunkIo.h"
-#include "engine/player/Importers.h"
+#include "engine/import/Importers.h"
 
 class MultiFx;
 class Synth;

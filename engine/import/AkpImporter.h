@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/player/Importers.h"
+#include "engine/import/Importers.h"
 
 class ByteReader;
 class ChunkWalker;

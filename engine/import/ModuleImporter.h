@@ -2,7 +2,7 @@
 // What the XM and MOD importers share: a new song filled from the stream,
 // deleted again when the reader fails, and the comments made of the
 // instrument names.
-#include "engine/player/Importers.h"
+#include "engine/import/Importers.h"
 
 class ByteReader;
 

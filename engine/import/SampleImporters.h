@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/player/Importers.h"
+#include "engine/import/Importers.h"
 
 class WavImporter : public SampleImporter {
 public:

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/player/Importers.h"
+#include "engine/import/Importers.h"
 
 class ByteReader;
 class ChunkWalker;

@@ -1,6 +1,6 @@
 #pragma once
 // XI instruments: the instrument part of an XM module saved on its own.
-#include "engine/player/Importers.h"
+#include "engine/import/Importers.h"
 
 class XiImporter : public InstrumentImporter {
 public:

@@ -8,7 +8,7 @@
 #include "engine/import/ByteReader.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/Sample.h"
-#include "engine/player/Importers.h"
+#include "engine/import/Importers.h"
 
 namespace XmInstrumentReader {
 namespace {

@@ -17,7 +17,7 @@
 #include "engine/drivers/OutputDriver.h"
 #include "engine/mixer/MixChannel.h"
 #include "engine/model/Song.h"
-#include "engine/player/EngineFrame.h"
+#include "engine/mixer/EngineFrame.h"
 
 class CpuMeter;
 class EnginePlayer;

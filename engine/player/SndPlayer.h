@@ -15,8 +15,8 @@
 
 #include "engine/mixer/SndEngine.h"
 #include "engine/model/Pattern.h"
-#include "engine/player/EngineFrame.h"
-#include "engine/player/Importers.h"
+#include "engine/mixer/EngineFrame.h"
+#include "engine/import/Importers.h"
 #include "platform/sync/Sync.h"
 
 class FileStream;
@@ -71,6 +71,11 @@ private:
     int32_t m_nLastPattern = 0;
     int32_t m_nLastRow = 0;
 };
+
+class SndPlayer;
+// The process-wide player, null while none exists (the tracker's start-up or a
+// script makes it).
+extern SndPlayer* m_pSndPlayer;
 
 using SongImporterMaker = SongImporter* (*)();
 using SampleImporterMaker = SampleImporter* (*)();

@@ -19,8 +19,11 @@ const char* Safe(const char* s) { return s ? s : ""; }
 bool FxHostPlugin::Load(const char* path) {
     if (!path) return false;
     Unload();
+    m_error.clear();
+    m_foundExports = false;
     if (!m_lib.Open(path)) {
         LogPrintf("* ERROR(%s): Fallo cargando la DLL\n", path);
+        m_error = "cannot load library: " + m_lib.Error();
         return false;
     }
     m_version = reinterpret_cast<OrvelFxVersionFn>(m_lib.Symbol(kOrvelFxVersionExport));
@@ -29,20 +32,28 @@ bool FxHostPlugin::Load(const char* path) {
     bool ok = true;
     if (!m_version) {
         LogPrintf("* ERROR(%s): Fallo cogiendo la funcion getversion\n", path);
+        m_error = "no effect exports";
         ok = false;
     } else if (!m_create) {
         LogPrintf("* ERROR(%s): Fallo cogiendo la funcion create\n", path);
+        m_error = "no create export";
         ok = false;
     } else if (!m_destroy) {
         LogPrintf("* ERROR(%s): Fallo cogiendo la funcion destroy\n", path);
+        m_error = "no destroy export";
         ok = false;
-    } else if (m_version() != kOrvelFxVersion) {
+    } else if (const int version = m_version(); version != kOrvelFxVersion) {
+        m_foundExports = true;
+        m_error = "effect interface version " + std::to_string(version) + ", " +
+                  std::to_string(kOrvelFxVersion) + " expected";
         ok = false;
     }
     if (ok) {
+        m_foundExports = true;
         m_path = path;
         m_effect = m_create();
         ok = m_effect != nullptr;
+        if (!ok) m_error = "the effect could not be created";
     }
     if (!ok) {
         // A load that fails half-way leaves nothing loaded.
@@ -103,19 +114,29 @@ void FxHostPlugin::SetParameter(int32_t i, float v) {
 
 float FxHostPlugin::GetParameter(int32_t i) { return m_effect ? m_effect->GetParam(i) : 0.0f; }
 
-MultiFx* CreateEffectPlugin(const char* path, int32_t sampleRate) {
-    if (!path) return nullptr;
+MultiFx* CreateEffectPlugin(const char* path, int32_t sampleRate) { return CreateEffectPlugin(path, sampleRate, nullptr); }
+
+MultiFx* CreateEffectPlugin(const char* path, int32_t sampleRate, std::string* error) {
+    if (!path) {
+        if (error) *error = "no file name";
+        return nullptr;
+    }
     auto* fx = new FxHostPlugin;
     if (fx->Load(path)) {
         fx->Init(0, 0, 0, sampleRate);
         return fx;
     }
+    // A library of our own interface that failed says so; anything else is
+    // told as the VST attempt saw it (the loader's text when it did not open).
+    std::string why = fx->FoundExports() ? fx->LoadError() : std::string();
     delete fx;
     auto* vst = new VstHostPlugin;
     if (vst->Load(path)) {
         vst->Init(0, 0, 0, sampleRate);
         return vst;
     }
+    if (why.empty()) why = vst->LoadError();
     delete vst;
+    if (error) *error = why;
     return nullptr;
 }

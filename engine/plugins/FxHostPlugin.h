@@ -30,6 +30,10 @@ public:
     void SetEnabled(bool on) override;
 
     OrvelFxEffect* GetEffect() const { return m_effect; }
+    // Why the last Load failed; FoundExports: the library opened and has all
+    // three exports (so it is one of ours, whatever else failed).
+    const std::string& LoadError() const { return m_error; }
+    bool FoundExports() const { return m_foundExports; }
 
 private:
     plat::DynLib m_lib;
@@ -40,4 +44,6 @@ private:
     OrvelFxEffect* m_effect = nullptr;
     int m_sampleRate = 44100;
     char m_name[256] = {};
+    std::string m_error;
+    bool m_foundExports = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The effect-slot object: one loaded effect plug-in behind one interface.
 #include <cstdint>
+#include <string>
 
 class MultiFx {
 public:
@@ -41,3 +42,6 @@ public:
 
 // Tries the system's own effect interface first, then VST; null when neither loads.
 MultiFx* CreateEffectPlugin(const char* path, int32_t sampleRate);
+// The same; on failure *error (when given) says why, with the system loader's
+// own text when the library did not load.
+MultiFx* CreateEffectPlugin(const char* path, int32_t sampleRate, std::string* error);

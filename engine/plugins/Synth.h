@@ -5,6 +5,7 @@
 #include "engine/model/Instrument.h"
 
 #include <cstdint>
+#include <string>
 
 class Synth;
 
@@ -83,3 +84,6 @@ public:
 
 // A loaded and initialised VST instrument, or null.
 Synth* CreateSynthPlugin(const char* path, int32_t sampleRate);
+// The same; on failure *error (when given) says why, with the system loader's
+// own text when the library did not load.
+Synth* CreateSynthPlugin(const char* path, int32_t sampleRate, std::string* error);

@@ -1,6 +1,6 @@
 #include "engine/plugins/VstHost.h"
 
-#include "engine/core/FileStream.h"
+#include "engine/core/SystemTime.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,7 +22,23 @@ char* VstTextBuffer(VstText which) {
     return b;
 }
 
-vst::VstIntPtr VstAudioMaster(vst::AEffect*, vst::VstInt32 opcode, vst::VstInt32, vst::VstIntPtr, void*, float) {
+namespace {
+
+// The hosting instance a record belongs to, kept in the record's host field.
+const VstPluginInstance* InstanceOf(const vst::AEffect* effect) {
+    return effect ? reinterpret_cast<const VstPluginInstance*>(effect->resvd1) : nullptr;
+}
+
+int32_t RateFor(const vst::AEffect* effect) {
+    const VstPluginInstance* instance = InstanceOf(effect);
+    const int32_t own = instance ? instance->SampleRate() : 0;
+    return own > 0 ? own : g_hostRate.load();
+}
+
+}  // namespace
+
+vst::VstIntPtr VstAudioMaster(vst::AEffect* effect, vst::VstInt32 opcode, vst::VstInt32, vst::VstIntPtr, void*,
+                              float) {
     switch (opcode) {
         case vst::audioMasterAutomate:
             return 0;
@@ -52,6 +68,10 @@ vst::VstIntPtr VstAudioMaster(vst::AEffect*, vst::VstInt32 opcode, vst::VstInt32
             return 1250000;
         case vst::audioMasterNeedIdle:
             return 0;
+        case vst::audioMasterGetSampleRate:
+            return RateFor(effect);
+        case vst::audioMasterGetBlockSize:
+            return VstPluginInstance::kBlockFrames;
         default:
             return 0;
     }
@@ -60,7 +80,9 @@ vst::VstIntPtr VstAudioMaster(vst::AEffect*, vst::VstInt32 opcode, vst::VstInt32
 bool VstPluginInstance::Load(const char* path, std::string& error) {
     Close();
     if (!path || !m_lib.Open(path)) {
+        const std::string why = path ? m_lib.Error() : std::string();
         error = "cannot load library";
+        if (!why.empty()) error += ": " + why;
         return false;
     }
     auto entry = reinterpret_cast<vst::VstPluginMainProc>(m_lib.Symbol("VSTPluginMain"));
@@ -78,6 +100,14 @@ bool VstPluginInstance::Load(const char* path, std::string& error) {
         return false;
     }
     m_effect = e;
+    if (e->numInputs > kMaxChannels || e->numOutputs > kMaxChannels) {
+        error = "the plug-in declares " + std::to_string(e->numInputs) + " inputs and " +
+                std::to_string(e->numOutputs) + " outputs; at most " + std::to_string(kMaxChannels) +
+                " of each are hosted";
+        Close();
+        return false;
+    }
+    e->resvd1 = reinterpret_cast<vst::VstIntPtr>(this);
     return true;
 }
 
@@ -85,11 +115,11 @@ void VstPluginInstance::Close() {
     if (m_effect) m_effect->dispatcher(m_effect, vst::effClose, 0, 0, nullptr, 0.0f);
     m_effect = nullptr;
     m_lib.Close();
+    m_preparedInputs = m_preparedOutputs = -1;
     m_inputs.clear();
     m_outputs.clear();
-    m_extra.clear();
-    m_replacing.clear();
-    m_replacingPtrs.clear();
+    m_silence.clear();
+    m_scratch.clear();
 }
 
 vst::VstIntPtr VstPluginInstance::Dispatch(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value,
@@ -97,53 +127,64 @@ vst::VstIntPtr VstPluginInstance::Dispatch(vst::VstInt32 opcode, vst::VstInt32 i
     return m_effect ? m_effect->dispatcher(m_effect, opcode, index, value, ptr, opt) : 0;
 }
 
-int32_t VstPluginInstance::NumInputs() const {
-    return m_effect ? std::clamp<int32_t>(m_effect->numInputs, 0, kMaxChannels) : 0;
-}
+int32_t VstPluginInstance::NumInputs() const { return m_effect ? std::max<int32_t>(m_effect->numInputs, 0) : 0; }
 
-int32_t VstPluginInstance::NumOutputs() const {
-    return m_effect ? std::clamp<int32_t>(m_effect->numOutputs, 0, kMaxChannels) : 0;
-}
+int32_t VstPluginInstance::NumOutputs() const { return m_effect ? std::max<int32_t>(m_effect->numOutputs, 0) : 0; }
+
+void VstPluginInstance::SetSampleRate(int32_t rate) { m_sampleRate = rate; }
 
 void VstPluginInstance::PrepareChannels() {
-    int32_t ins = std::max(NumInputs(), 2), outs = std::max(NumOutputs(), 2);
+    m_preparedInputs = NumInputs();
+    m_preparedOutputs = NumOutputs();
+    const int32_t ins = std::max(m_preparedInputs, 2), outs = std::max(m_preparedOutputs, 2);
     m_inputs.assign(size_t(ins), nullptr);
     m_outputs.assign(size_t(outs), nullptr);
-    m_extra.assign(size_t(ins - 2 + outs - 2), std::vector<float>(size_t(kMaxFrames), 0.0f));
-    bool replacing = m_effect && !m_effect->process && m_effect->processReplacing &&
-                     (m_effect->flags & vst::effFlagsCanReplacing);
-    m_replacing.assign(replacing ? size_t(outs) : 0, std::vector<float>(size_t(kMaxFrames), 0.0f));
-    m_replacingPtrs.assign(m_replacing.size(), nullptr);
-    for (size_t i = 0; i < m_replacing.size(); ++i) m_replacingPtrs[i] = m_replacing[i].data();
+    m_silence.assign(size_t(ins - 2), std::vector<float>(size_t(kBlockFrames), 0.0f));
+    m_scratch.assign(size_t(outs), std::vector<float>(size_t(kBlockFrames), 0.0f));
+    for (size_t i = 2; i < m_inputs.size(); ++i) m_inputs[i] = m_silence[i - 2].data();
 }
 
 void VstPluginInstance::ProcessAccumulating(float* in0, float* in1, float* out0, float* out1, int32_t frames) {
     if (!m_effect || frames <= 0) return;
-    if (m_inputs.empty()) PrepareChannels();
+    // A plug-in may change its counts after effOpen (audioMasterIOChanged).
+    if (m_preparedInputs != NumInputs() || m_preparedOutputs != NumOutputs()) {
+        if (NumInputs() > kMaxChannels || NumOutputs() > kMaxChannels) return;
+        PrepareChannels();
+    }
     frames = std::min(frames, kMaxFrames);
+    for (int32_t done = 0; done < frames;) {
+        const int32_t n = std::min(frames - done, kBlockFrames);
+        ProcessPiece(in0 + done, in1 + done, out0 + done, out1 + done, n);
+        done += n;
+    }
+}
+
+void VstPluginInstance::ProcessPiece(float* in0, float* in1, float* out0, float* out1, int32_t frames) {
     m_inputs[0] = in0;
     m_inputs[1] = in1;
-    m_outputs[0] = out0;
-    m_outputs[1] = out1;
-    size_t extra = 0;
-    for (size_t i = 2; i < m_inputs.size(); ++i) {
-        std::fill_n(m_extra[extra].data(), frames, 0.0f);
-        m_inputs[i] = m_extra[extra++].data();
-    }
-    for (size_t i = 2; i < m_outputs.size(); ++i) {
-        std::fill_n(m_extra[extra].data(), frames, 0.0f);
-        m_outputs[i] = m_extra[extra++].data();
-    }
-    if (m_effect->process) {
-        m_effect->process(m_effect, m_inputs.data(), m_outputs.data(), frames);
-    } else if (!m_replacing.empty()) {
-        m_effect->processReplacing(m_effect, m_inputs.data(), m_replacingPtrs.data(), frames);
+    for (std::vector<float>& silent : m_silence) std::fill_n(silent.data(), frames, 0.0f);
+    const bool replacing = m_effect->processReplacing && (m_effect->flags & vst::effFlagsCanReplacing);
+    if (replacing) {
+        for (size_t c = 0; c < m_outputs.size(); ++c) {
+            std::fill_n(m_scratch[c].data(), frames, 0.0f);
+            m_outputs[c] = m_scratch[c].data();
+        }
+        m_effect->processReplacing(m_effect, m_inputs.data(), m_outputs.data(), frames);
+        float* targets[2] = {out0, out1};
         for (size_t c = 0; c < 2; ++c) {
-            float* dst = m_outputs[c];
-            const float* src = m_replacing[c].data();
-            if (c == 1 && m_outputs[1] == m_outputs[0]) break;  // one buffer serves both
+            if (c == 1 && out1 == out0) break;  // one buffer serves both
+            const float* src = m_scratch[c].data();
+            float* dst = targets[c];
             for (int32_t i = 0; i < frames; ++i) dst[i] += src[i];
         }
+    } else if (m_effect->process) {
+        m_outputs[0] = out0;
+        m_outputs[1] = out1;
+        for (size_t c = 2; c < m_outputs.size(); ++c) {
+            std::fill_n(m_scratch[c].data(), frames, 0.0f);
+            m_outputs[c] = m_scratch[c].data();
+        }
+        m_effect->process(m_effect, m_inputs.data(), m_outputs.data(), frames);
     }
 }
 

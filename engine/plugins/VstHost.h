@@ -5,6 +5,7 @@
 #include "platform/dynlib/DynLib.h"
 #include "platform/vst2/Vst2.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,7 +15,8 @@ namespace vst = plat::vst2;
 // Every hosted plug-in sees one fixed host: version 7, 125 BPM, no transport.
 vst::VstIntPtr VstAudioMaster(vst::AEffect* effect, vst::VstInt32 opcode, vst::VstInt32 index,
                               vst::VstIntPtr value, void* ptr, float opt);
-// The rate audioMasterGetTime reports: the last one given to an effect host's Init.
+// The rate audioMasterGetTime and audioMasterGetSampleRate report for a plug-in
+// whose own rate is not known yet: the last one given to an effect host's Init.
 void SetVstHostSampleRate(int32_t rate);
 
 // Process-wide text buffers for parameter names, displays and labels.
@@ -25,8 +27,13 @@ class VstPluginInstance {
 public:
     // Buffers the hosts hand to plug-ins hold this many frames per channel.
     static constexpr int32_t kMaxFrames = 25000;
-    // More channels than this are not hosted.
-    static constexpr int32_t kMaxChannels = 64;
+    // The block size declared to every plug-in (effSetBlockSize, and the answer
+    // to audioMasterGetBlockSize): the largest render block, a multiple of 8 as
+    // many plug-ins require. No process call is ever handed more frames.
+    static constexpr int32_t kBlockFrames = 2048;
+    static_assert(kBlockFrames % 8 == 0);
+    // A plug-in declaring more inputs or outputs than this is refused.
+    static constexpr int32_t kMaxChannels = 1024;
 
     VstPluginInstance() = default;
     ~VstPluginInstance() { Close(); }
@@ -34,8 +41,9 @@ public:
     VstPluginInstance& operator=(const VstPluginInstance&) = delete;
 
     // Loads the library, finds "VSTPluginMain" or "main", calls it with the host
-    // callback and checks the record's magic before anything else is called.
-    // On failure nothing stays loaded and error says which step failed.
+    // callback and checks the record's magic and channel counts before anything
+    // else is called. On failure nothing stays loaded and error says which step
+    // failed (with the loader's own text when the library did not load).
     bool Load(const char* path, std::string& error);
     // effClose when a record exists, then releases the library.
     void Close();
@@ -43,8 +51,12 @@ public:
     vst::AEffect* Effect() const { return m_effect; }
     vst::VstIntPtr Dispatch(vst::VstInt32 opcode, vst::VstInt32 index = 0, vst::VstIntPtr value = 0,
                             void* ptr = nullptr, float opt = 0.0f) const;
+    // The declared counts (never below 0).
     int32_t NumInputs() const;
     int32_t NumOutputs() const;
+    // The rate the plug-in runs at, as audioMasterGetSampleRate answers it.
+    void SetSampleRate(int32_t rate);
+    int32_t SampleRate() const { return m_sampleRate; }
     bool HasEditor() const { return m_effect && (m_effect->flags & vst::effFlagsHasEditor); }
 
     // Parameter access with the index checked; texts in the process-wide buffers,
@@ -56,21 +68,27 @@ public:
     // The program name into buf (52 bytes).
     const char* ProgramName(char (&buf)[52]) const;
 
-    // Sizes the pointer arrays and the silent/scratch buffers for the extra
-    // channels a plug-in declares beyond two (call after effOpen).
+    // Sizes the pointer arrays for the declared counts, with silent inputs and
+    // scratch outputs for the channels beyond two (call after effOpen; done
+    // again by the process call when the plug-in changed its counts).
     void PrepareChannels();
-    // Runs the accumulating process routine: outputs get the plug-in's output
-    // added. A plug-in without one but with the replacing flag is run through
-    // processReplacing into scratch buffers that are then added. in0/in1 and
-    // out0/out1 are the first two channels; further ones get silence and scratch.
+    // Adds the plug-in's output onto out0/out1 (one buffer may serve both; its
+    // first output is added once then). A plug-in with the replacing flag runs
+    // processReplacing into cleared scratch buffers that are then added, since
+    // plug-ins overwrite their outputs in either routine; only one without the
+    // flag gets the accumulating process. in0/in1 are the first two inputs;
+    // further ones read silence. Longer calls go in pieces of kBlockFrames.
     void ProcessAccumulating(float* in0, float* in1, float* out0, float* out1, int32_t frames);
 
 private:
+    void ProcessPiece(float* in0, float* in1, float* out0, float* out1, int32_t frames);
+
     plat::DynLib m_lib;
     vst::AEffect* m_effect = nullptr;
+    std::atomic<int32_t> m_sampleRate{0};
+    int32_t m_preparedInputs = -1, m_preparedOutputs = -1;
     std::vector<float*> m_inputs;
     std::vector<float*> m_outputs;
-    std::vector<std::vector<float>> m_extra;      // silence and scratch for channels beyond two
-    std::vector<std::vector<float>> m_replacing;  // processReplacing outputs
-    std::vector<float*> m_replacingPtrs;
+    std::vector<std::vector<float>> m_silence;  // inputs beyond two
+    std::vector<std::vector<float>> m_scratch;  // every output, for processReplacing and beyond two
 };

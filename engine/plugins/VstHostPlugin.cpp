@@ -27,6 +27,7 @@ bool VstHostPlugin::Load(const char* path) {
 int32_t VstHostPlugin::Init(int32_t, int32_t, int32_t, int32_t sampleRate) {
     m_sampleRate = sampleRate;
     SetVstHostSampleRate(sampleRate);
+    m_vst.SetSampleRate(sampleRate);
     m_vst.Dispatch(vst::effOpen);
     m_vst.PrepareChannels();
     SetEnabled(false);

@@ -13,7 +13,7 @@ template <class Base>
 class VstHosted : public Base {
 public:
     static constexpr int32_t kBufferFrames = VstPluginInstance::kMaxFrames;
-    static constexpr int32_t kBlockSize = 1378;
+    static constexpr int32_t kBlockSize = VstPluginInstance::kBlockFrames;
 
     const char* GetPath() override { return m_path.c_str(); }
     const char* GetName() override { return m_name; }

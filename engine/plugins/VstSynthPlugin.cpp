@@ -23,10 +23,16 @@ Synth::Synth() {
     }
 }
 
-Synth* CreateSynthPlugin(const char* path, int32_t sampleRate) {
-    if (!path) return nullptr;
+Synth* CreateSynthPlugin(const char* path, int32_t sampleRate) { return CreateSynthPlugin(path, sampleRate, nullptr); }
+
+Synth* CreateSynthPlugin(const char* path, int32_t sampleRate, std::string* error) {
+    if (!path) {
+        if (error) *error = "no file name";
+        return nullptr;
+    }
     auto* s = new VstSynthPlugin;
     if (!s->Load(path)) {
+        if (error) *error = s->LoadError();
         delete s;
         return nullptr;
     }
@@ -62,6 +68,7 @@ bool VstSynthPlugin::Load(const char* path) {
 }
 
 int32_t VstSynthPlugin::Init(int32_t, int32_t, int32_t, int32_t sampleRate) {
+    m_vst.SetSampleRate(sampleRate);
     m_vst.Dispatch(vst::effOpen);
     m_vst.PrepareChannels();
     for (int i = 0; i < 3; ++i) {

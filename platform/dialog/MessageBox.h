@@ -6,8 +6,10 @@
 namespace plat {
 
 enum class BoxButtons { Ok, YesNo };
+enum class BoxIcon { Information, Warning, Error };
 
 // Returns true for OK / Yes.
-bool ShowMessageBox(const std::string& caption, const std::string& text, BoxButtons buttons = BoxButtons::Ok);
+bool ShowMessageBox(const std::string& caption, const std::string& text, BoxButtons buttons = BoxButtons::Ok,
+                    BoxIcon icon = BoxIcon::Information);
 
 }  // namespace plat

@@ -163,6 +163,8 @@ bool Translate(const SDL_Event& ev, WindowEvent* out) {
 bool InitVideo() {
     if (g_videoState == 0) {
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        // SIGINT and SIGTERM are the program's own (plat::InstallStopSignals), never a window close.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
             g_videoState = 1;
@@ -236,6 +238,7 @@ bool Window::IsShown() const { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW
 void Window::Focus() { SDL_RaiseWindow(m_window); }
 bool Window::HasFocus() const { return SDL_GetKeyboardFocus() == m_window; }
 bool Window::IsMinimised() const { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) != 0; }
+void Window::Minimise() { SDL_MinimizeWindow(m_window); }
 void Window::SetBordered(bool on) { SDL_SetWindowBordered(m_window, on ? SDL_TRUE : SDL_FALSE); }
 void Window::SetAlwaysOnTop(bool on) { SDL_SetWindowAlwaysOnTop(m_window, on ? SDL_TRUE : SDL_FALSE); }
 void Window::SetResizable(bool on) { SDL_SetWindowResizable(m_window, on ? SDL_TRUE : SDL_FALSE); }
@@ -341,6 +344,13 @@ void WaitWindowEvent(int ms) {
     if (!g_pending.empty() || g_videoState != 1) return;
     if (ms < 0) SDL_WaitEvent(nullptr);
     else SDL_WaitEventTimeout(nullptr, ms);
+}
+
+void WakeWindowEvents() {
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+    SDL_Event ev{};
+    ev.type = SDL_USEREVENT;
+    SDL_PushEvent(&ev);
 }
 
 void SetTextInput(bool on) {

@@ -47,6 +47,7 @@ public:
     void Focus();
     bool HasFocus() const;
     bool IsMinimised() const;
+    void Minimise();
     void SetBordered(bool on);
     void SetResizable(bool on);
     void SetAlwaysOnTop(bool on);
@@ -138,6 +139,9 @@ struct WindowEvent {
 bool PollWindowEvent(WindowEvent* out);
 // Blocks until an event is waiting (or ms milliseconds passed; ms < 0 waits forever).
 void WaitWindowEvent(int ms = -1);
+// Ends a wait of the thread that pumps the window events; callable from any
+// thread. Nothing is delivered for it.
+void WakeWindowEvents();
 // Turns the delivery of typed text on or off.
 void SetTextInput(bool on);
 

@@ -43,8 +43,9 @@ struct AltStack {
 };
 thread_local AltStack t_altStack;
 
-const int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
-struct sigaction g_previous[4];
+const int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS};
+constexpr int kSignalCount = int(sizeof kSignals / sizeof kSignals[0]);
+struct sigaction g_previous[kSignalCount];
 std::once_flag g_installOnce;
 
 #ifdef RIV_SANITIZED
@@ -55,7 +56,7 @@ constexpr bool kDefaultOn = true;
 std::atomic<int> g_enabled{-1};  // -1 not yet decided
 
 int SignalSlot(int sig) {
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kSignalCount; ++i) {
         if (kSignals[i] == sig) return i;
     }
     return -1;
@@ -71,6 +72,7 @@ FaultKind Classify(int sig, int code, uintptr_t addr, uintptr_t stackLow) {
     case SIGBUS: return FaultKind::InPageError;
     case SIGILL: return FaultKind::IllegalInstruction;
     case SIGFPE: return code == FPE_INTDIV ? FaultKind::IntDivideByZero : FaultKind::None;
+    case SIGSYS: return FaultKind::BadSystemCall;
     default: return FaultKind::None;
     }
 }
@@ -101,11 +103,17 @@ void PassOn(int sig, siginfo_t* si, void* ctx) {
     if (sent) raise(sig);
 }
 
+// abort and raise send SIGABRT to the calling thread; kill from elsewhere
+// carries the sender's process id.
+bool RaisedHere(int sig, const siginfo_t* si) {
+    return sig == SIGABRT && si->si_code <= 0 && si->si_pid == getpid();
+}
+
 void Handler(int sig, siginfo_t* si, void* ctx) {
     GuardState& st = t_state;
-    if (st.target && si && si->si_code > 0) {
-        const uintptr_t addr = reinterpret_cast<uintptr_t>(si->si_addr);
-        const FaultKind kind = Classify(sig, si->si_code, addr, st.stackLow);
+    if (st.target && si && (si->si_code > 0 || RaisedHere(sig, si))) {
+        const uintptr_t addr = si->si_code > 0 ? reinterpret_cast<uintptr_t>(si->si_addr) : 0;
+        const FaultKind kind = RaisedHere(sig, si) ? FaultKind::Abort : Classify(sig, si->si_code, addr, st.stackLow);
         if (kind != FaultKind::None) {
             st.signal = sig;
             st.code = si->si_code;
@@ -125,7 +133,7 @@ void Install() {
     sa.sa_sigaction = Handler;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    for (int i = 0; i < 4; ++i) sigaction(kSignals[i], &sa, &g_previous[i]);
+    for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &sa, &g_previous[i]);
 }
 
 }  // namespace
@@ -138,6 +146,8 @@ const char* FaultKindName(FaultKind kind) {
     case FaultKind::InPageError: return "in-page error";
     case FaultKind::IllegalInstruction: return "illegal instruction";
     case FaultKind::IntDivideByZero: return "integer division by zero";
+    case FaultKind::Abort: return "abort";
+    case FaultKind::BadSystemCall: return "bad system call";
     }
     return "unknown";
 }

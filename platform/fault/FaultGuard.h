@@ -1,7 +1,8 @@
 #pragma once
-// Hardware-fault guard: a step run under it that faults (bad memory access,
-// bus error, illegal instruction, integer division by zero) is abandoned and
-// reported as failed instead of ending the process.
+// Fault guard: a step run under it that faults (bad memory access, bus error,
+// illegal instruction, integer division by zero, bad system call) or aborts
+// (abort, a failed assertion) is abandoned and reported as failed instead of
+// ending the process.
 #include <cstdint>
 
 namespace plat {
@@ -13,6 +14,8 @@ enum class FaultKind : uint8_t {
     InPageError,         // SIGBUS (e.g. a mapped file that shrank)
     IllegalInstruction,  // SIGILL, privileged instructions included
     IntDivideByZero,     // SIGFPE from integer division (Linux reports INT_MIN / -1 alike)
+    Abort,               // SIGABRT this process raised on the step's thread (abort, assert)
+    BadSystemCall,       // SIGSYS from the kernel
 };
 
 struct FaultInfo {
@@ -28,9 +31,10 @@ const char* FaultKindName(FaultKind kind);
 // taken, with *info (when given) telling which. A taken fault leaves the step
 // at the faulting instruction: no destructors of the step's frames run and
 // locks it held stay held, so the caller should only save what it can and end.
-// Faults of other kinds, signals sent by kill/raise, and floating-point traps
-// pass on to the handling that was in place before (by default: the process
-// ends). Guards nest; each thread gets its own alternate signal stack on first
+// Faults of other kinds, signals sent by kill/raise (other than SIGABRT raised
+// by this process, which is how abort ends it), SIGABRT sent by another
+// process, and floating-point traps pass on to the handling that was in place
+// before (by default: the process ends). Guards nest; each thread gets its own alternate signal stack on first
 // use so a stack overflow is taken too. The handler does no I/O and no
 // allocation. While the guard is switched off the step simply runs.
 bool RunGuarded(void (*step)(void*), void* user, FaultInfo* info = nullptr);

@@ -3,8 +3,15 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace plat {
+
+class Event;
+// Waits until one of the events is signalled and takes that signal; the index of
+// the event, or -1 when ms passed first (kWaitForever: no limit). Without polling.
+constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
+int WaitAny(Event* const* events, int count, uint32_t ms = kWaitForever);
 
 // Auto-reset event: Signal releases one waiter (or the next Wait); no wake-up is lost.
 class Event {
@@ -16,9 +23,15 @@ public:
     void Reset();
 
 private:
+    friend int WaitAny(Event* const* events, int count, uint32_t ms);
+    struct Waiter;
+    // Takes the signal when set.
+    bool TryTake();
+
     std::mutex m_mutex;
     std::condition_variable m_cond;
     bool m_signalled = false;
+    std::vector<Waiter*> m_waiters;   // WaitAny calls waiting on this event
 };
 
 // Recursive lock, like a critical section.

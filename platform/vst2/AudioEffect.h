@@ -50,6 +50,23 @@ public:
                                         VstInt32 /*frames*/) {}
     // effGetPlugCategory: synth when the synth flag is set, else effect.
     virtual VstInt32 getPlugCategory();
+    // effGetProgramNameIndexed: the name of program index (category -1: all);
+    // false when there is none.
+    virtual bool getProgramNameIndexed(VstInt32 /*category*/, VstInt32 /*index*/, char* /*text*/) {
+        return false;
+    }
+    // effCanBeAutomated: every parameter of the plug-in by default.
+    virtual bool canParameterBeAutomated(VstInt32 index) { return index >= 0 && index < m_numParams; }
+    // effProcessEvents: events for the next block (MIDI among them); 1 when taken.
+    virtual VstInt32 processEvents(VstEvents* /*events*/) { return 0; }
+    // effGetOutputProperties: false when the output has no description.
+    virtual bool getOutputProperties(VstInt32 /*index*/, VstPinProperties* /*properties*/) { return false; }
+    // effGetEffectName, effGetVendorString, effGetProductString: false when
+    // the plug-in gives no text. The texts are cut to the ABI's lengths.
+    virtual bool getEffectName(char* /*name*/) { return false; }
+    virtual bool getVendorString(char* /*text*/) { return false; }
+    virtual bool getProductString(char* /*text*/) { return false; }
+    virtual VstInt32 getVendorVersion() { return 0; }
     // effCanDo: 1 yes, -1 no, 0 don't know.
     virtual VstInt32 canDo(const char* /*text*/) { return 0; }
     // Editor requests; a plug-in with an editor sets hasEditor(true) and overrides these.
@@ -86,6 +103,15 @@ public:
                        void* ptr = nullptr, float opt = 0.0f);
     // Stores the value and tells the host (audioMasterAutomate).
     void setParameterAutomated(VstInt32 index, float value);
+    // The host's transport and position with at least the fields of the
+    // kVst*Valid filter asked for, or null when the host gives none.
+    VstTimeInfo* getTimeInfo(VstInt32 filter);
+    // Asks the host for MIDI events (audioMasterWantMidi).
+    void wantEvents(VstInt32 filter = 1);
+
+    // Room the dispatcher gives the text requests above; what they write is
+    // then copied into the host's buffer within the ABI's length.
+    static constexpr VstInt32 kTextScratch = 256;
 
     // Text helpers; each writes at most maxLen characters plus the terminator.
     static void copyText(char* dst, const char* src, VstInt32 maxLen);

@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 #include "engine/model/Instrument.h"
-#include "engine/player/Importers.h"
+#include "engine/import/Importers.h"
 
 inline void CheckLoadedInstrument(Instrument* instrument) {
     if (!instrument) return;

@@ -6,7 +6,7 @@
 #include "FuzzSupport.h"
 #include "engine/core/FileStream.h"
 #include "engine/model/Song.h"
-#include "engine/player/Importers.h"
+#include "engine/import/Importers.h"
 
 template <class Importer>
 int FuzzSongImporter(const uint8_t* data, size_t size, const char* ext) {

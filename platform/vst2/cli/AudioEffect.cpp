@@ -45,6 +45,19 @@ char* ClearedText(void* ptr) {
     return text;
 }
 
+// Runs a text request into scratch room and copies the answer into the host's
+// buffer within its length; 1 when the plug-in answered.
+template <class Ask>
+VstIntPtr BoundedText(void* ptr, VstInt32 maxLen, Ask ask) {
+    char* text = ClearedText(ptr);
+    if (!text) return 0;
+    char scratch[AudioEffect::kTextScratch] = {};
+    if (!ask(scratch)) return 0;
+    scratch[sizeof scratch - 1] = 0;
+    AudioEffect::copyText(text, scratch, maxLen);
+    return 1;
+}
+
 }  // namespace
 
 AudioEffect::AudioEffect(audioMasterCallback host, VstInt32 numPrograms, VstInt32 numParams)
@@ -145,6 +158,23 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
         return ptr ? canDo(static_cast<const char*>(ptr)) : 0;
     case effGetVstVersion:
         return kVstVersion;
+    case effProcessEvents:
+        return ptr ? processEvents(static_cast<VstEvents*>(ptr)) : 0;
+    case effCanBeAutomated:
+        return canParameterBeAutomated(index) ? 1 : 0;
+    case effGetProgramNameIndexed:
+        return BoundedText(ptr, kVstMaxProgNameLen,
+                           [&](char* t) { return getProgramNameIndexed(VstInt32(value), index, t); });
+    case effGetOutputProperties:
+        return ptr && getOutputProperties(index, static_cast<VstPinProperties*>(ptr)) ? 1 : 0;
+    case effGetEffectName:
+        return BoundedText(ptr, kVstMaxEffectNameLen, [&](char* t) { return getEffectName(t); });
+    case effGetVendorString:
+        return BoundedText(ptr, kVstMaxVendorStrLen, [&](char* t) { return getVendorString(t); });
+    case effGetProductString:
+        return BoundedText(ptr, kVstMaxProductStrLen, [&](char* t) { return getProductString(t); });
+    case effGetVendorVersion:
+        return getVendorVersion();
     default:
         return 0;
     }
@@ -159,6 +189,12 @@ void AudioEffect::setParameterAutomated(VstInt32 index, float value) {
     setParameter(index, value);
     callHost(audioMasterAutomate, index, 0, nullptr, value);
 }
+
+VstTimeInfo* AudioEffect::getTimeInfo(VstInt32 filter) {
+    return reinterpret_cast<VstTimeInfo*>(callHost(audioMasterGetTime, 0, filter));
+}
+
+void AudioEffect::wantEvents(VstInt32 filter) { callHost(audioMasterWantMidi, 0, filter); }
 
 void AudioEffect::copyText(char* dst, const char* src, VstInt32 maxLen) {
     if (!dst || maxLen < 0) return;

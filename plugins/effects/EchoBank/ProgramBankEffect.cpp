@@ -44,6 +44,12 @@ void ProgramBankEffect::getProgramName(char* name) {
     copyText(name, m_programs ? m_programs[m_curProgram].name : "", plat::vst2::kVstMaxProgNameLen);
 }
 
+bool ProgramBankEffect::getProgramNameIndexed(VstInt32 /*category*/, VstInt32 index, char* text) {
+    if (!m_programs || index < 0 || index >= m_numPrograms) return false;
+    copyText(text, m_programs[index].name, kProgramNameMax);
+    return true;
+}
+
 void ProgramBankEffect::getParameterLabel(VstInt32 index, char* label) {
     if (ValidParam(index)) copyText(label, m_labels[index], kParamTextMax);
 }

@@ -22,6 +22,7 @@ public:
     void setProgram(VstInt32 program) override;
     void setProgramName(char* name) override;
     void getProgramName(char* name) override;
+    bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
     void getParameterLabel(VstInt32 index, char* label) override;
     void getParameterName(VstInt32 index, char* text) override;
     // Replaces the line for the new rate, stores the rate and re-applies the

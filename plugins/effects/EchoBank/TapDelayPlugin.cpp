@@ -120,6 +120,21 @@ void TapDelayPlugin::getParameterDisplay(VstInt32 index, char* text) {
     else if (index == kDirect) dB2string(m_direct, text, kLen);
 }
 
+bool TapDelayPlugin::getEffectName(char* name) {
+    copyText(name, kEffectName, plat::vst2::kVstMaxEffectNameLen);
+    return true;
+}
+
+bool TapDelayPlugin::getVendorString(char* text) {
+    copyText(text, kVendorName, plat::vst2::kVstMaxVendorStrLen);
+    return true;
+}
+
+bool TapDelayPlugin::getProductString(char* text) {
+    copyText(text, kProductName, plat::vst2::kVstMaxProductStrLen);
+    return true;
+}
+
 void TapDelayPlugin::suspend() {
     m_writeIndex = 0;
     if (m_line) std::memset(m_line, 0, sizeof(float) * size_t(m_lineLength));

@@ -10,6 +10,10 @@ public:
     static constexpr int kNumParams = 13;
     static constexpr int kTaps = 3;
     static constexpr int kMaxDelayMs = 4000;
+    static constexpr VstInt32 kVendorVersion = 1;
+    static constexpr const char* kEffectName = "EchoBank";
+    static constexpr const char* kVendorName = "Rivuved";
+    static constexpr const char* kProductName = "Rivuved EchoBank";
 
     enum Param {
         kTime1 = 0, kTime2, kTime3,
@@ -27,6 +31,10 @@ public:
     void processReplacing(float** inputs, float** outputs, VstInt32 frames) override;
     void getParameterDisplay(VstInt32 index, char* text) override;
     void suspend() override;
+    bool getEffectName(char* name) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    VstInt32 getVendorVersion() override { return kVendorVersion; }
     bool AllocateLine(float sampleRate) override;
 
     // Read-only views for tests and hosts that inspect the plug-in.

@@ -202,13 +202,19 @@ TEST_F(BrowserTest, DrivesAreTheRootAndTheHomeFolder) {
     const int drive = DiskOpBrowser::DriveOf(b.listedFolder);
     b.EnterFolder("/");
     b.BuildList("");
-    // A drive button returns to the folder last used on that drive.
+    // A drive button goes to the drive's root.
     b.SelectDrive(drive);
     EXPECT_TRUE(b.stale);
     EXPECT_EQ(b.driveOfKind[b.kind], drive);
     b.BuildList("");
     EXPECT_EQ(b.listedFolder, drive == 0 ? "/" : DiskOpBrowser::DriveRoot(1));
     b.EnterFolder("/");
+    b.BuildList("");
+    EXPECT_EQ(b.listedFolder, "/");
+    // "/" goes to "/" even from a folder below it.
+    b.EnterFolder(dir.path());
+    b.BuildList("");
+    b.SelectDrive(0);
     b.BuildList("");
     EXPECT_EQ(b.listedFolder, "/");
     // The root has no way up.

@@ -3,8 +3,8 @@
 #include <SDL.h>
 
 #include "app/config/SkinArchive.h"
-#include "app/gui/ScreenLayout.h"
-#include "app/gui/SkinBitmapTable.h"
+#include "layouts/Layout.h"
+#include "layouts/SkinBitmapTable.h"
 #include "app/gui/SkinBitmaps.h"
 #include "app/gui/Widgets.h"
 #include "app/shell/AppGlobals.h"

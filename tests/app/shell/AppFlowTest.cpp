@@ -14,7 +14,7 @@
 #include "app/shell/AppGlobals.h"
 #include "app/shell/Application.h"
 #include "app/shell/Window.h"
-#include "engine/core/FileStream.h"
+#include "engine/core/DirListing.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/Sample.h"
 #include "engine/model/Song.h"

@@ -33,10 +33,14 @@ struct ChildResult {
 
 constexpr int kChildSeconds = 60;
 
+// What the parent does while the child runs (send it signals, say): given the
+// child's id and the file its stderr goes to; it should return within seconds.
+using WhileRunning = std::function<void(pid_t child, const std::string& errPath)>;
+
 // Runs body in a child process whose working directory is dir, with stderr
 // captured. The child is killed when it runs longer than kChildSeconds.
 inline ChildResult RunChild(const std::string& dir, const std::vector<std::pair<std::string, std::string>>& env,
-                     const std::function<int()>& body) {
+                     const std::function<int()>& body, const WhileRunning& whileRunning = nullptr) {
     const std::string errPath = dir + "/.stderr";
     std::fflush(nullptr);
     const pid_t pid = fork();
@@ -52,6 +56,7 @@ inline ChildResult RunChild(const std::string& dir, const std::vector<std::pair<
         for (const auto& kv : env) setenv(kv.first.c_str(), kv.second.c_str(), 1);
         _exit(body());
     }
+    if (whileRunning) whileRunning(pid, errPath);
     ChildResult r;
     int status = 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kChildSeconds);
@@ -79,6 +84,17 @@ inline ChildResult RunProgram(const std::string& dir, const std::vector<std::pai
         execl(RIV_RIVUVED_PROGRAM, "Rivuved", static_cast<char*>(nullptr));
         return 98;
     });
+}
+
+// Waits until the file holds text (a child's stderr saying it got so far).
+inline bool WaitForText(const std::string& path, const std::string& text, int seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        const std::vector<uint8_t> bytes = rivtest::ReadFileBytes(path);
+        if (std::string(bytes.begin(), bytes.end()).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
 }
 
 inline bool Exists(const std::string& path) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@
 #include "app/shell/AppGlobals.h"
 #include "app/shell/Application.h"
 #include "app/shell/Window.h"
+#include "engine/core/DirListing.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/PackWriter.h"
 #include "engine/files/SongReader.h"
@@ -181,16 +183,29 @@ RIV_RAW_FAULT void FaultInAFrame() {
     }
 }
 
-// The engine's player with a notifier step that faults once armed.
+// What a plug-in that fails an assertion does.
+void AbortInAFrame() {
+    if (++g_frames == 3) {
+        NameTheSong();
+        mkdir("elsewhere", 0755);
+        SetCurrentDir("elsewhere");
+        std::abort();
+    }
+}
+
+// The engine's player with a notifier step that faults (or aborts) once armed.
 class FaultingPlayer : public EnginePlayerLink<SndPlayer> {
 public:
     using EnginePlayerLink<SndPlayer>::EnginePlayerLink;
     RIV_RAW_FAULT void UpdateNotifier() override {
+        if (armed && aborts) std::abort();
         if (armed) *static_cast<volatile int*>(nullptr) = 1;
         EnginePlayerLink<SndPlayer>::UpdateNotifier();
     }
     volatile bool armed = false;
+    bool aborts = false;
 };
+bool g_tickAborts = false;
 FaultingPlayer* g_faulting = nullptr;
 
 void FaultInTheTick() {
@@ -199,6 +214,7 @@ void FaultInTheTick() {
         NameTheSong();
         m_pSndPlayer->SetAudioRunning(false);
         g_faulting = new FaultingPlayer(*m_pSndPlayer);
+        g_faulting->aborts = g_tickAborts;
         m_pSndPlayer->GetEngine().SetPlayer(g_faulting);
         g_faulting->armed = true;
         m_pSndPlayer->SetAudioRunning(true);
@@ -249,6 +265,86 @@ TEST(Backup, FaultInTheEngineTickSavesBackupAndExits1) {
         return StartWithHook(FaultInTheTick);
     });
     ExpectBackupAndExit1(dir, r);
+}
+
+TEST(Backup, AbortOnEitherThreadSavesBackupAndExits1) {
+    struct Case {
+        const char* what;
+        void (*hook)();
+        bool inTheTick;
+    } cases[] = {{"abort in a main-loop step", AbortInAFrame, false}, {"abort in the engine tick", FaultInTheTick, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        LayOut(dir.path(), kAll);
+        const ChildResult r = RunChild(dir.path(), {{"RIV_FAULT_GUARD", "1"}}, [&] {
+            plat::SetFaultGuardEnabled(true);
+            g_tickAborts = c.inTheTick;
+            return StartWithHook(c.hook);
+        });
+        ExpectBackupAndExit1(dir, r);
+    }
+}
+
+// Names the song, then says on stderr that the main loop runs; stuck: the
+// main loop then never comes back (a step that hangs).
+bool g_stuckAfterStart = false;
+void RunUntilStopped() {
+    if (++g_frames == 2) NameTheSong();
+    if (g_frames == 3) {
+        std::fprintf(stderr, "main loop running\n");
+        if (g_stuckAfterStart)
+            for (;;) pause();
+    }
+    if (g_frames > 20000) _exit(3);
+}
+
+TEST(StopRequest, SignalFromOutsideEndsInOrderWithABackupAndNoQuestion) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        TempDir dir;
+        LayOut(dir.path(), kAll);
+        std::chrono::steady_clock::time_point sent;
+        const ChildResult r = RunChild(dir.path(), {}, [] { return StartWithHook(RunUntilStopped); },
+            [&](pid_t child, const std::string& err) {
+                ASSERT_TRUE(rivtest::WaitForText(err, "main loop running", 30));
+                sent = std::chrono::steady_clock::now();
+                kill(child, sig);
+            });
+        const auto took = std::chrono::steady_clock::now() - sent;
+        EXPECT_FALSE(r.timedOut) << r.err;
+        EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.err;
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_LT(took, std::chrono::seconds(5));
+        EXPECT_TRUE(Contains(r.err, "Ending on request, backup.ovm saved")) << r.err;
+        ASSERT_TRUE(Exists(dir.file("backup.ovm")));
+        FileStream* f = FileOpen(dir.file("backup.ovm").c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        SongReader reader;
+        LoadContext context;
+        Song* song = reader.Load(f, &context);
+        delete f;
+        ASSERT_NE(song, nullptr);
+        EXPECT_EQ(song->GetBpm(), 177u);
+        delete song;
+    }
+}
+
+TEST(StopRequest, SecondSignalEndsAHangingProgramAtOnce) {
+    TempDir dir;
+    LayOut(dir.path(), kAll);
+    const ChildResult r = RunChild(dir.path(), {}, [] {
+            g_stuckAfterStart = true;
+            return StartWithHook(RunUntilStopped);
+        },
+        [&](pid_t child, const std::string& err) {
+            ASSERT_TRUE(rivtest::WaitForText(err, "main loop running", 30));
+            kill(child, SIGTERM);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            kill(child, SIGTERM);
+        });
+    EXPECT_FALSE(r.timedOut) << r.err;
+    EXPECT_EQ(r.signal, SIGTERM) << r.err;
 }
 
 TEST(Backup, UnwritableBackupIsReportedAsNotWritten) {

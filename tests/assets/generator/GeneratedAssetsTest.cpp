@@ -10,8 +10,8 @@
 
 #include "support/TestSupport.h"
 #include "app/config/SkinArchive.h"
-#include "app/gui/ScreenLayout.h"
-#include "app/gui/SkinBitmapTable.h"
+#include "layouts/Layout.h"
+#include "layouts/SkinBitmapTable.h"
 #include "app/video/Font.h"
 #include "assets/gen/Generator.h"
 #include "engine/core/ImageLoader.h"

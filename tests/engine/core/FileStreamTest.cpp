@@ -1,4 +1,8 @@
+#include "engine/core/Crc32.h"
+#include "engine/core/DirListing.h"
+#include "engine/core/EventHandle.h"
 #include "engine/core/FileStream.h"
+#include "engine/core/Process.h"
 
 #include "support/TestSupport.h"
 

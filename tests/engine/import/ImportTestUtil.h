@@ -9,7 +9,7 @@
 
 #include "engine/core/FileStream.h"
 #include "engine/model/Song.h"
-#include "engine/player/Importers.h"
+#include "engine/import/Importers.h"
 #include "support/TestSupport.h"
 
 namespace importtest {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/model/Instrument.h"
-#include "engine/player/Importers.h"
+#include "engine/import/Importers.h"
 #include "tests/engine/import/ImportTestUtil.h"
 #include "tests/engine/import/ModuleWriters.h"
 

@@ -101,7 +101,7 @@ TEST(VstEffectHost, LoadAndInitOpcodeSequence) {
     // three enable toggles; get program; set program 0.
     EXPECT_EQ(PluginLog("vst_stereo", "TestVstLog"),
               "35,0,[v7 tempo1250000 rate44100 bpm125],"
-              "10(44100),11(1378),12(0),10(44100),11(1378),12(0),10(44100),11(1378),12(1),3,2(0),");
+              "10(44100),11(2048),12(0),10(44100),11(2048),12(0),10(44100),11(2048),12(1),3,2(0),");
     EXPECT_TRUE(fx->HasEditor());
     fx->Suspend();
     EXPECT_EQ(fx->m_bEnabled, 1) << "suspend keeps the enabled byte";
@@ -138,6 +138,14 @@ TEST(VstEffectHost, BlockLayoutsTable) {
         {"vst_mono", 1, {2, 4}, {0, 0}},
         // replacing-only mono plug-in behaves the same through the fallback
         {"vst_replacing", 0, {2, 4}, {3, 6}},
+        // a mono plug-in whose accumulating routine overwrites (as real ones do)
+        // is run replacing, so the dry signal stays
+        {"vst_mono_overwrites", 0, {2, 4}, {3, 6}},
+        // one without the replacing flag adds through its accumulating routine
+        {"vst_mono_accumulating", 0, {2, 4}, {3, 6}},
+        {"vst_mono_accumulating", 1, {2, 4}, {0, 0}},
+        // two inputs and 98 outputs: a mono output, its first channel added to the dry sum
+        {"vst_many_outputs", 0, {2, 4, 6, 8}, {2 + 4 + 1, 6 + 8 + 3}},
         // stereo in, mono out: dry sum plus the output of the left input
         {"vst_2in1out", 0, {2, 4, 6, 8}, {2 + 4 + 1, 6 + 8 + 3}},
         // mono in, stereo out: both outputs from the one input
@@ -161,9 +169,52 @@ TEST(VstEffectHost, MoreThanTwoChannelsGetTheirOwnBuffers) {
     EXPECT_FALSE(fx->IsStereoIn());
     std::vector<float> block = {2, 4, 6};
     fx->Process(block.data(), 3, 0);
-    // In place on the block: channels 0 and 1 each add half of the (growing) block
-    // onto it, x1.5 twice; channels 2 and 3 read silence and write to scratch.
-    EXPECT_EQ(block, (std::vector<float>{4.5f, 9, 13.5f}));
+    // Mono: the first output (half the block) is added onto the block once;
+    // channels 2 and 3 read silence and write to scratch.
+    EXPECT_EQ(block, (std::vector<float>{3, 6, 9}));
+}
+
+TEST(VstEffectHost, DeclaredBlockIsNeverExceededAndHostRequestsAreAnswered) {
+    // The test plug-in ends the process when handed more than it was told.
+    struct Case {
+        const char* plugin;
+        int32_t frames;
+    } cases[] = {{"vst_mono", 5000}, {"vst_stereo", 2049}, {"vst_many_outputs", 4100}};
+    for (const Case& c : cases) {
+        Slot fx(CreateEffectPlugin(Plugin(c.plugin).c_str(), 48000));
+        ASSERT_TRUE(fx) << c.plugin;
+        EXPECT_EQ(PluginLog(c.plugin, "TestVstHostAnswers"), "rate48000 block2048") << c.plugin;
+        std::vector<float> block(size_t(c.frames) * 2, 1.0f);
+        fx->Process(block.data(), c.frames, 0);
+        void* h = dlopen(Plugin(c.plugin).c_str(), RTLD_NOW | RTLD_NOLOAD);
+        ASSERT_NE(h, nullptr);
+        auto most = reinterpret_cast<int (*)()>(dlsym(h, "TestVstMostFrames"));
+        EXPECT_EQ(most(), 2048) << c.plugin;
+        dlclose(h);
+        // Every frame was processed, the last piece included.
+        const size_t last = fx->IsStereoOut() ? block.size() - 1 : size_t(c.frames) - 1;
+        EXPECT_NE(block[last], 1.0f) << c.plugin;
+    }
+    SetVstHostSampleRate(44100);  // what the other cases' plug-ins see at effOpen
+}
+
+TEST(VstEffectHost, LoadFailuresSayWhy) {
+    struct Case {
+        std::string path;
+        const char* says;
+    } cases[] = {
+        // the loader's own text names the library it could not find
+        {Plugin("vst_missing_dependency"), "libriv_test_dependency.so: cannot open shared object file"},
+        {"/nonexistent/x.so", "cannot load library: /nonexistent/x.so"},
+        {Plugin("vst_synth"), "the plug-in is an instrument"},
+        {Plugin("fx_v2"), "effect interface version 2, 1 expected"},
+        {Plugin("vst_too_many_inputs"), "declares 5000 inputs"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(CreateEffectPlugin(c.path.c_str(), 44100, &error), nullptr) << c.path;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.path << ": " << error;
+    }
 }
 
 TEST(VstEffectHost, RefusalsTable) {
@@ -174,6 +225,7 @@ TEST(VstEffectHost, RefusalsTable) {
         {Plugin("vst_synth"), "an instrument is not an effect"},
         {Plugin("not_vst"), "no VST magic"},
         {Plugin("fx_v2"), "no main entry"},
+        {Plugin("vst_too_many_inputs"), "more channels than are hosted"},
         {"/nonexistent/x.so", "no file"},
     };
     for (const Case& c : cases) {

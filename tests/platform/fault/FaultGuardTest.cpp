@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cassert>
 #include <cfenv>
 #include <atomic>
 #include <csignal>
@@ -65,6 +66,13 @@ __attribute__((noinline)) int Recurse(int depth) {
 void OverflowStack() { g_sink = Recurse(0); }
 
 void Nothing() { g_sink = 1; }
+
+void CallAbort() { std::abort(); }
+
+// What a failed assert() in a plug-in calls, in any build of this test.
+void FailAnAssertion() {
+    if (g_zero == 0) __assert_fail("block size is a multiple of 8", __FILE__, __LINE__, __func__);
+}
 
 // Runs fn in a forked child and returns its wait status. The child makes no core file.
 int InChild(const std::function<int()>& fn) {
@@ -202,6 +210,32 @@ TEST(FaultGuard, NestedGuardsReturnToTheInnermostStep) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status);
 }
 
+TEST(FaultGuard, AbortOnTheStepsThreadIsTakenToo) {
+    const FaultCase cases[] = {
+        {"abort", CallAbort, FaultKind::Abort, SIGABRT},
+        {"failed assertion", FailAnAssertion, FaultKind::Abort, SIGABRT},
+    };
+    for (const auto& c : cases) {
+        int status = InChild([&] { return GuardedTwiceThenClean(c.step, c.kind, c.signal); });
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ": " << Describe(status);
+    }
+    // From a thread of the step's own: its guard takes it, the step's guard is not involved.
+    int status = InChild([] {
+        plat::SetFaultGuardEnabled(true);
+        bool workerTaken = false;
+        auto outer = [&] {
+            std::thread worker([&] {
+                FaultInfo info;
+                auto call = [] { CallAbort(); };
+                workerTaken = !plat::RunGuardedCall(call, &info) && info.kind == FaultKind::Abort;
+            });
+            worker.join();
+        };
+        return plat::RunGuardedCall(outer) && workerTaken ? 0 : 20;
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status);
+}
+
 // What is not taken ends the child as it would without the guard (under a
 // sanitizer its own report ends it with a failing exit code instead).
 void ExpectEndedBy(int status, int sig, const char* what) {
@@ -218,6 +252,28 @@ TEST(FaultGuard, WhatItDoesNotTakePassesOn) {
         plat::RunGuardedCall(call);
         return 140;
     }), SIGSEGV, "raise inside the guard");
+    // SIGABRT sent by another process is a request from outside, not an abort here.
+    ExpectEndedBy(InChild([] {
+        plat::SetFaultGuardEnabled(true);
+        auto call = [] {
+            const pid_t self = getpid();
+            if (fork() == 0) {
+                kill(self, SIGABRT);
+                _exit(0);
+            }
+            sleep(10);
+        };
+        plat::RunGuardedCall(call);
+        return 145;
+    }), SIGABRT, "SIGABRT from another process");
+    // An abort outside any guarded step.
+    ExpectEndedBy(InChild([] {
+        plat::SetFaultGuardEnabled(true);
+        auto clean = [] { Nothing(); };
+        plat::RunGuardedCall(clean);
+        CallAbort();
+        return 146;
+    }), SIGABRT, "abort outside the guard");
     // A fault outside any guarded step, once the handlers are installed.
     ExpectEndedBy(InChild([] {
         plat::SetFaultGuardEnabled(true);

@@ -333,3 +333,51 @@ TEST_F(EchoBank, DirectLevelAddsTheDrySignal) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a host lists: every program by index without switching to it, the
+// plug-in's names, and whether each parameter can be automated.
+TEST_F(EchoBank, HostsListProgramsByIndex) {
+    char name[] = "Slapback";
+    Dispatch(effSetProgram, 0, 3);
+    Dispatch(effSetProgramName, 0, 0, name);
+    Dispatch(effSetProgram, 0, 0);
+    std::vector<char> buf(kVstMaxProgNameLen + 1, 'x');
+    struct Case {
+        VstInt32 index;
+        VstIntPtr answer;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 1, "init"}, {3, 1, "Slapback"}, {31, 1, "init"}, {32, 0, ""}, {-1, 0, ""},
+    };
+    for (const Case& c : cases) {
+        std::fill(buf.begin(), buf.end(), 'x');
+        EXPECT_EQ(Dispatch(effGetProgramNameIndexed, c.index, -1, buf.data()), c.answer) << c.index;
+        EXPECT_STREQ(buf.data(), c.text) << c.index;
+    }
+    // Listing does not change the current program.
+    EXPECT_EQ(Dispatch(effGetProgram), 0);
+    // A long name is cut to the host's program name length.
+    std::string longName(200, 'n');
+    Dispatch(effSetProgramName, 0, 0, longName.data());
+    Dispatch(effGetProgramNameIndexed, 0, -1, buf.data());
+    EXPECT_EQ(std::string(buf.data()), std::string(kVstMaxProgNameLen, 'n'));
+}
+
+TEST_F(EchoBank, NamesAndMakerForHosts) {
+    EXPECT_EQ(Text(effGetEffectName, 0), "EchoBank");
+    EXPECT_EQ(Text(effGetVendorString, 0), "Rivuved");
+    EXPECT_EQ(Text(effGetProductString, 0), "Rivuved EchoBank");
+    EXPECT_EQ(Dispatch(effGetEffectName, 0, 0, nullptr), 0);
+    EXPECT_EQ(Dispatch(effGetVendorVersion), 1);
+}
+
+TEST_F(EchoBank, EveryParameterCanBeAutomated) {
+    for (VstInt32 i = 0; i < m_fx->numParams; ++i) EXPECT_EQ(Dispatch(effCanBeAutomated, i), 1) << i;
+    EXPECT_EQ(Dispatch(effCanBeAutomated, m_fx->numParams), 0);
+    EXPECT_EQ(Dispatch(effCanBeAutomated, -1), 0);
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+#include "engine/player/SndPlayer.h"
+
+SndPlayer* m_pSndPlayer = nullptr;

@@ -1,0 +1,309 @@
+#include "engine/core/DirListing.h"
+#include "engine/core/Process.h"
+#include "vsti/VstiPlugin.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/diskop/DiskOp.h"
+#include "app/editor/GMain.h"
+#include "app/shell/AppGlobals.h"
+#include "app/shell/Application.h"
+#include "app/shell/Backup.h"
+#include "app/shell/Window.h"
+#include "engine/core/FileStream.h"
+#include "engine/core/Log.h"
+#include "engine/files/SongSaver.h"
+#include "engine/player/SndPlayer.h"
+#include "platform/display/Display.h"
+#include "platform/timer/Timer.h"
+#include "vsti/MemoryStreams.h"
+#include "vsti/VstiDrivers.h"
+
+using namespace plat::vst2;
+
+namespace {
+
+constexpr uint32_t kGuiStepMs = 25;
+constexpr uint32_t kPollMs = 10;
+constexpr size_t kDirMax = 512;
+constexpr int kBuses = OutputDriver::kBuses;
+
+std::atomic<int> g_instances{0};
+
+// Where every engine tick of a process call lands before it is spread over
+// the 32 outputs: one stereo buffer per bus, never allocated on the audio thread.
+float g_staging[kBuses][size_t(VstiOutputDriver::kStagingFrames) * 2];
+float* const g_stagingBuses[kBuses] = {
+    g_staging[0], g_staging[1], g_staging[2],  g_staging[3],  g_staging[4],  g_staging[5],
+    g_staging[6], g_staging[7], g_staging[8],  g_staging[9],  g_staging[10], g_staging[11],
+    g_staging[12], g_staging[13], g_staging[14], g_staging[15],
+};
+
+// The library file this code lives in, and its load address.
+bool OwnLibrary(std::string* path, void** base) {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&OwnLibrary), &info) || !info.dli_fname) return false;
+    *path = info.dli_fname;
+    *base = info.dli_fbase;
+    return true;
+}
+
+std::string FolderOf(const std::string& file) {
+    const size_t slash = file.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
+}
+
+// Copies the file into the stream; false when it cannot be read.
+bool CopyFileInto(const std::string& path, MemoryWriteStream* out) {
+    FileStream* in = FileOpen(path.c_str(), "rb");
+    if (!in) return false;
+    char buf[16384];
+    size_t n = 0;
+    while ((n = in->Read(buf, 1, sizeof buf)) > 0) out->Write(buf, 1, n);
+    FileClose(in);
+    delete in;
+    return !out->HasWriteError();
+}
+
+}  // namespace
+
+int VstiPlugin::InstanceCount() { return g_instances.load(); }
+
+VstiPlugin::VstiPlugin(audioMasterCallback host) : AudioEffect(host, 1, 0) {
+    if (!host) {
+        ShowMessage("audioMaster");
+        return;
+    }
+    int expected = 0;
+    m_counted = g_instances.compare_exchange_strong(expected, 1);
+    setNumInputs(0);
+    setNumOutputs(kOutputs);
+    hasVu(false);
+    hasClip(false);
+    isSynth();
+    programsAreChunks();
+    // Outputs are written, not added to, whichever entry the host calls.
+    canProcessReplacing();
+    setUniqueID(kUniqueId);
+}
+
+VstiPlugin::~VstiPlugin() {
+    m_quit.store(true);
+    m_wake.Signal();
+    plat::WakeWindowEvents();
+    if (m_thread.joinable()) m_thread.join();
+    m_driver.store(nullptr);
+    if (m_counted) g_instances.fetch_sub(1);
+}
+
+bool VstiPlugin::Start() {
+    if (!m_counted) return false;
+    m_thread = std::thread([this] { GuiThreadMain(); });
+    while (!m_initOk.load() && !m_initFailed.load()) plat::SleepMs(kPollMs);
+    return m_initOk.load();
+}
+
+bool VstiPlugin::InitOnGuiThread() {
+    std::string library;
+    void* module = nullptr;
+    if (!OwnLibrary(&library, &module)) return false;
+    const std::string folder = FolderOf(library) + "/" + kDataFolder;
+    char saved[kDirMax] = {};
+    GetCurrentDir(sizeof saved, saved);
+    if (!SetCurrentDir(folder.c_str())) {
+        ShowMessage(("Can't open the data folder " + folder).c_str());
+        return false;
+    }
+    SetHostedMode(true);
+    m_pWindow = CreateWindowObject();
+    if (m_pWindow) m_pWindow->Create(module, 1, DispatchWindowMessage, kWindowTitle, "MI_IDI_ICON1", nullptr, false);
+    if (!m_pWindow || !m_pWindow->GetHandle()) {
+        delete m_pWindow;
+        m_pWindow = nullptr;
+        SetCurrentDir(saved);
+        SetHostedMode(false);
+        return false;
+    }
+    m_hInstance = module;
+    m_nCmdShow = 1;
+    m_bAppActive = 1;
+    auto* driver = new VstiOutputDriver();
+    if (InitApplication(driver) != 0) {
+        LogPrintf("ERROR: Can't Init program\n");
+        ShutdownApplication(false);
+        // Until the engine has opened it, the driver is still ours.
+        if (!driver->WasOpened()) delete driver;
+        delete m_pWindow;
+        m_pWindow = nullptr;
+        SetCurrentDir(saved);
+        SetHostedMode(false);
+        return false;
+    }
+    SetCurrentDir(saved);
+    m_driver.store(driver);
+    return true;
+}
+
+void VstiPlugin::GuiThreadMain() {
+    if (!InitOnGuiThread()) {
+        m_threadDone.store(true);
+        m_initFailed.store(true);
+        return;
+    }
+    m_initOk.store(true);
+    while (!m_quit.load()) {
+        const uint32_t t0 = plat::TimeGetTime();
+        if (!IsShellHalted()) {
+            WindowMessage msg;
+            while (PeekWindowMessage(&msg)) DispatchMessageToWindow(msg);
+            RunMainLoopStep();
+        }
+        ServeChunkRequests();
+        const uint32_t elapsed = plat::TimeGetTime() - t0;
+        if (elapsed < kGuiStepMs && !m_quit.load()) m_wake.WaitFor(kGuiStepMs - elapsed);
+    }
+    // A host thread that posted a request while the loop ended still gets it.
+    ServeChunkRequests();
+    m_driver.store(nullptr);
+    // After an internal error the faulted step may still hold what the
+    // shutdown needs: the tracker's objects are left as they are.
+    if (!IsShellHalted()) ShutdownApplication(false);
+    delete m_pWindow;
+    m_pWindow = nullptr;
+    SetHostedMode(false);
+    m_threadDone.store(true);
+}
+
+void VstiPlugin::ServeChunkRequests() {
+    if (MemoryReadStream* in = m_setRequest.load()) {
+        if (IsShellHalted()) delete in;
+        else LoadModuleFile(in);
+        m_setRequest.store(nullptr);
+    }
+    if (MemoryWriteStream* out = m_getRequest.load()) {
+        if (IsShellHalted()) {
+            // The song as it was saved when the tracker stopped.
+            CopyFileInto(StartDirPath("backup.ovm"), out);
+        } else if (m_pSndPlayer) {
+            // A song loaded in this step is what the host keeps, though it
+            // becomes current only at the next frame.
+            Song* song = m_pMain && m_pMain->pendingSong ? m_pMain->pendingSong : m_pSndPlayer->GetSong();
+            SongSaver saver;
+            saver.Save(out, kSaveNative, song, nullptr);
+        }
+        m_getRequest.store(nullptr);
+    }
+}
+
+template <class T>
+T* VstiPlugin::WaitUntilServed(std::atomic<T*>& request) {
+    m_wake.Signal();
+    plat::WakeWindowEvents();
+    while (request.load()) {
+        // Once the loop has ended nobody is left to serve it.
+        if (m_threadDone.load()) return request.exchange(nullptr);
+        plat::SleepMs(kPollMs);
+    }
+    return nullptr;
+}
+
+VstInt32 VstiPlugin::getChunk(void** data, bool) {
+    *data = nullptr;
+    if (!m_initOk.load() || m_threadDone.load()) return 0;
+    auto* stream = new MemoryWriteStream();
+    m_getRequest.store(stream);
+    WaitUntilServed(m_getRequest);  // an unserved stream stays ours, empty
+    // The chunk stays ours until the next request (or the end of the plug-in).
+    m_lastChunk.reset(stream);
+    if (stream->HasWriteError() || stream->ByteSize() == 0) return 0;
+    *data = const_cast<uint8_t*>(stream->Data());
+    return VstInt32(stream->ByteSize());
+}
+
+VstInt32 VstiPlugin::setChunk(void* data, VstInt32 byteSize, bool) {
+    if (!data || byteSize <= 0 || !m_initOk.load() || m_threadDone.load()) return byteSize;
+    m_setRequest.store(new MemoryReadStream(data, size_t(byteSize)));
+    delete WaitUntilServed(m_setRequest);
+    return byteSize;
+}
+
+void VstiPlugin::process(float**, float** outputs, VstInt32 frames) {
+    if (!outputs || frames <= 0) return;
+    VstiOutputDriver* driver = m_driver.load(std::memory_order_acquire);
+    const VstTimeInfo* time = getTimeInfo(kVstPpqPosValid | kVstTempoValid);
+    if (!driver || !time) {
+        ClearHostOutputs(outputs, 0, frames);
+        return;
+    }
+    const double ppq = (time->flags & kVstPpqPosValid) ? time->ppqPos : m_lastHostPpq;
+    const float tempo = (time->flags & kVstTempoValid) ? float(time->tempo) : 0.0f;
+    driver->SetHostTime(ppq, tempo);
+    driver->SetHostPlaying(IsHostPlaying(ppq, m_lastHostPpq, time->flags));
+    m_lastHostPpq = ppq;
+    const int rate = m_sampleRate.load(std::memory_order_relaxed);
+    if (rate > 0 && driver->GetSampleRate() != rate) driver->SetSampleRate(rate);
+    RenderHostBlock(*driver, g_stagingBuses, outputs, frames);
+}
+
+void VstiPlugin::processReplacing(float** inputs, float** outputs, VstInt32 frames) {
+    process(inputs, outputs, frames);
+}
+
+void VstiPlugin::getProgramName(char* name) { copyText(name, kProgramName, kVstMaxProgNameLen); }
+
+bool VstiPlugin::getProgramNameIndexed(VstInt32, VstInt32 index, char* text) {
+    if (index != 0) return false;
+    copyText(text, kProgramName, kVstMaxProgNameLen);
+    return true;
+}
+
+void VstiPlugin::setSampleRate(float sampleRate) {
+    if (!(sampleRate > 0.0f)) return;
+    AudioEffect::setSampleRate(sampleRate);
+    m_sampleRate.store(int(sampleRate));
+}
+
+void VstiPlugin::resume() { wantEvents(1); }
+
+VstInt32 VstiPlugin::processEvents(VstEvents* events) {
+    VstiOutputDriver* driver = m_driver.load(std::memory_order_acquire);
+    if (driver && driver->MidiIn()) QueueHostMidi(events, *driver->MidiIn());
+    return 1;
+}
+
+bool VstiPlugin::getOutputProperties(VstInt32 index, VstPinProperties* properties) {
+    if (!properties || index < 0 || index >= kOutputs) return false;
+    const int pair = index / 2 + 1;
+    char text[kVstMaxLabelLen];
+    std::snprintf(text, sizeof text, "Orvel Output %02i", pair);
+    copyText(properties->label, text, kVstMaxLabelLen - 1);
+    std::snprintf(text, sizeof text, "Orvel %02i", pair);
+    copyText(properties->shortLabel, text, kVstMaxShortLabelLen - 1);
+    properties->flags = kVstPinIsActive | kVstPinIsStereo;
+    return true;
+}
+
+bool VstiPlugin::getEffectName(char* name) {
+    copyText(name, kEffectName, kVstMaxEffectNameLen);
+    return true;
+}
+
+bool VstiPlugin::getVendorString(char* text) {
+    copyText(text, kVendorName, kVstMaxVendorStrLen);
+    return true;
+}
+
+bool VstiPlugin::getProductString(char* text) {
+    copyText(text, kProductName, kVstMaxProductStrLen);
+    return true;
+}
+
+VstInt32 VstiPlugin::canDo(const char* text) {
+    if (!text) return -1;
+    return std::strcmp(text, "receiveVstEvents") == 0 || std::strcmp(text, "receiveVstMidiEvent") == 0 ? 1 : -1;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The tracker as a VST 2 instrument: no inputs, 32 outputs (16 stereo buses),
+// host MIDI in, the song kept in the host's project as a chunk. Its own
+// thread runs the tracker's start-up and frames; the host's audio thread
+// drives the engine through the "VSTi" driver. One instance per process.
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "platform/sync/Sync.h"
+#include "platform/vst2/AudioEffect.h"
+#include "vsti/VstiDrivers.h"
+
+class MemoryReadStream;
+class MemoryWriteStream;
+
+class VstiPlugin final : public plat::vst2::AudioEffect {
+public:
+    using VstInt32 = plat::vst2::VstInt32;
+
+    static constexpr VstInt32 kOutputs = kHostOutputs;
+    static constexpr VstInt32 kUniqueId = plat::vst2::FourCC('O', 'V', 'L', 'E');
+    static constexpr VstInt32 kVendorVersion = 1;
+    static constexpr const char* kEffectName = "Orvel Rivuved";
+    static constexpr const char* kVendorName = "Rivuved";
+    static constexpr const char* kProductName = "Orvel Rivuved VSTi by Rivuved";
+    static constexpr const char* kProgramName = "Rivuved song";
+    static constexpr const char* kTitle = "Orvel Rivuved VSTi";
+    static constexpr const char* kOneInstanceMessage = "Only 1 instance supported.";
+    // Where the tracker finds its settings, archives and skins: this folder
+    // beside the library file.
+    static constexpr const char* kDataFolder = "Orvel";
+
+    explicit VstiPlugin(plat::vst2::audioMasterCallback host);
+    ~VstiPlugin() override;
+
+    // Instances alive in this process (0 or 1).
+    static int InstanceCount();
+
+    // Starts the GUI thread and waits for the tracker's start-up; false when
+    // it failed (the start-up has said why).
+    bool Start();
+
+    void process(float** inputs, float** outputs, VstInt32 frames) override;
+    void processReplacing(float** inputs, float** outputs, VstInt32 frames) override;
+    void getProgramName(char* name) override;
+    bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
+    VstInt32 getChunk(void** data, bool isPreset) override;
+    VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
+    void setSampleRate(float sampleRate) override;
+    void resume() override;
+    VstInt32 processEvents(plat::vst2::VstEvents* events) override;
+    bool getOutputProperties(VstInt32 index, plat::vst2::VstPinProperties* properties) override;
+    bool getEffectName(char* name) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    VstInt32 getVendorVersion() override { return kVendorVersion; }
+    VstInt32 canDo(const char* text) override;
+
+private:
+    void GuiThreadMain();
+    bool InitOnGuiThread();
+    void ServeChunkRequests();
+    // Wakes the GUI thread and waits (in 10 ms steps) until it has served the
+    // request; the request back when the GUI thread ended without it.
+    template <class T>
+    T* WaitUntilServed(std::atomic<T*>& request);
+
+    std::thread m_thread;
+    plat::Event m_wake;
+    std::atomic<MemoryReadStream*> m_setRequest{nullptr};
+    std::atomic<MemoryWriteStream*> m_getRequest{nullptr};
+    std::unique_ptr<MemoryWriteStream> m_lastChunk;
+    std::atomic<VstiOutputDriver*> m_driver{nullptr};
+    double m_lastHostPpq = 0.0;
+    std::atomic<int> m_sampleRate{0};
+    std::atomic<bool> m_quit{false};
+    std::atomic<bool> m_threadDone{false};
+    std::atomic<bool> m_initOk{false};
+    std::atomic<bool> m_initFailed{false};
+    bool m_counted = false;
+};
