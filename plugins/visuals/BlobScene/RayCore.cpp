@@ -16,7 +16,6 @@ constexpr float kPlaneScale = 0.2f;
 constexpr float kBlobStep = 0.05f;
 constexpr float kReflectBend = -2.0f;
 constexpr float kPi = 3.14159265358979f;
-int g_listNumber = 0;  // numbers the intersection lists in the log
 
 }  // namespace
 
@@ -414,8 +413,7 @@ World::World(RtContext& c, const char* name) : RtNode(c, kWorldType, name) {
     m_objects = m_context.memory.AllocArray<SceneObject*>(kMaxWorldObjects, "OBJECTS_LIST");
     m_lights = m_context.memory.AllocArray<PointLight*>(kMaxWorldLights, "LIGHTS_LIST");
     for (uint16_t*& list : m_shadowLists) list = m_context.memory.AllocArray<uint16_t>(kMaxWorldObjects, "SHADOW_LIST");
-    m_context.log.Print("Creating Intersection list #%d\n", g_listNumber++);
-    m_context.log.Print("Creating Intersection list #%d\n", g_listNumber++);
+    for (int i = 0; i < 2; ++i) m_context.log.Print("Creating Intersection list #%d\n", m_context.listsMade++);
 }
 
 World::~World() {

@@ -53,6 +53,7 @@ struct RtContext {
     RtLog log;
     MemTracker memory{log};
     NoiseTables noise;
+    int listsMade = 0;  // numbers the intersection lists in the log
 };
 
 // Anything the factory makes.
