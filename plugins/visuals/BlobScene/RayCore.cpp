@@ -556,7 +556,7 @@ World::Rgb World::Shade(uint16_t index, Vec3 origin, float t, Vec3 d, int depth,
     }
     auto channel = [&](float local, float specular, float mirror) {
         const float v = m.specular > 0.0f ? std::round(local + 255.0f * specular + mirror) : std::trunc(mirror + local);
-        return std::clamp(v, 0.0f, 255.0f);
+        return v >= 0.0f ? std::min(v, 255.0f) : 0.0f;  // also for a degenerate ray's NaN
     };
     return {channel(local.r, spec.r, reflected.r), channel(local.g, spec.g, reflected.g),
             channel(local.b, spec.b, reflected.b)};

@@ -1,5 +1,6 @@
 #include "plugins/visuals/BlobScene/Spectrum.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -70,7 +71,8 @@ void RealFft::Transform(const float* x, float* re, float* im) {
 }
 
 void SpectrumAnalyser::Analyse(const float* wave, float* scaledWave, float* spectrum, BandLevels* levels) {
-    for (int i = 0; i < kFftSize; ++i) scaledWave[i] = wave[i] * kWaveScale;
+    // Values that are no numbers count as silence.
+    for (int i = 0; i < kFftSize; ++i) scaledWave[i] = std::isfinite(wave[i]) ? wave[i] * kWaveScale : 0.0f;
     m_fft.Transform(scaledWave, m_re, m_im);
     for (int k = 0; k < kSpectrumBins; ++k) {
         float m = (std::fabs(m_re[k]) + std::fabs(m_im[k])) * kMagnitudeScale;
@@ -78,7 +80,10 @@ void SpectrumAnalyser::Analyse(const float* wave, float* scaledWave, float* spec
         spectrum[k] = (2.0f * spectrum[k] + m) * kSmoothing;
     }
     int64_t loud = 0;
-    for (int i = 0; i < kFftSize; ++i) loud += std::llabs(int64_t(std::trunc(wave[i])));
+    for (int i = 0; i < kFftSize; ++i) {
+        const float v = std::isfinite(wave[i]) ? std::clamp(wave[i], -2147483648.0f, 2147483520.0f) : 0.0f;
+        loud += std::llabs(int64_t(std::trunc(v)));
+    }
     levels->level = float(loud) * kLevelScale;
     float* bands[3] = {&levels->b0, &levels->b1, &levels->b2};
     for (int b = 0; b < 3; ++b) {

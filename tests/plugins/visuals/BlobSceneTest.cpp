@@ -129,6 +129,19 @@ TEST_F(BlobScene, FramesAllocateNothingNew) {
         EXPECT_NE(std::find(blocks.begin(), blocks.end(), name), blocks.end()) << name;
 }
 
+TEST_F(BlobScene, ValuesThatAreNoNumbersCountAsSilence) {
+    Wave odd;
+    const float values[] = {std::nanf(""), INFINITY, -INFINITY, 3e38f, -3e38f};
+    for (int i = 0; i < kVisualWaveValues; ++i) odd.values[size_t(i)] = values[size_t(i) % 5];
+    for (int i = 0; i < 3; ++i) {
+        g_now += 16;
+        ASSERT_NE(s_fx->Render(0, odd.data()), nullptr);
+    }
+    for (int k = 0; k < rt::kSpectrumBins; ++k) ASSERT_TRUE(std::isfinite(s_fx->Spectrum()[k])) << k;
+    for (int i = 0; i < RayVisual::kBandSpheres; ++i) EXPECT_TRUE(std::isfinite(s_fx->SphereHeight(i)));
+    EXPECT_TRUE(std::isfinite(s_fx->Levels().level));
+}
+
 TEST(BlobSceneClock, FirstStepRunsFromInitsClock) {
     // Two visuals whose clocks differ by a whole uptime draw the same frames
     // when the same time passes after Init.
