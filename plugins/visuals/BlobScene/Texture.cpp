@@ -10,6 +10,7 @@ namespace {
 constexpr int kPermMask = kPermutationSize - 1;
 constexpr int kGradientMask = 0xFF;
 constexpr float kNoiseOffset = 10000.0f;
+constexpr float kNoiseLimit = 1.0e9f;
 constexpr float kBandOffset = 10000.0f;
 // Longer chains and deeper checkers are cut, so a texture that holds itself ends.
 constexpr int kMaxChainLength = 8;
@@ -103,6 +104,8 @@ float NoiseTables::Corner(int ix, int iy, int iz, float dx, float dy, float dz) 
 float NoiseTables::Noise(Vec3 q) const {
     if (!m_perm) return 0.0f;
     const float px = q.x + kNoiseOffset, py = q.y + kNoiseOffset, pz = q.z + kNoiseOffset;
+    // Cells are counted in ints: points beyond them (or no numbers) have no noise.
+    if (!(std::fabs(px) < kNoiseLimit && std::fabs(py) < kNoiseLimit && std::fabs(pz) < kNoiseLimit)) return 0.0f;
     const int ix = int(px), iy = int(py), iz = int(pz);
     const float fx = px - float(ix), fy = py - float(iy), fz = pz - float(iz);
     const float sx = Smooth(fx), sy = Smooth(fy), sz = Smooth(fz);

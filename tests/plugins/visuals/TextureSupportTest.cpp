@@ -54,6 +54,7 @@ TEST_F(Tables, NoiseStaysWithinZeroAndOne) {
         high = std::max(high, n);
     }
     EXPECT_LT(low, high);  // it is not a constant
+    for (Vec3 far : {Vec3{3e9f, 0, 0}, Vec3{0, -1e20f, 0}, Vec3{0, 0, std::nanf("")}}) EXPECT_EQ(noise.Noise(far), 0.0f);
     // The same point always gives the same value.
     EXPECT_EQ(noise.Noise({1.5f, 2.25f, -3.0f}), noise.Noise({1.5f, 2.25f, -3.0f}));
 }
