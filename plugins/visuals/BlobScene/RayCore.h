@@ -59,7 +59,8 @@ struct RtContext {
 // Anything the factory makes.
 class RtNode {
 public:
-    RtNode(RtContext& context, int type, const char* name) : m_context(context), m_type(type), m_name(name ? name : "") {}
+    RtNode(RtContext& context, int type, const char* name)
+        : m_context(context), m_type(type), m_name(name ? name : "") {}
     virtual ~RtNode() = default;
     RtNode(const RtNode&) = delete;
     RtNode& operator=(const RtNode&) = delete;

@@ -64,7 +64,8 @@ struct Analysis {
 TEST(SpectrumAnalyser, ScalesTheWaveAndMeasuresBinsAndLevel) {
     auto a = std::make_unique<Analysis>();
     // A cosine of bin 20 at 1/4 of full scale: x = 0.125 cos, X[20] = 1024/2 x 0.125 = 64, m = 0.5.
-    for (int n = 0; n < kFftSize; ++n) a->wave[size_t(n)] = 8192.0f * float(std::cos(2.0 * M_PI * 20 * n / kFftSize));
+    for (int n = 0; n < kFftSize; ++n)
+        a->wave[size_t(n)] = 8192.0f * float(std::cos(2.0 * M_PI * 20 * n / kFftSize));
     a->Run();
     EXPECT_FLOAT_EQ(a->scaled[0], 0.125f);
     EXPECT_NEAR(a->spectrum[20], 0.5f / 3.0f, 1e-4);  // (2 x 0 + 0.5) / 3
@@ -79,7 +80,8 @@ TEST(SpectrumAnalyser, ScalesTheWaveAndMeasuresBinsAndLevel) {
 
     // Loud values are held at 1 before smoothing.
     auto full = std::make_unique<Analysis>();
-    for (int n = 0; n < kFftSize; ++n) full->wave[size_t(n)] = 32767.0f * float(std::cos(2.0 * M_PI * 5 * n / kFftSize));
+    for (int n = 0; n < kFftSize; ++n)
+        full->wave[size_t(n)] = 32767.0f * float(std::cos(2.0 * M_PI * 5 * n / kFftSize));
     full->Run();
     EXPECT_NEAR(full->spectrum[5], 1.0f / 3.0f, 1e-4);
 }

@@ -54,7 +54,8 @@ TEST_F(Tables, NoiseStaysWithinZeroAndOne) {
         high = std::max(high, n);
     }
     EXPECT_LT(low, high);  // it is not a constant
-    for (Vec3 far : {Vec3{3e9f, 0, 0}, Vec3{0, -1e20f, 0}, Vec3{0, 0, std::nanf("")}}) EXPECT_EQ(noise.Noise(far), 0.0f);
+    for (Vec3 far : {Vec3{3e9f, 0, 0}, Vec3{0, -1e20f, 0}, Vec3{0, 0, std::nanf("")}})
+        EXPECT_EQ(noise.Noise(far), 0.0f);
     // The same point always gives the same value.
     EXPECT_EQ(noise.Noise({1.5f, 2.25f, -3.0f}), noise.Noise({1.5f, 2.25f, -3.0f}));
 }
@@ -76,8 +77,8 @@ TEST_F(Tables, RingsWithoutTurbulenceArePerfectCircles) {
     // Radius 3 with period 12: f = 0.25, halfway up to the middle key.
     for (float angle = 0.0f; angle < 6.28f; angle += 0.3f) {
         for (float z : {-5.0f, 0.0f, 7.5f}) {
-            const TexColour c = EvaluateTexture(rings, noise, {3.0f * std::cos(angle), 3.0f * std::sin(angle), z}, 12.0f,
-                                                1.0f / 12.0f);
+            const Vec3 p{3.0f * std::cos(angle), 3.0f * std::sin(angle), z};
+            const TexColour c = EvaluateTexture(rings, noise, p, 12.0f, 1.0f / 12.0f);
             EXPECT_NEAR(c.red, 100.0f, 1e-3) << angle;
             EXPECT_NEAR(c.green, 50.0f, 1e-3);
             EXPECT_NEAR(c.alpha, 0.5f, 1e-5);
@@ -159,8 +160,10 @@ TEST(MemTracker, NamesBlocksFreesThemAndRefusesNull) {
     log.Close();
     const std::string text = ReadAll(path);
     EXPECT_EQ(text.rfind("Kelvaran-RayTrace V1.0b: \r", 0), 0u);
-    for (const char* line : {"[  0]: List [Mem Gestor] Created", "Alloc 16 bytes for first", "SRT:!! Cant free null pointer !!\r\n",
-                             "De-Alloc first", "Mem Reserved:", "   >[0] second", "Release Mem :", ">De-Alloc second"})
+    const char* lines[] = {"[  0]: List [Mem Gestor] Created", "Alloc 16 bytes for first",
+                           "SRT:!! Cant free null pointer !!\r\n", "De-Alloc first", "Mem Reserved:", "   >[0] second",
+                           "Release Mem :", ">De-Alloc second"};
+    for (const char* line : lines)
         EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
