@@ -169,13 +169,13 @@ void DiskOpLoad() {
         case 5:
             if (LoadVisualFxInto(picked, &main.visualFx) == 0 && m_pScreenManager) {
                 m_pScreenManager->RestoreGroup(1);
-                m_pScreenManager->ShowScreen(kScreenFunVis);
+                m_pScreenManager->ShowScreen(ScreenId::FunVis);
             }
             break;
         case 6:
             if (LoadGameInto(picked, &main.game, &main.gameRunning) == 0 && m_pScreenManager) {
                 m_pScreenManager->RestoreGroup(1);
-                m_pScreenManager->ShowScreen(kScreenFunGame);
+                m_pScreenManager->ShowScreen(ScreenId::FunGame);
             }
             break;
         case 7:
@@ -296,23 +296,23 @@ int SetDiskOpKind(WidgetParams* params) {
     const int kind = int(params->data0);
     DiskOp().SetKind(kind);
     if (m_pScreenManager) {
-        if (kind == kDiskOpSynths && m_pScreenManager->IsVisible(kScreenMultiFx))
-            m_pScreenManager->ShowScreen(kScreenSynthList);
-        else if (kind == kDiskOpEffects && m_pScreenManager->IsVisible(kScreenSynthList))
-            m_pScreenManager->ShowScreen(kScreenMultiFx);
+        if (kind == kDiskOpSynths && m_pScreenManager->IsVisible(ScreenId::MultiFx))
+            m_pScreenManager->ShowScreen(ScreenId::SynthList);
+        else if (kind == kDiskOpEffects && m_pScreenManager->IsVisible(ScreenId::SynthList))
+            m_pScreenManager->ShowScreen(ScreenId::MultiFx);
     }
     return 0;
 }
 
 int ToggleDiskOp(WidgetParams*) {
     if (!m_pScreenManager) return 0;
-    const bool shown = m_pScreenManager->ToggleScreen(kScreenDiskOp);
+    const bool shown = m_pScreenManager->ToggleScreen(ScreenId::DiskOp);
     if (shown) {
         const int kind = DiskOp().kind;
-        if (kind == kDiskOpEffects && m_pScreenManager->IsVisible(kScreenSynthList))
-            m_pScreenManager->ShowScreen(kScreenMultiFx);
-        else if (kind == kDiskOpSynths && m_pScreenManager->IsVisible(kScreenMultiFx))
-            m_pScreenManager->ShowScreen(kScreenSynthList);
+        if (kind == kDiskOpEffects && m_pScreenManager->IsVisible(ScreenId::SynthList))
+            m_pScreenManager->ShowScreen(ScreenId::MultiFx);
+        else if (kind == kDiskOpSynths && m_pScreenManager->IsVisible(ScreenId::MultiFx))
+            m_pScreenManager->ShowScreen(ScreenId::SynthList);
     }
     return 0;
 }

@@ -5,6 +5,8 @@
 // implementation; tests install their own.
 #include <cstdint>
 
+#include "app/gui/ScreenId.h"
+
 struct WidgetParams;
 using WidgetCallback = int (*)(WidgetParams*);
 
@@ -21,10 +23,10 @@ class EditorHost {
 public:
     virtual ~EditorHost() = default;
 
-    // Screens (numbers as the screen manager counts them).
-    virtual bool IsScreenVisible(int screen) = 0;
-    virtual void HideScreen(int screen) = 0;
-    virtual void OpenScreen(int screen) = 0;
+    // Screens and their visibility rules.
+    virtual bool IsScreenVisible(ScreenId screen) = 0;
+    virtual void HideScreen(ScreenId screen) = 0;
+    virtual void OpenScreen(ScreenId screen) = 0;
     // The disk-operation screen's kind 1..6.
     virtual int DiskOpKind() = 0;
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the editor state asks of the player. The program's player answers
-// through PlayerLink; the calls keep the player's own names and meanings.
+// through the link start-up installs; the calls keep the player's own names and meanings.
 #include <cstdint>
 
 class Pattern;

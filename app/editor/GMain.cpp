@@ -57,16 +57,16 @@ void GMain::SetLinks(EditorPlayer* player, EditorHost* host, GConfig* config) {
 
 int GMain::GetActiveList() const {
     if (!m_host) return 0;
-    if (m_host->IsScreenVisible(kEdScreenDiskOp)) {
+    if (m_host->IsScreenVisible(ScreenId::DiskOp)) {
         switch (m_host->DiskOpKind()) {
         case 3: return 1;
         case 4: return 2;
         default: return 0;
         }
     }
-    if (m_host->IsScreenVisible(kEdScreenMixer) && mixerShowsSynths) return 1;
-    if (m_host->IsScreenVisible(kEdScreenSynthList)) return 1;
-    if (m_host->IsScreenVisible(kEdScreenMultiFx)) return 2;
+    if (m_host->IsScreenVisible(ScreenId::Mixer) && mixerShowsSynths) return 1;
+    if (m_host->IsScreenVisible(ScreenId::SynthList)) return 1;
+    if (m_host->IsScreenVisible(ScreenId::MultiFx)) return 2;
     return 0;
 }
 
@@ -311,7 +311,7 @@ void GMain::ProcessPending(bool readPosition) {
     }
 
     // 11. The mixer follows the disk-operation kind.
-    if (m_host && m_host->IsScreenVisible(kEdScreenDiskOp) && m_host->IsScreenVisible(kEdScreenMixer)) {
+    if (m_host && m_host->IsScreenVisible(ScreenId::DiskOp) && m_host->IsScreenVisible(ScreenId::Mixer)) {
         const int kind = m_host->DiskOpKind();
         if (kind == 3) mixerShowsSynths = 1;
         else if (kind == 1 || kind == 2) mixerShowsSynths = 0;

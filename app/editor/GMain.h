@@ -9,6 +9,8 @@
 // The cursor row, pattern and order position belong to the player.
 // Main thread only.
 #include <cstdint>
+
+#include "app/gui/ScreenId.h"
 #include <string>
 
 #include "app/config/EnvPresets.h"
@@ -30,13 +32,6 @@ class GameKeyInput;
 constexpr int kCursorRowY = 169;   // screen row of the cursor line
 constexpr int kRowHeight = 13;
 constexpr uint32_t kMaxCursorAdd = 32;
-
-// Screens the editor state looks at.
-enum EditorScreen : int {
-    kEdScreenPattern = 0, kEdScreenTransport = 1, kEdScreenDiskOp = 3, kEdScreenSampleEd = 7,
-    kEdScreenMultiFx = 12, kEdScreenFunGame = 15, kEdScreenMixer = 17, kEdScreenDialog = 22,
-    kEdScreenSynthList = 23,
-};
 
 class GMain {
 public:

@@ -45,8 +45,11 @@ const std::array<uint8_t, kChainLength> kChain = MakeChain();
 bool MatchesKeyAlone(int k) { return k >= 94 && k <= 97; }
 bool IsSampleEditorCommand(int k) { return k >= 183 && k <= 189; }
 
-constexpr int kOpenScreens141[] = {18, 9, 10, 3, 16, 5, 11, 0, 7};
-constexpr int kOpenScreens205[] = {12, 13, 17, 21, 23};
+constexpr ScreenId kOpenScreens141[] = {ScreenId::AdvEdit, ScreenId::About,   ScreenId::Config,
+                                        ScreenId::DiskOp,  ScreenId::Help,    ScreenId::InstrEd,
+                                        ScreenId::InsEExt, ScreenId::Pattern, ScreenId::SampleEd};
+constexpr ScreenId kOpenScreens205[] = {ScreenId::MultiFx, ScreenId::InstrFlt, ScreenId::Mixer, ScreenId::ChanEd,
+                                        ScreenId::SynthList};
 
 }  // namespace
 
@@ -97,17 +100,17 @@ void EditorKeyDispatcher::DispatchKey(uint32_t key, bool pressed, bool real) {
     EditorHost* host = m_main.Host();
     if (host && host->IsTextEditing()) return;
 
-    if (m_main.dialogOpen && host && host->IsScreenVisible(kEdScreenDialog)) {
+    if (m_main.dialogOpen && host && host->IsScreenVisible(ScreenId::Dialog)) {
         if (key == kAnswerNo) AnswerQuestion(false);
         else if (key == kAnswerYes || key == kKeyReturn) AnswerQuestion(true);
         return;
     }
-    if (host) host->HideScreen(kEdScreenDialog);
+    if (host) host->HideScreen(ScreenId::Dialog);
     if (m_main.gameFrameDrawn) return;
 
     int handled = -1;
     if (pressed) {
-        const bool sampleEditor = host && host->IsScreenVisible(kEdScreenSampleEd);
+        const bool sampleEditor = host && host->IsScreenVisible(ScreenId::SampleEd);
         for (const uint8_t k : kChain) {
             if (IsSampleEditorCommand(k) && !sampleEditor) continue;
             if (!MatchCommand(key, k, !MatchesKeyAlone(k))) continue;
@@ -313,13 +316,13 @@ bool EditorKeyDispatcher::RunCommand(int k) {
     case 140: m.RecordPattern(); return true;
     case 150:
         if (host) {
-            host->OpenScreen(0);
-            host->OpenScreen(1);
+            host->OpenScreen(ScreenId::Pattern);
+            host->OpenScreen(ScreenId::Transport);
         }
         return true;
-    case 201: if (host) host->OpenScreen(15); return true;
-    case 202: if (host) host->OpenScreen(20); return true;
-    case 203: if (host) host->OpenScreen(19); return true;
+    case 201: if (host) host->OpenScreen(ScreenId::FunGame); return true;
+    case 202: if (host) host->OpenScreen(ScreenId::FunVis); return true;
+    case 203: if (host) host->OpenScreen(ScreenId::SongInfo); return true;
     case 204: if (host) host->OpenZapDialog(); return true;
     case 184: case 185: case 190: case 191: case 192: return true;
     case 183: if (host) host->SampleEdit(SampleEditOp::SelectAll); return true;

@@ -1,41 +1,41 @@
 #pragma once
-// The 24 screen classes the manager creates. Until each editor screen is
-// written out, a screen draws its background from its layout and registers
-// its " Exit " region; the panels without a picture of their own draw nothing.
+// The placeholders of the editor's screens. Until a screen is built (and its
+// factory installed, see ScreenRegistry.h), its placeholder draws the
+// background from its layout and registers its exit region; the panels
+// without a picture of their own draw nothing.
 #include "app/gui/Screen.h"
 
-// A screen of the editor area or a panel, drawn from its background's layout.
-#define RIV_LAYOUT_SCREEN(Class, index, background)                      \
+// A screen of the editor area or a panel, drawn from its row's layout.
+#define RIV_LAYOUT_SCREEN(Class, id)                                     \
     class Class : public GLayoutScreen {                                 \
     public:                                                              \
-        Class() : GLayoutScreen(index, background) {}                    \
+        Class() : GLayoutScreen(id) {}                                   \
     };
 
-RIV_LAYOUT_SCREEN(GPatternScreen, 0, 13)
-RIV_LAYOUT_SCREEN(GTransportPanel, 1, 3)
-RIV_LAYOUT_SCREEN(GMenuPanel, 2, 5)
-RIV_LAYOUT_SCREEN(GChannelInfoPanel, 4, 1)
-RIV_LAYOUT_SCREEN(GInstrEdScreen, 5, 11)
-RIV_LAYOUT_SCREEN(GInsListPanel, 6, 7)
-RIV_LAYOUT_SCREEN(GSampleEdScreen, 7, 17)
-RIV_LAYOUT_SCREEN(GAboutScreen, 9, 19)
-RIV_LAYOUT_SCREEN(GConfigScreen, 10, 15)
-RIV_LAYOUT_SCREEN(GInsEExtScreen, 11, 37)
-RIV_LAYOUT_SCREEN(GMultiFxScreen, 12, 35)
-RIV_LAYOUT_SCREEN(GInstrFltScreen, 13, 21)
-RIV_LAYOUT_SCREEN(GCpuScanScreen, 14, 23)
-RIV_LAYOUT_SCREEN(GFunGameScreen, 15, 39)
-RIV_LAYOUT_SCREEN(GMixerScreen, 17, 41)
-RIV_LAYOUT_SCREEN(GAdvEditScreen, 18, 29)
-RIV_LAYOUT_SCREEN(GFunVisScreen, 20, 33)
-RIV_LAYOUT_SCREEN(GSynthListScreen, 23, 35)
+RIV_LAYOUT_SCREEN(GPatternScreen, ScreenId::Pattern)
+RIV_LAYOUT_SCREEN(GTransportPanel, ScreenId::Transport)
+RIV_LAYOUT_SCREEN(GMenuPanel, ScreenId::Menu)
+RIV_LAYOUT_SCREEN(GChannelInfoPanel, ScreenId::ChannelInfo)
+RIV_LAYOUT_SCREEN(GInstrEdScreen, ScreenId::InstrEd)
+RIV_LAYOUT_SCREEN(GInsListPanel, ScreenId::InsList)
+RIV_LAYOUT_SCREEN(GSampleEdScreen, ScreenId::SampleEd)
+RIV_LAYOUT_SCREEN(GAboutScreen, ScreenId::About)
+RIV_LAYOUT_SCREEN(GConfigScreen, ScreenId::Config)
+RIV_LAYOUT_SCREEN(GInsEExtScreen, ScreenId::InsEExt)
+RIV_LAYOUT_SCREEN(GMultiFxScreen, ScreenId::MultiFx)
+RIV_LAYOUT_SCREEN(GInstrFltScreen, ScreenId::InstrFlt)
+RIV_LAYOUT_SCREEN(GCpuScanScreen, ScreenId::CpuScan)
+RIV_LAYOUT_SCREEN(GFunGameScreen, ScreenId::FunGame)
+RIV_LAYOUT_SCREEN(GMixerScreen, ScreenId::Mixer)
+RIV_LAYOUT_SCREEN(GAdvEditScreen, ScreenId::AdvEdit)
+RIV_LAYOUT_SCREEN(GFunVisScreen, ScreenId::FunVis)
+RIV_LAYOUT_SCREEN(GSynthListScreen, ScreenId::SynthList)
 #undef RIV_LAYOUT_SCREEN
 
 // A screen whose text scrolls by lines (help, song information).
 class GTextScreen : public GLayoutScreen {
 public:
-    GTextScreen(int index, uint32_t background, int shownLines)
-        : GLayoutScreen(index, background), m_shownLines(shownLines) {}
+    GTextScreen(ScreenId id, int shownLines) : GLayoutScreen(id), m_shownLines(shownLines) {}
     void ScrollDown();  // at most to lineCount - shown lines
     void ScrollUp();    // not above the first line
     int firstLine = 0;
@@ -47,17 +47,17 @@ private:
 
 class GHelpScreen : public GTextScreen {
 public:
-    GHelpScreen() : GTextScreen(16, 27, 15) {}
+    GHelpScreen() : GTextScreen(ScreenId::Help, 15) {}
 };
 
 class GSongInfoScreen : public GTextScreen {
 public:
-    GSongInfoScreen() : GTextScreen(19, 31, 13) {}
+    GSongInfoScreen() : GTextScreen(ScreenId::SongInfo, 13) {}
 };
 
 class GDiskOpScreen : public GLayoutScreen {
 public:
-    GDiskOpScreen() : GLayoutScreen(3, 9) {}
+    GDiskOpScreen() : GLayoutScreen(ScreenId::DiskOp) {}
     // The file list, one entry down or up (the wheel's action).
     virtual void ScrollDown();
     virtual void ScrollUp();
@@ -68,7 +68,7 @@ public:
 // The pattern picture under the track editor's panel.
 class GChanEdScreen : public GLayoutScreen {
 public:
-    GChanEdScreen() : GLayoutScreen(21, 60) {}
+    GChanEdScreen() : GLayoutScreen(ScreenId::ChanEd) {}
     void DrawBackground() override;
 };
 
@@ -83,6 +83,3 @@ void HelpScrollDown();
 void HelpScrollUp();
 void SongInfoScrollDown();
 void SongInfoScrollUp();
-
-// The list the previous/next-entry keys act on: 0 instruments, 1 synths, 2 effects.
-int GetActiveList();

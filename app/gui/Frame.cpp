@@ -41,21 +41,21 @@ void GScreenManager::RunWheelAction(int action, int steps) {
     for (int i = 0; i < n; ++i) {
         switch (action) {
         case 1:
-            if (IsVisible(kScreenDiskOp)) {
-                if (auto* d = dynamic_cast<GDiskOpScreen*>(Screen(kScreenDiskOp)))
+            if (IsVisible(ScreenId::DiskOp)) {
+                if (auto* d = dynamic_cast<GDiskOpScreen*>(Screen(ScreenId::DiskOp)))
                     down ? d->ScrollDown() : d->ScrollUp();
-            } else if (IsVisible(kScreenHelp)) {
+            } else if (IsVisible(ScreenId::Help)) {
                 down ? HelpScrollDown() : HelpScrollUp();
-            } else if (IsVisible(kScreenSongInfo)) {
+            } else if (IsVisible(ScreenId::SongInfo)) {
                 down ? SongInfoScrollDown() : SongInfoScrollUp();
             }
             break;
         case 2:
-            if (m_editor && (IsVisible(kScreenPattern) || IsVisible(kScreenChanEd)))
+            if (m_editor && (IsVisible(ScreenId::Pattern) || IsVisible(ScreenId::ChanEd)))
                 down ? m_editor->CursorDown() : m_editor->CursorUp();
             break;
         case 3:
-            if (m_editor && IsVisible(kScreenInsList))
+            if (m_editor && IsVisible(ScreenId::InsList))
                 down ? m_editor->SelectNextInList() : m_editor->SelectPrevInList();
             break;
         default:
@@ -199,7 +199,7 @@ void GScreenManager::DrawFrame() {
     const bool loading = m_editor && m_editor->IsLoadPending();
     if ((saving || loading) && m_pVideo) m_pVideo->DrawSurface(280, 280, int(GetSkinBitmap(55, false)));
     // 10. The modal dialog: only its regions exist from here on.
-    const bool dialog = IsVisible(kScreenDialog);
+    const bool dialog = IsVisible(ScreenId::Dialog);
     if (dialog) {
         widgets.Reset();
         DrawDialogBackground();

@@ -22,7 +22,7 @@ DialogState& GetDialogState() {
 }
 
 int ToggleDialog(WidgetParams*) {
-    if (m_pScreenManager) m_pScreenManager->ToggleScreen(kScreenDialog);
+    if (m_pScreenManager) m_pScreenManager->ToggleScreen(ScreenId::Dialog);
     return 0;
 }
 

@@ -1,8 +1,7 @@
 #include "app/gui/Screen.h"
 
-#include <cstring>
-
 #include "app/gui/ScreenManager.h"
+#include "app/gui/ScreenRegistry.h"
 #include "app/gui/SkinBitmaps.h"
 #include "app/shell/AppGlobals.h"
 #include "app/video/Video.h"
@@ -22,32 +21,16 @@ void GScreen::AddTextButton(int x, int y, int w, const char* label, WidgetCallba
 }
 
 int ToggleScreenCallback(WidgetParams* params) {
-    if (params && m_pScreenManager) m_pScreenManager->ToggleScreen(int(params->data0));
+    if (params && m_pScreenManager) m_pScreenManager->ToggleScreen(ScreenId(params->data0));
     return 1;
 }
 
-GLayoutScreen::GLayoutScreen(int screenIndex, uint32_t backgroundId)
-    : m_index(screenIndex), m_backgroundId(backgroundId), m_layout(FindScreenLayout(backgroundId)) {}
+GLayoutScreen::GLayoutScreen(ScreenId id)
+    : m_id(id), m_backgroundId(GetScreenRow(id).background), m_layout(GetScreenRow(id).layout) {}
 
-const LayoutRegion* GLayoutScreen::FindRegion(const char* caption) const {
-    if (!m_layout || !caption) return nullptr;
-    auto trimmed = [](const char* s, size_t* n) {
-        while (*s == ' ') ++s;
-        size_t len = std::strlen(s);
-        while (len > 0 && s[len - 1] == ' ') --len;
-        *n = len;
-        return s;
-    };
-    size_t wantLen = 0;
-    const char* want = trimmed(caption, &wantLen);
-    for (size_t i = 0; i < m_layout->regionCount; ++i) {
-        const LayoutRegion& r = m_layout->regions[i];
-        if (!r.caption) continue;
-        size_t len = 0;
-        const char* c = trimmed(r.caption, &len);
-        if (len == wantLen && std::strncmp(c, want, len) == 0) return &r;
-    }
-    return nullptr;
+const LayoutRegion* GLayoutScreen::ExitRegion() const {
+    if (!m_layout || m_layout->exitRegion == kNoRegion) return nullptr;
+    return &m_layout->regions[m_layout->exitRegion];
 }
 
 void GLayoutScreen::DrawLayoutBackground() {
@@ -76,8 +59,9 @@ void GLayoutScreen::AddLayoutRegion(const LayoutRegion& region, WidgetCallback c
 }
 
 void GLayoutScreen::AddExitRegion() {
-    if (!m_layout || m_layout->exitRegion == kNoRegion) return;
-    m_exitParams.data0 = uint32_t(m_index);
+    const LayoutRegion* exit = ExitRegion();
+    if (!exit) return;
+    m_exitParams.data0 = uint32_t(SlotOf(m_id));
     m_exitParams.flags = kEventRelease;
-    AddLayoutRegion(m_layout->regions[m_layout->exitRegion], ToggleScreenCallback, &m_exitParams);
+    AddLayoutRegion(*exit, ToggleScreenCallback, &m_exitParams);
 }

@@ -4,6 +4,7 @@
 // layout (the same description the skin generator draws the pictures from).
 #include <cstdint>
 
+#include "app/gui/ScreenId.h"
 #include "layouts/Layout.h"
 #include "app/gui/Widgets.h"
 
@@ -37,22 +38,22 @@ public:
     bool visible = false;
 };
 
-// A screen drawn from its layout: DrawBackground places the background
-// picture at the layout's origin and takes the pressed twin; Update registers
-// the " Exit " region (toggling the screen) when the layout has one.
+// A screen drawn from the layout of its registry row: DrawBackground places
+// the background picture at the layout's origin and takes the pressed twin;
+// Update registers the exit region (toggling the screen) when the layout has one.
 class GLayoutScreen : public GScreen {
 public:
-    GLayoutScreen(int screenIndex, uint32_t backgroundId);
+    explicit GLayoutScreen(ScreenId id);
 
     void DrawBackground() override;
     void Update() override;
 
-    int ScreenIndex() const { return m_index; }
+    ScreenId Id() const { return m_id; }
     uint32_t BackgroundId() const { return m_backgroundId; }
     // The layout (null when the registry has none for the background).
     const ScreenLayout* Layout() const { return m_layout; }
-    // The region whose caption, blanks aside, is caption; null when none.
-    const LayoutRegion* FindRegion(const char* caption) const;
+    // The layout's exit region; null when it has none.
+    const LayoutRegion* ExitRegion() const;
 
 protected:
     // Draws the background at the layout's origin and sets origin and pressed picture.
@@ -61,11 +62,11 @@ protected:
     // picture while held; lit = true also draws it lit in the blit pass.
     void AddLayoutRegion(const LayoutRegion& region, WidgetCallback callback, WidgetParams* params,
                          bool lit = false);
-    // The " Exit " region, toggling this screen.
+    // The layout's exit region, toggling this screen.
     void AddExitRegion();
 
 private:
-    int m_index;
+    ScreenId m_id;
     uint32_t m_backgroundId;
     const ScreenLayout* m_layout;
     WidgetParams m_exitParams;

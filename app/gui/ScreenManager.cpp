@@ -2,6 +2,7 @@
 #include "app/gui/ScreenManager.h"
 
 #include "app/gui/Screen.h"
+#include "app/gui/ScreenRegistry.h"
 #include "app/gui/SkinBitmaps.h"
 #include "app/input/Input.h"
 #include "app/shell/AppGlobals.h"
@@ -13,45 +14,47 @@ namespace {
 int32_t g_constructionGroup = 0;
 
 struct GroupRule {
-    const int* hides;
+    const ScreenId* hides;
     int hideCount;
-    const int* shows;
+    const ScreenId* shows;
     int showCount;
 };
 
+using S = ScreenId;
+
 // Screens each group covers (HideGroup) and the area's default screens (RestoreGroup).
-constexpr int kHide1[] = {10, 16, 19, 15, 3, 2, 9, 20, 14, 1, 22, 18, 8, 4, 6};
-constexpr int kShow1[] = {2, 1, 8, 4, 6};
-constexpr int kHide2[] = {0, 5, 7, 11, 12, 13, 17, 21, 23};
-constexpr int kShow2[] = {0};
-constexpr int kHide3[] = {3, 2, 9, 20, 14, 1, 22, 18, 8, 4};
-constexpr int kShow3[] = {2, 1, 8, 4};
-constexpr int kHide4[] = {9, 20, 14, 1, 22, 18, 8, 4};
-constexpr int kShow4[] = {1, 8, 4};
-constexpr int kHide5[] = {18, 8, 4};
-constexpr int kShow5[] = {8, 4};
-constexpr int kHide6[] = {6};
-constexpr int kShow6[] = {6};
+constexpr ScreenId kHideTopArea[] = {S::Config, S::Help,   S::SongInfo, S::FunGame,   S::DiskOp,
+                                     S::Menu,   S::About,  S::FunVis,   S::CpuScan,   S::Transport,
+                                     S::Dialog, S::AdvEdit, S::SongPos, S::ChannelInfo, S::InsList};
+constexpr ScreenId kShowTopArea[] = {S::Menu, S::Transport, S::SongPos, S::ChannelInfo, S::InsList};
+constexpr ScreenId kHideEditArea[] = {S::Pattern,  S::InstrEd, S::SampleEd, S::InsEExt,  S::MultiFx,
+                                      S::InstrFlt, S::Mixer,   S::ChanEd,   S::SynthList};
+constexpr ScreenId kShowEditArea[] = {S::Pattern};
+constexpr ScreenId kHideTopLeft[] = {S::DiskOp,    S::Menu,   S::About,   S::FunVis,  S::CpuScan,
+                                     S::Transport, S::Dialog, S::AdvEdit, S::SongPos, S::ChannelInfo};
+constexpr ScreenId kShowTopLeft[] = {S::Menu, S::Transport, S::SongPos, S::ChannelInfo};
+constexpr ScreenId kHideTopMiddle[] = {S::About,  S::FunVis,  S::CpuScan, S::Transport,
+                                       S::Dialog, S::AdvEdit, S::SongPos, S::ChannelInfo};
+constexpr ScreenId kShowTopMiddle[] = {S::Transport, S::SongPos, S::ChannelInfo};
+constexpr ScreenId kHideInfo[] = {S::AdvEdit, S::SongPos, S::ChannelInfo};
+constexpr ScreenId kShowInfo[] = {S::SongPos, S::ChannelInfo};
+constexpr ScreenId kHideInsList[] = {S::InsList};
+constexpr ScreenId kShowInsList[] = {S::InsList};
 
 #define RULE(h, s) {h, int(sizeof h / sizeof *h), s, int(sizeof s / sizeof *s)}
-const GroupRule kRules[8] = {
-    {nullptr, 0, nullptr, 0}, RULE(kHide1, kShow1), RULE(kHide2, kShow2), RULE(kHide3, kShow3),
-    RULE(kHide4, kShow4),     RULE(kHide5, kShow5), RULE(kHide6, kShow6), {nullptr, 0, nullptr, 0},
+const GroupRule kRules[kGroupDialog + 1] = {
+    {nullptr, 0, nullptr, 0},
+    RULE(kHideTopArea, kShowTopArea),
+    RULE(kHideEditArea, kShowEditArea),
+    RULE(kHideTopLeft, kShowTopLeft),
+    RULE(kHideTopMiddle, kShowTopMiddle),
+    RULE(kHideInfo, kShowInfo),
+    RULE(kHideInsList, kShowInsList),
+    {nullptr, 0, nullptr, 0},
 };
 #undef RULE
 
-const GroupRule* RuleOf(int group) { return group >= 1 && group <= 7 ? &kRules[group] : nullptr; }
-
-// Construction order: group, then its screens.
-struct ConstructionRun {
-    int group;
-    int screens[9];
-    int count;
-};
-constexpr ConstructionRun kConstruction[] = {
-    {2, {0, 5, 7, 11, 12, 13, 17, 21, 23}, 9}, {1, {10, 16, 19, 15}, 4}, {3, {2, 3, 18}, 3},
-    {4, {1, 9, 14, 20}, 4}, {5, {4, 8}, 2}, {6, {6}, 1}, {7, {22}, 1},
-};
+const GroupRule* RuleOf(int group) { return group >= kGroupTopArea && group <= kGroupDialog ? &kRules[group] : nullptr; }
 
 }  // namespace
 
@@ -73,13 +76,13 @@ void GScreenManager::SetConstructionGroup(int32_t group) { g_constructionGroup =
 GScreenManager::GScreenManager() : m_clock(plat::TimeGetTime), m_sleep(plat::SleepMs) {
     for (uint16_t& t : noteTrack) t = kNoTrack;
     for (GScreen*& s : screens) s = nullptr;
-    for (const ConstructionRun& run : kConstruction) {
-        g_constructionGroup = run.group;
-        for (int k = 0; k < run.count; ++k) screens[run.screens[k]] = CreateEditorScreen(run.screens[k]);
-    }
-    RestoreGroup(1);
-    HideGroup(2);
-    SetVisible(kScreenPattern, true);
+    size_t rows = 0;
+    const ScreenRow* row = GetScreenRows(&rows);
+    for (size_t i = 0; i < rows; ++i) screens[SlotOf(row[i].id)] = CreateEditorScreen(row[i].id);
+    g_constructionGroup = kGroupNone;
+    RestoreGroup(kGroupTopArea);
+    HideGroup(kGroupEditArea);
+    SetVisible(ScreenId::Pattern, true);
     f8Toggle = false;
 }
 
@@ -90,8 +93,9 @@ GScreenManager::~GScreenManager() {
     }
 }
 
-void GScreenManager::SetScreen(int i, GScreen* screen) {
-    if (i < 0 || i >= kScreenCount) {
+void GScreenManager::SetScreen(ScreenId id, GScreen* screen) {
+    const int i = SlotOf(id);
+    if (!IsScreenSlot(i)) {
         delete screen;
         return;
     }
@@ -104,12 +108,12 @@ void GScreenManager::SetScreen(int i, GScreen* screen) {
     screens[i] = screen;
 }
 
-bool GScreenManager::IsVisible(int i) const {
+bool GScreenManager::IsVisible(ScreenId i) const {
     const GScreen* s = Screen(i);
     return s && s->visible;
 }
 
-void GScreenManager::SetVisible(int i, bool on) {
+void GScreenManager::SetVisible(ScreenId i, bool on) {
     if (GScreen* s = Screen(i)) s->visible = on;
 }
 
@@ -126,14 +130,14 @@ void GScreenManager::RestoreGroup(int group) {
     for (int k = 0; k < r->showCount; ++k) SetVisible(r->shows[k], true);
 }
 
-void GScreenManager::ShowScreen(int i) {
+void GScreenManager::ShowScreen(ScreenId i) {
     GScreen* s = Screen(i);
     if (!s || s->visible) return;
     HideGroup(s->group);
     s->visible = true;
 }
 
-bool GScreenManager::ToggleScreen(int i) {
+bool GScreenManager::ToggleScreen(ScreenId i) {
     GScreen* s = Screen(i);
     if (!s) return false;
     if (!s->visible) {
@@ -146,12 +150,12 @@ bool GScreenManager::ToggleScreen(int i) {
     return s->visible;
 }
 
-void GScreenManager::OpenScreen(int i) {
+void GScreenManager::OpenScreen(ScreenId i) {
     GScreen* s = Screen(i);
     if (!s || s->visible) return;
     const int g = s->group;
-    if (g == 2) RestoreGroup(2);
-    else if (g != 7) RestoreGroup(1);
+    if (g == kGroupEditArea) RestoreGroup(kGroupEditArea);
+    else if (g != kGroupDialog) RestoreGroup(kGroupTopArea);
     if (!s->visible) HideGroup(g);
     else RestoreGroup(g);
     s->visible = true;

@@ -6,25 +6,12 @@
 #include <cstdint>
 
 #include "app/gui/GuiLinks.h"
+#include "app/gui/ScreenId.h"
 
 class GScreen;
 class PackFile;
 
-constexpr int kScreenCount = 24;
 constexpr uint16_t kNoTrack = 256;
-
-// Screen indices.
-enum ScreenIndex : int {
-    kScreenPattern = 0, kScreenTransport = 1, kScreenMenu = 2, kScreenDiskOp = 3, kScreenChannelInfo = 4,
-    kScreenInstrEd = 5, kScreenInsList = 6, kScreenSampleEd = 7, kScreenSongPos = 8, kScreenAbout = 9,
-    kScreenConfig = 10, kScreenInsEExt = 11, kScreenMultiFx = 12, kScreenInstrFlt = 13, kScreenCpuScan = 14,
-    kScreenFunGame = 15, kScreenHelp = 16, kScreenMixer = 17, kScreenAdvEdit = 18, kScreenSongInfo = 19,
-    kScreenFunVis = 20, kScreenChanEd = 21, kScreenDialog = 22, kScreenSynthList = 23,
-};
-
-// The screen object of index i, made with no arguments (null for an index
-// outside 0..23 or when memory runs out).
-GScreen* CreateEditorScreen(int index);
 
 // Elapsed time turned into ticks of a rate: at most 10 per frame.
 struct TickClock {
@@ -46,16 +33,16 @@ public:
     // Groups and visibility.
     void HideGroup(int group);
     void RestoreGroup(int group);
-    void ShowScreen(int i);
-    bool ToggleScreen(int i);
-    void OpenScreen(int i);
-    void HideEditorScreens() { HideGroup(2); }
-    void ShowPatternEditor() { RestoreGroup(2); }
-    bool IsVisible(int i) const;
-    GScreen* Screen(int i) const { return i >= 0 && i < kScreenCount ? screens[i] : nullptr; }
-    // Replaces screen i (the old one is deleted; its group and visibility carry
-    // over); for screens that come later and for tests.
-    void SetScreen(int i, GScreen* screen);
+    void ShowScreen(ScreenId id);
+    bool ToggleScreen(ScreenId id);
+    void OpenScreen(ScreenId id);
+    void HideEditorScreens() { HideGroup(kGroupEditArea); }
+    void ShowPatternEditor() { RestoreGroup(kGroupEditArea); }
+    bool IsVisible(ScreenId id) const;
+    GScreen* Screen(ScreenId id) const { return IsScreenSlot(SlotOf(id)) ? screens[SlotOf(id)] : nullptr; }
+    // Replaces a screen (the old one is deleted; its group and visibility carry
+    // over); for screens installed at start-up and for tests.
+    void SetScreen(ScreenId id, GScreen* screen);
     static int32_t GetConstructionGroup();
     static void SetConstructionGroup(int32_t group);
 
@@ -124,7 +111,7 @@ public:
     GScreen* screens[kScreenCount];
 
 private:
-    void SetVisible(int i, bool on);
+    void SetVisible(ScreenId id, bool on);
     void SoloStep();
 
     GuiEditor* m_editor = nullptr;

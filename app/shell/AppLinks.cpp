@@ -80,11 +80,11 @@ WidgetCallback DeleteQuestionYes(DeleteQuestion which) {
 
 class HostLink : public EditorHost {
 public:
-    bool IsScreenVisible(int screen) override { return m_pScreenManager && m_pScreenManager->IsVisible(screen); }
-    void HideScreen(int screen) override {
+    bool IsScreenVisible(ScreenId screen) override { return m_pScreenManager && m_pScreenManager->IsVisible(screen); }
+    void HideScreen(ScreenId screen) override {
         if (m_pScreenManager && m_pScreenManager->IsVisible(screen)) m_pScreenManager->ToggleScreen(screen);
     }
-    void OpenScreen(int screen) override {
+    void OpenScreen(ScreenId screen) override {
         if (m_pScreenManager) m_pScreenManager->OpenScreen(screen);
     }
     int DiskOpKind() override { return DiskOp().kind; }
@@ -147,8 +147,13 @@ public:
     void SetQuit() override { Main().quit = 1; }
     void RequestDeleteInstrument() override { Main().RequestDeleteInstrument(); }
     void RequestDeleteSample() override { Main().RequestDeleteSample(); }
-    void DeleteCurrentSynth() override { Main().clearSynthRequest = 1; }
-    void DeleteCurrentEffect() override { Main().clearEffectRequest = 1; }
+    // The slot emptied is the one selected now, not the one posted last.
+    void DeleteCurrentSynth() override {
+        if (Main().GetCurSynth() >= 1) Main().SetPendingSynth(int(Main().GetCurSynth()) - 1, nullptr);
+    }
+    void DeleteCurrentEffect() override {
+        if (Main().GetCurEffect() >= 0) Main().SetPendingEffect(Main().GetCurEffect(), nullptr);
+    }
     void CursorDown() override { Main().CursorDown(); }
     void CursorUp() override { Main().CursorUp(); }
     void SelectNextInList() override { Main().SelectNextInList(); }

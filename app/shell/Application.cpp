@@ -36,6 +36,7 @@ const char* const kSoundMessage = "Can't init sound. Try with another configurat
 const char* const kWindowTitle = "Orvel Rivuved beta 0.81";
 const char* const kDisplayLostMessage = "The display could not be made again; backup.ovm could not be written";
 const char* const kDisplayLostSavedMessage = "The display could not be made again; backup.ovm saved";
+const char* const kSoundLostMessage = "Sound output stopped: %s. The song goes on without sound; save it and start the tracker again to hear it.";
 
 namespace {
 
@@ -46,6 +47,7 @@ constexpr size_t kStartDirMax = 512;
 constexpr int kIdleWaitMs = 100;
 
 void (*g_frameHook)() = nullptr;
+const char* g_soundLostTold = nullptr;  // the lost driver's reason the user was told about
 bool g_hosted = false;
 uint32_t g_exitPause = 1500;
 AppLinks* g_links = nullptr;
@@ -72,8 +74,19 @@ void WireObjects() {
 // The screens of this part of the program take their slots.
 void InstallScreens() {
     auto* diskOp = new GDiskOpBrowserScreen();
-    if (GScreen* old = m_pScreenManager->Screen(kScreenDiskOp)) diskOp->group = old->group;
-    m_pScreenManager->SetScreen(kScreenDiskOp, diskOp);
+    if (GScreen* old = m_pScreenManager->Screen(ScreenId::DiskOp)) diskOp->group = old->group;
+    m_pScreenManager->SetScreen(ScreenId::DiskOp, diskOp);
+}
+
+// Tells the user once when the sound device went away (the engine goes on silent).
+void NoticeLostSound() {
+    if (!m_pSndPlayer) return;
+    const char* why = m_pSndPlayer->GetEngine().GetOutputLostReason();
+    if (!why || why == g_soundLostTold) return;
+    g_soundLostTold = why;
+    char text[512];
+    std::snprintf(text, sizeof text, kSoundLostMessage, why);
+    ShowMessage(text);
 }
 
 // Whether the display can be drawn on (a back buffer that locks).
@@ -289,6 +302,7 @@ void RunMainLoopStep() {
     if (IsShellHalted()) return;
     if (IsRenderFaultRaised()) SaveBackupAndExit(1);
     if (IsShellHalted()) return;
+    NoticeLostSound();
     plat::FaultInfo info;
     if (!plat::RunGuarded(MainLoopStepBody, nullptr, &info)) {
         LogPrintf("* Fault in the main loop: %s at %p\n", plat::FaultKindName(info.kind),

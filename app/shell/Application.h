@@ -34,6 +34,8 @@ extern const char* const kWindowTitle;             // "Orvel Rivuved beta 0.81"
 // A display that cannot be made again after a restart or a lost display.
 extern const char* const kDisplayLostMessage;
 extern const char* const kDisplayLostSavedMessage;
+// The sound device went away while running; %s says why.
+extern const char* const kSoundLostMessage;
 
 // Inside a plug-in host (the VST edition): the start-up skips the opening
 // curtain, a quit request minimises the window instead of ending the loop

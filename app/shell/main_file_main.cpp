@@ -1,7 +1,9 @@
 // Rivuved: the music tracker.
 #include <string>
 
+#include "app/gui/ScreenRegistry.h"
 #include "app/shell/Application.h"
+#include "screens/ScreenFactory.h"
 #include "script/app/ScriptCommandLine.h"
 
 int main(int argc, char** argv) {
@@ -11,5 +13,6 @@ int main(int argc, char** argv) {
         if (i > 1) commandLine += ' ';
         commandLine += argv[i];
     }
+    SetEditorScreenFactory(CreateBuiltScreen);
     return WinMain(nullptr, nullptr, commandLine.c_str(), 1);
 }

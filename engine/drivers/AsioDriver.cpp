@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 bool AsioTimer::Init(TimerClient* client, uint32_t) {
@@ -59,6 +60,8 @@ int32_t AsioDriver::Open(void* window, int32_t, int8_t device, int32_t* sampleRa
     m_timer.reset();
     m_typeSupported = false;
     m_outputChannels = 0;
+    m_lost = false;
+    m_lostClaimed = false;
 
     char names[plat::AsioDriverList::kMaxDrivers][plat::AsioDriverList::kNameSize];
     int count = plat::AsioDriverList::GetNames(names, plat::AsioDriverList::kMaxDrivers);
@@ -131,7 +134,16 @@ void AsioDriver::BufferSwitchProc(int32_t index, int32_t, void* user) {
     static_cast<AsioDriver*>(user)->OnBufferSwitch(index);
 }
 
-int32_t AsioDriver::MessageProc(int32_t, int32_t, void*, double*, void*) { return 0; }
+int32_t AsioDriver::MessageProc(int32_t selector, int32_t, void* message, double*, void* user) {
+    auto* self = static_cast<AsioDriver*>(user);
+    if (selector != plat::kAsioResetRequest || !self || self->m_lostClaimed.exchange(true)) return 0;
+    const char* why = message ? static_cast<const char*>(message) : "the device asked to be reset";
+    std::snprintf(self->m_lostReason, sizeof self->m_lostReason, "%s", why);
+    self->m_lost.store(true, std::memory_order_release);
+    return 0;
+}
+
+const char* AsioDriver::GetLostReason() { return m_lost.load(std::memory_order_acquire) ? m_lostReason : nullptr; }
 
 int32_t AsioDriver::RenderBlock(int32_t n) {
     const int pairs = GetPairCount();

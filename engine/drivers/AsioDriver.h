@@ -52,6 +52,9 @@ public:
     const char* GetDeviceName(int32_t) override { return "ASIO"; }
     const char* GetName() override { return "ASIO"; }
     AudioTimer* GetTimer() override { return m_timer.get(); }
+    // Set by the device's reset request (the server went away); the engine goes
+    // on, with nothing calling the buffer switch any more.
+    const char* GetLostReason() override;
 
     // The output sample type and whether the driver converts it.
     bool GetSampleType(int32_t* type) const;
@@ -83,4 +86,7 @@ private:
     int32_t m_bytesPerSample = 4;
     plat::AsioCallbacks m_callbacks;
     std::vector<float> m_stagingData;       // kMaxPairs x 2,048 interleaved stereo frames
+    std::atomic<bool> m_lostClaimed{false};  // the first reset request writes the reason
+    std::atomic<bool> m_lost{false};         // the reason is written
+    char m_lostReason[256] = {};
 };

@@ -56,6 +56,10 @@ public:
     virtual MidiInDevice* GetMidiInDevice() { return nullptr; }
     virtual int32_t GetSampleRate() { return 0; }
     virtual AudioTimer* GetTimer() = 0;
+    // Why the device stopped taking sound for good (its server went away): a
+    // text that stays valid while the driver lives, or null while it plays.
+    // Any thread may ask.
+    virtual const char* GetLostReason() { return nullptr; }
 };
 
 // The millisecond clock drivers pace themselves by; replaceable for tests.

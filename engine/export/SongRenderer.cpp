@@ -97,9 +97,13 @@ int SongRenderer::Render(SndPlayer& player, const char* baseName, const RenderOp
             if (song->GetSynth(n - 1)) add(Stem::Synth, n - 1, Name("%s_Synth%03i.wav", base.c_str(), n));
     }
 
+    // The render starts from silence whatever the frame: nothing of earlier
+    // playback may sound in the file, and a posted stop would wait for a tick.
+    SndPlayer::AudioHold hold(player);
+    player.Stop(0, 1);
+    engine.SetTickPos(0.0f);
     player.SetSampleRate(rate);
     player.JumpToPatternListPos(0);
-    player.PostStop(0, 1);
     player.Play(0);
     player.SetStopAtSongEnd(1);
     if (options.stems) engine.SetClearSilent(true);

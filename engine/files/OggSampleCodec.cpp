@@ -107,6 +107,24 @@ bool OggSampleEncoder::Encode() {
 size_t OggSampleDecoder::Decode(float* destination, size_t capacity, FileStream* stream, uint32_t byteCount,
                                 int channels) {
     if (!stream || (!destination && capacity > 0)) return 0;
+    return DecodeInto(
+        [destination](size_t at, const int16_t* values, size_t n) {
+            for (size_t k = 0; k < n; ++k) destination[at + k] = float(values[k]);
+        },
+        capacity, stream, byteCount, channels);
+}
+
+size_t OggSampleDecoder::Decode(std::vector<float>& out, size_t capacity, FileStream* stream, uint32_t byteCount,
+                                int channels) {
+    out.clear();
+    if (!stream) return 0;
+    return DecodeInto(
+        [&out](size_t, const int16_t* values, size_t n) { out.insert(out.end(), values, values + n); }, capacity,
+        stream, byteCount, channels);
+}
+
+template <typename Put>
+size_t OggSampleDecoder::DecodeInto(Put put, size_t capacity, FileStream* stream, uint32_t byteCount, int channels) {
     size_t written = 0;
     uint32_t left = byteCount;
     int16_t convert[kConvertValues];
@@ -184,13 +202,14 @@ size_t OggSampleDecoder::Decode(float* destination, size_t capacity, FileStream*
                             convert[i * ch + c] = int16_t(std::clamp(v, -32768.f, 32767.f));
                         }
                     size_t n = std::min(size_t(take) * size_t(ch), capacity - written);
-                    for (size_t k = 0; k < n; ++k) destination[written + k] = float(convert[k]);
+                    put(written, convert, n);
                     written += n;
                     vorbis_synthesis_read(&vd, take);
                 }
             };
             bool lastPage = false;
             for (;;) {
+                if (written >= capacity) break;   // nothing more would be kept
                 int pr = ogg_stream_packetout(&os, &op);
                 if (pr == 1) {
                     if (vorbis_synthesis(&vb, &op) == 0) vorbis_synthesis_blockin(&vd, &vb);

@@ -3,6 +3,7 @@
 // serial 0, no comments). Values are floats on the 16-bit scale.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class FileStream;
 
@@ -37,7 +38,14 @@ public:
     // capacity values. A stream whose channel count is not the expected one
     // (1 or 2) is refused. Returns the number of values written.
     size_t Decode(float* destination, size_t capacity, FileStream* stream, uint32_t byteCount, int channels);
+    // The same into out, which ends up holding exactly the values decoded: its
+    // memory follows what the stream really holds, not the capacity asked for.
+    size_t Decode(std::vector<float>& out, size_t capacity, FileStream* stream, uint32_t byteCount, int channels);
 
 private:
+    // put (at, values, n) stores n converted values at value index at.
+    template <typename Put>
+    size_t DecodeInto(Put put, size_t capacity, FileStream* stream, uint32_t byteCount, int channels);
+
     uint8_t m_active = 0;
 };

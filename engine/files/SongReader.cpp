@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #include "engine/core/FileStream.h"
 #include "engine/core/Log.h"
@@ -599,24 +600,28 @@ void SongReader::ReadSampleData(uint32_t format, Sample* sample) {
             Message("Sample \"%s\" skipped: bad compressed data size", sample->GetName());
             return;
         }
-        float* values = sample->AllocData(count, channels);
-        if (!values) {
-            Message("Sample \"%s\" skipped: out of memory", sample->GetName());
-            return;
-        }
+        // The declared count only caps the decode: memory follows what the stream
+        // really decodes to, and the sample keeps only that.
         int64_t start = in.Pos();
+        std::vector<float> decodedValues;
         OggSampleDecoder decoder;
         decoder.Open();
-        size_t decoded = decoder.Decode(values, count, m_pStream, uint32_t(oggBytes), channels);
+        size_t decoded = decoder.Decode(decodedValues, count, m_pStream, uint32_t(oggBytes), channels);
         decoder.Close();
         in.SeekTo(start + oggBytes);  // the decoder read the stream itself
+        decoded -= decoded % size_t(channels);
         if (decoded == 0) {
             // Damaged, or a stream of another channel count: refused.
             sample->SetData(nullptr, 0, channels, false);
             Message("Sample \"%s\" skipped: its compressed data cannot be decoded", sample->GetName());
-        } else if (decoded < size_t(count) - count % uint32_t(channels)) {
-            Message("Sample \"%s\": compressed data cut short", sample->GetName());
+            return;
         }
+        if (!sample->CopyData(decodedValues.data(), uint32_t(decoded), channels)) {
+            Message("Sample \"%s\" skipped: out of memory", sample->GetName());
+            return;
+        }
+        if (decoded < size_t(count) - count % uint32_t(channels))
+            Message("Sample \"%s\": compressed data cut short", sample->GetName());
         return;
     }
     const size_t width = format == kDataFloat ? 4 : format == kDataInt16 ? 2 : 1;

@@ -213,7 +213,8 @@ void Sf2Importer::BuildZones(Instrument* instrument) {
         return;
     }
 
-    uint32_t ordinal = 0, badSample = 0, leftOut = 0;
+    uint32_t ordinal = 0, badSample = 0, leftOut = 0, beyondCap = 0;
+    std::vector<ZoneLayer> keyLayers[kKeyZoneNotes];
     ZoneState z;
     for (size_t i = genBegin; i < genEnd; ++i) {
         const Generator& g = m_instGens[i];
@@ -250,6 +251,10 @@ void Sf2Importer::BuildZones(Instrument* instrument) {
         uint32_t header = g.amount;
         ZoneState done = z;
         z = ZoneState();
+        if (ordinal > kMaxZones) {
+            ++beyondCap;
+            continue;
+        }
         if (header >= m_headers.size() || std::strcmp(m_headers[header].name, "EOS") == 0) {
             ++badSample;
             continue;
@@ -268,7 +273,7 @@ void Sf2Importer::BuildZones(Instrument* instrument) {
         int low = std::max(range.low, 0), high = std::min(range.high, kKeyZoneNotes - 1);
         for (int key = low; key <= high; ++key) {
             if (done.scaleTuning == 0) instrument->m_aFixedPitch[key] = 1;
-            instrument->AddZoneSample(key, slot, done.velLow, done.velHigh);
+            keyLayers[key].push_back(ZoneLayer{slot, done.velLow, done.velHigh});
         }
 
         // Every zone rewrites the envelope and fade-out: the last one's stand.
@@ -282,7 +287,12 @@ void Sf2Importer::BuildZones(Instrument* instrument) {
         double fade = std::max(80.0, std::pow(1.0 - seconds / 10.0, 4) * kFadeOutMax);
         instrument->SetFadeOut(uint16_t(std::trunc(fade)));
     }
+    for (int key = 0; key < kKeyZoneNotes; ++key)
+        if (!keyLayers[key].empty()) instrument->SetZoneLayers(key, keyLayers[key].data(), keyLayers[key].size());
     if (!m_pContext) return;
+    if (beyondCap)
+        m_pContext->AddMessage("SF2: the instrument has %u zones; the %u past the first %u were left out", ordinal,
+                               beyondCap, kMaxZones);
     if (badSample) m_pContext->AddMessage("SF2: %u zones name samples the bank does not have", badSample);
     if (leftOut) {
         m_pContext->AddMessage("SF2: an instrument holds %d samples; %u of the %u zones were left out",

@@ -20,6 +20,10 @@ public:
     // True for "RIFF" at byte 0 and "sfbk" at byte 8.
     bool Probe(const char* path) override;
 
+    // Zones of the instrument read at most; real instruments have a few dozen,
+    // and each zone reaches up to 128 keys.
+    static constexpr uint32_t kMaxZones = 512;
+
 private:
     struct Generator {
         uint16_t oper;

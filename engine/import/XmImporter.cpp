@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/core/FileStream.h"
@@ -34,7 +35,37 @@ private:
     size_t m_pos = 0;
 };
 
-void DecodeCell(PackedCells& in, PatternCell* cell) {
+// Counts of the cells whose effect was dropped, by XM effect number.
+using DroppedEffects = std::array<uint32_t, 256>;
+
+// An XM effect's letter as trackers show it: 0..9, then A..Z.
+char EffectLetter(uint32_t effect) {
+    return effect < 10 ? char('0' + effect) : effect < 36 ? char('A' + (effect - 10)) : '?';
+}
+
+// One load message naming the dropped effects and how many cells held each.
+void ReportDroppedEffects(const DroppedEffects& dropped, LoadContext* context) {
+    if (!context) return;
+    std::string list;
+    uint32_t beyond = 0;
+    for (uint32_t e = 0; e < dropped.size(); ++e) {
+        if (!dropped[e]) continue;
+        if (e >= 36) {
+            beyond += dropped[e];
+            continue;
+        }
+        if (!list.empty()) list += ", ";
+        list += EffectLetter(e);
+        list += " in " + std::to_string(dropped[e]) + (dropped[e] == 1 ? " cell" : " cells");
+    }
+    if (beyond) {
+        if (!list.empty()) list += ", ";
+        list += "unknown numbers in " + std::to_string(beyond) + (beyond == 1 ? " cell" : " cells");
+    }
+    if (!list.empty()) context->AddMessage("XM: effects this player does not have were left out: %s", list.c_str());
+}
+
+void DecodeCell(PackedCells& in, PatternCell* cell, DroppedEffects& dropped) {
     uint8_t first = in.Next();
     uint8_t note = 0, instrument = 0, volume = 0, effect = 0, param = 0;
     if (first & 0x80) {
@@ -71,6 +102,7 @@ void DecodeCell(PackedCells& in, PatternCell* cell) {
     } else {
         // Effects the song model has no counterpart for are dropped whole, so
         // that they do not play as an arpeggio.
+        ++dropped[effect];
         cell->effect = 0;
         cell->param = 0;
     }
@@ -131,7 +163,9 @@ int XmImporter::ReadModule(ByteReader& reader) {
         if (m_pContext) m_pContext->AddMessage("XM: the file ends inside the module header");
         return 1;
     }
-    if (!ReadPatterns(reader, patterns, channels)) return 1;
+    const bool patternsRead = ReadPatterns(reader, patterns, channels);
+    ReportDroppedEffects(m_droppedEffects, m_pContext);
+    if (!patternsRead) return 1;
     // A file cut short among the patterns has no instruments left to read.
     if (reader.Ok()) ReadInstruments(reader, instruments);
     return 0;
@@ -176,7 +210,7 @@ bool XmImporter::ReadPatterns(ByteReader& reader, uint32_t count, uint32_t chann
             for (uint32_t r = 0; r < rows && !cells.AtEnd(); ++r) {
                 for (uint32_t c = 0; c < channels && !cells.AtEnd(); ++c) {
                     // Channels past the 64 tracks are decoded and dropped.
-                    DecodeCell(cells, pattern->GetCell(int(c), int(r)));
+                    DecodeCell(cells, pattern->GetCell(int(c), int(r)), m_droppedEffects);
                 }
             }
         }

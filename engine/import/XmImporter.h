@@ -1,5 +1,6 @@
 #pragma once
 // Extended Module (XM) files read into a new song.
+#include <array>
 #include <cstdint>
 
 #include "engine/import/ModuleImporter.h"
@@ -22,4 +23,7 @@ protected:
 private:
     bool ReadPatterns(ByteReader& reader, uint32_t count, uint32_t channels);
     void ReadInstruments(ByteReader& reader, uint32_t count);
+
+    // Cells whose effect was dropped, by XM effect number.
+    std::array<uint32_t, 256> m_droppedEffects = {};
 };

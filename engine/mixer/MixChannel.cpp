@@ -5,6 +5,7 @@
 #include "engine/mixer/MixPitch.h"
 
 void MixVoice::Reset() {
+    HoldBlock(nullptr);
     m_pStart = m_pPos = m_pEnd = m_pLoopStart = m_pLoopEnd = nullptr;
     m_nStep = 0x10000;
     m_nFrac = 0;

@@ -6,6 +6,7 @@
 
 #include "engine/mixer/ChannelFilter.h"
 #include "engine/model/Envelope.h"
+#include "engine/model/Sample.h"
 
 constexpr int kMaxVoices = 4;
 constexpr int kNumSends = 8;
@@ -15,8 +16,15 @@ constexpr uint8_t kRampFrames = 128;
 
 // One playing sample. Positions point into a sample's values (guard values
 // around them, see SampleData); stereo values are interleaved and every
-// position and loop point counts values, not frames.
+// position and loop point counts values, not frames. The voice holds a
+// reference to the block its values lie in, so a sample, instrument or song
+// that goes away while it plays leaves the values alive until the voice lets go.
 struct MixVoice {
+    // Takes over one reference of block (null: the caller keeps the values alive)
+    // and lets go of the block held before.
+    void HoldBlock(SampleBlock* block) { m_block.Adopt(block); }
+    SampleBlock* GetBlock() const { return m_block.Get(); }
+
     const float* m_pStart = nullptr;
     const float* m_pPos = nullptr;
     const float* m_pEnd = nullptr;
@@ -44,7 +52,8 @@ struct MixVoice {
     uint8_t m_nRampFrames = 0;
     uint32_t m_nStartDelay = 0;
 
-    // Back to the idle state of a fresh voice (pan target and channel count kept).
+    // Back to the idle state of a fresh voice (pan target and channel count kept);
+    // the block is let go.
     void Reset();
     // Period, frequency and step from the note and finetune in force.
     void SetPitchFromNote(uint32_t rate);
@@ -52,6 +61,9 @@ struct MixVoice {
     void SetPitchFromPeriod(uint32_t rate);
     // Starts the 256-frame cut fade from the gains in force.
     void StartCutFade();
+
+private:
+    SampleBlockRef m_block;
 };
 
 // One of a channel's equaliser bands: a left and a right peaking filter.

@@ -7,9 +7,12 @@
 #include "engine/drivers/MidiOutDevice.h"
 #include "engine/mixer/SndEngine.h"
 #include "engine/model/Instrument.h"
+#include "engine/model/Sample.h"
 
 void SndEngine::FillVoice(MixVoice& v, const float* start, const float* end, const float* loopEnd,
-                          const float* loopStart, uint8_t loopMode, uint8_t channels, int32_t note, int8_t fineTune) {
+                          const float* loopStart, uint8_t loopMode, uint8_t channels, int32_t note, int8_t fineTune,
+                          SampleBlock* block) {
+    v.HoldBlock(block);
     v.m_nBaseFineTune = fineTune;
     v.m_nFineTune = fineTune;
     v.m_pStart = v.m_pPos = start;
@@ -34,9 +37,13 @@ void SndEngine::StartNote(int i, const float* start, const float* end, const flo
                           uint8_t volume, uint8_t loopMode, uint8_t channels, uint8_t instrument, uint32_t sendMask,
                           uint8_t key, float outGainL, float outGainR, uint8_t outputBus, const float* sendLevels,
                           uint8_t filterOn, float cutoff, float resonance, uint32_t filterKind, uint32_t note,
-                          int8_t fineTune, int32_t newNoteAction, uint8_t subGroupMask, const Instrument* instr) {
+                          int8_t fineTune, int32_t newNoteAction, uint8_t subGroupMask, const Instrument* instr,
+                          SampleBlock* block) {
     MixChannel* ch = GetTrackChannel(i);
-    if (!ch) return;
+    if (!ch) {
+        if (block) block->Release();
+        return;
+    }
 
     ch->m_bSounding = 1;
     ch->m_bInstrumentMuted = 0;
@@ -84,16 +91,21 @@ void SndEngine::StartNote(int i, const float* start, const float* end, const flo
 
     MixVoice& v = ch->m_voices[0];
     v.m_nPan = uint8_t(uint32_t(int32_t(v.m_fTargetPan)) & 0xFF);
-    FillVoice(v, start, end, loopEnd, loopStart, loopMode, channels, int32_t(note), fineTune);
+    FillVoice(v, start, end, loopEnd, loopStart, loopMode, channels, int32_t(note), fineTune, block);
     v.SetPitchFromNote(uint32_t(m_nSampleRate));
+    // Layers of the previous note that this one does not restart stop reading their values.
+    for (int k = 1; k < kMaxVoices; ++k) ch->m_voices[k].HoldBlock(nullptr);
 }
 
 void SndEngine::StartVoice(int i, const float* start, const float* end, const float* loopEnd, const float* loopStart,
-                           uint8_t loopMode, uint8_t channels, int32_t note, int8_t fineTune) {
+                           uint8_t loopMode, uint8_t channels, int32_t note, int8_t fineTune, SampleBlock* block) {
     MixChannel* ch = GetTrackChannel(i);
-    if (!ch || ch->m_nVoices >= kMaxVoices) return;
+    if (!ch || ch->m_nVoices >= kMaxVoices) {
+        if (block) block->Release();
+        return;
+    }
     MixVoice& v = ch->m_voices[ch->m_nVoices++];
-    FillVoice(v, start, end, loopEnd, loopStart, loopMode, channels, note, fineTune);
+    FillVoice(v, start, end, loopEnd, loopStart, loopMode, channels, note, fineTune, block);
     v.SetPitchFromNote(uint32_t(m_nSampleRate));
 }
 

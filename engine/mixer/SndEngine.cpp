@@ -499,6 +499,8 @@ bool SndEngine::IsHostSynced() const { return m_pDriver && m_pDriver->IsHostSync
 
 const char* SndEngine::GetDriverName() const { return m_pDriver ? m_pDriver->GetName() : ""; }
 
+const char* SndEngine::GetOutputLostReason() const { return m_pDriver ? m_pDriver->GetLostReason() : nullptr; }
+
 void SndEngine::LogSoundDevices() const {
     LogPrintf("\tSound devices:");
     if (!m_pDriver) return;

@@ -25,6 +25,7 @@ class FatalErrorHandler;
 class MidiInDevice;
 class MidiOutDevice;
 class MultiFx;
+class SampleBlock;
 class SndEngine;
 class SyncLock;
 
@@ -170,13 +171,17 @@ public:
     uint16_t GetMidiCache(int route, int channel, int entry) const;
 
     // --- note start (render thread) ---
+    // block: the block the values lie in, one reference of which the voice takes
+    // over and holds while it plays (Sample::AcquireBlock); null when the caller
+    // keeps the values alive itself. A note that cannot start lets go of it.
     void StartNote(int i, const float* start, const float* end, const float* loopEnd, const float* loopStart,
                    uint8_t volume, uint8_t loopMode, uint8_t channels, uint8_t instrument, uint32_t sendMask,
                    uint8_t key, float outGainL, float outGainR, uint8_t outputBus, const float* sendLevels,
                    uint8_t filterOn, float cutoff, float resonance, uint32_t filterKind, uint32_t note,
-                   int8_t fineTune, int32_t newNoteAction, uint8_t subGroupMask, const Instrument* instr);
+                   int8_t fineTune, int32_t newNoteAction, uint8_t subGroupMask, const Instrument* instr,
+                   SampleBlock* block = nullptr);
     void StartVoice(int i, const float* start, const float* end, const float* loopEnd, const float* loopStart,
-                    uint8_t loopMode, uint8_t channels, int32_t note, int8_t fineTune);
+                    uint8_t loopMode, uint8_t channels, int32_t note, int8_t fineTune, SampleBlock* block = nullptr);
     void TriggerMidiNote(int i, uint8_t route, uint8_t note, uint8_t midiChannel, uint8_t velocity,
                          uint32_t program, uint8_t instrument, uint32_t time, const uint8_t* controllerMap,
                          uint32_t volume, uint32_t balance, uint32_t bank);
@@ -266,6 +271,8 @@ public:
     bool GetHostPosition(int32_t* tick, float* fraction, int32_t* row) const;
     bool IsHostSynced() const;
     const char* GetDriverName() const;
+    // Why the output device stopped taking sound for good, or null (any thread).
+    const char* GetOutputLostReason() const;
     void LogSoundDevices() const;
     void SetLatencyMs(uint32_t ms);
     uint32_t GetLatencyMs() const;
@@ -324,7 +331,8 @@ private:
     float* TouchBus(int b);
     void FinishBlock(uint32_t frames);
     static void FillVoice(MixVoice& v, const float* start, const float* end, const float* loopEnd,
-                          const float* loopStart, uint8_t loopMode, uint8_t channels, int32_t note, int8_t fineTune);
+                          const float* loopStart, uint8_t loopMode, uint8_t channels, int32_t note, int8_t fineTune,
+                          SampleBlock* block);
     void ReleaseOrCutVirtual(MixChannel* ch);
 
     int m_nTrackChannels = 0;

@@ -113,15 +113,15 @@ void Envelope::FromBytes(const uint8_t in[kEnvelopeRecordSize]) {
 }
 
 void EnvelopeState::Start(const Envelope* env, uint8_t pan) {
-    envelope = env;
+    if (env) envelope = *env;
     active = env ? 1 : 0;
     position = 0.0f;
     basePan = pan;
 }
 
 int EnvelopeState::Step(bool keyReleased, float realTimeStep) {
-    if (!active || !envelope) return value;
-    const Envelope& env = *envelope;
+    if (!active) return value;
+    const Envelope& env = envelope;
     // Indexes are held inside the used points even for a record nobody validated.
     int n = env.count;
     if (n > kEnvelopeMaxPoints) n = kEnvelopeMaxPoints;

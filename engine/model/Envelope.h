@@ -75,14 +75,17 @@ struct Envelope {
 static_assert(sizeof(Envelope) == kEnvelopeRecordSize, "envelope record is 56 bytes");
 
 // One running envelope on a mixing channel, stepped by the player once per tick.
+// It follows its own copy of the envelope, so the instrument may go away while
+// the note plays on.
 struct EnvelopeState {
-    const Envelope* envelope = nullptr;  // not owned
+    Envelope envelope;
     uint8_t active = 0;
     float position = 0.0f;   // envelope ticks
     uint8_t basePan = 128;   // the note's panning (panning states only)
     int32_t value = 0;       // last value computed
 
-    // Starts following env at position 0 (active), without stepping.
+    // Starts following a copy of env at position 0 (active), without stepping;
+    // null stops the state.
     void Start(const Envelope* env, uint8_t pan = 128);
     void Stop() { active = 0; }
     // Computes the current value and advances the position; the increment is 1, or

@@ -1,8 +1,11 @@
 #include "engine/model/Instrument.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -108,6 +111,44 @@ KeyZone* Instrument::AddZoneSample(int note, int sample, int low, int high) {
     KeyZone* zone = FindOrAddZone(note, low, high);
     if (zone && zone->m_nNumLayers < kKeyZoneMaxLayers) zone->m_aSamples[zone->m_nNumLayers++] = uint8_t(sample);
     return zone;
+}
+
+void Instrument::SetZoneLayers(int note, const ZoneLayer* layers, size_t count) {
+    if (!ValidNote(note)) return;
+    FreeZones(note);
+    struct Built {
+        KeyZone* zone;
+        size_t first;   // the layer that made it
+    };
+    std::vector<Built> zones;
+    std::unordered_map<uint64_t, size_t> byRange;
+    for (size_t i = 0; i < count; ++i) {
+        const ZoneLayer& l = layers[i];
+        const uint64_t range = uint64_t(uint32_t(l.low)) << 32 | uint32_t(l.high);
+        auto [at, added] = byRange.try_emplace(range, zones.size());
+        if (added) {
+            KeyZone* zone = new (std::nothrow) KeyZone;
+            if (!zone) {
+                byRange.erase(at);
+                continue;
+            }
+            zone->m_nLow = l.low;
+            zone->m_nHigh = l.high;
+            zones.push_back({zone, i});
+        }
+        KeyZone* zone = zones[at->second].zone;
+        if (zone->m_nNumLayers < kKeyZoneMaxLayers) zone->m_aSamples[zone->m_nNumLayers++] = uint8_t(l.sample);
+    }
+    // FindOrAddZone's order: ascending low; of equal lows, the range added later first.
+    std::sort(zones.begin(), zones.end(), [](const Built& a, const Built& b) {
+        return a.zone->m_nLow != b.zone->m_nLow ? a.zone->m_nLow < b.zone->m_nLow : a.first > b.first;
+    });
+    KeyZone** link = &m_zones[note];
+    for (const Built& b : zones) {
+        *link = b.zone;
+        link = &b.zone->m_pNext;
+    }
+    *link = nullptr;
 }
 
 void Instrument::ResetKeyMap() {

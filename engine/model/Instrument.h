@@ -1,5 +1,6 @@
 #pragma once
 // Instruments: samples chosen by key zones, envelopes, routing, filter and MIDI.
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/model/Envelope.h"
@@ -57,6 +58,13 @@ struct KeyZone {
     KeyZone* m_pNext = nullptr;  // next zone of the note, sorted by ascending m_nLow
 };
 
+// One sample layer for a velocity range of a note (see Instrument::SetZoneLayers).
+struct ZoneLayer {
+    int sample;
+    int low;
+    int high;
+};
+
 struct InstrumentSend {
     uint8_t on = 0;
     float level = 1.0f;
@@ -110,6 +118,9 @@ public:
     KeyZone* FindOrAddZone(int note, int low, int high);
     void SetZone(int note, int sample, int low, int high);
     KeyZone* AddZoneSample(int note, int sample, int low, int high);
+    // The note's zones become what AddZoneSample of each layer in turn gives on a
+    // note without zones, built in n log n rather than a search per layer.
+    void SetZoneLayers(int note, const ZoneLayer* layers, size_t count);
     void ResetKeyMap();   // every note: zone [0, 127], one layer, sample 0
     void ClearZones(int note);
     void ClearKeyMap();   // no zones for any note

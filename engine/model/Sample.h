@@ -43,6 +43,32 @@ private:
     float* m_pFloats = nullptr;
 };
 
+// One reference to a block: let go when replaced or destroyed; a copy holds a
+// reference of its own.
+class SampleBlockRef {
+public:
+    SampleBlockRef() = default;
+    ~SampleBlockRef() { Adopt(nullptr); }
+    SampleBlockRef(const SampleBlockRef& other) : m_pBlock(other.m_pBlock) {
+        if (m_pBlock) m_pBlock->AddRef();
+    }
+    SampleBlockRef& operator=(const SampleBlockRef& other) {
+        if (other.m_pBlock) other.m_pBlock->AddRef();
+        Adopt(other.m_pBlock);
+        return *this;
+    }
+    // Takes over the caller's reference of block (null allowed).
+    void Adopt(SampleBlock* block) {
+        SampleBlock* old = m_pBlock;
+        m_pBlock = block;
+        if (old) old->Release();
+    }
+    SampleBlock* Get() const { return m_pBlock; }
+
+private:
+    SampleBlock* m_pBlock = nullptr;
+};
+
 class SampleData {
 public:
     SampleData() = default;

@@ -208,7 +208,7 @@ bool SndPlayer::TriggerNote(uint32_t slot, uint32_t note, uint32_t volume, int t
                        inst->m_bGroupOutput ? uint8_t(inst->m_nOutputGroup + 1) : 0, sendLevels,
                        inst->m_filter.on, cutoff, inst->m_filter.resonance, inst->m_filter.type,
                        uint32_t(voiceNote), int8_t(s->GetFineTune() + inst->m_nFineTune),
-                       int32_t(inst->m_nNewNoteAction), subGroups, inst);
+                       int32_t(inst->m_nNewNoteAction), subGroups, inst, s->AcquireBlock());
 
     const int layers = inst->GetZoneLayerCount(zoneKey, lookup);
     for (int k = 1; k < layers && k < kKeyZoneMaxLayers; ++k) {
@@ -217,7 +217,7 @@ bool SndPlayer::TriggerNote(uint32_t slot, uint32_t note, uint32_t volume, int t
         const float* d = layer->GetData();
         m_engine.StartVoice(track, d, d + layer->GetLength(), d + layer->GetLoopEnd(), d + layer->GetLoopStart(),
                             layer->GetLoopType(), uint8_t(layer->GetChannels()), VoiceNote(inst, layer, note),
-                            int8_t(layer->GetFineTune() + inst->m_nFineTune));
+                            int8_t(layer->GetFineTune() + inst->m_nFineTune), layer->AcquireBlock());
         int voice = ch->m_nVoices - 1;
         ch->m_panEnv[voice].Stop();
         m_engine.SetTrackVoicePan(track, layer->GetPanning(), voice);

@@ -177,9 +177,11 @@ void SndPlayer::SetSong(Song* song) {
         song->SetPatternPosRestart(0);
         song->AddPattern(new Pattern());
     }
-    // Voices and envelope states still point into the old song: every channel
-    // is cut before anything renders again, whether or not the sequencer runs.
-    PostStop(1, 1);
+    // No tick runs while the song changes hands, and every channel is cut here,
+    // not by a posted event that a tick may never drain: voices hold only their
+    // own sample blocks and envelope copies once the old song is gone.
+    AudioHold hold(*this);
+    Stop(1, 1);
     for (int i = 0; i < kEffectSlots; ++i) m_engine.SetEffect(i, nullptr);
     if (m_pSong != song) delete m_pSong;
     m_pSong = song;
@@ -435,6 +437,19 @@ void SndPlayer::SetAudioRunning(bool on) {
     if (!m_pFrame) return;
     m_pFrame->SetRunning(on);
     while (m_pFrame->IsTickBusy()) plat::SleepMs(1);
+}
+
+bool SndPlayer::IsAudioRunning() const {
+    AudioTimer* timer = m_engine.GetTimer();
+    return m_pFrame && timer && timer->IsRunning();
+}
+
+SndPlayer::AudioHold::AudioHold(SndPlayer& player) : m_player(player), m_bWasRunning(player.IsAudioRunning()) {
+    if (m_bWasRunning) m_player.SetAudioRunning(false);
+}
+
+SndPlayer::AudioHold::~AudioHold() {
+    if (m_bWasRunning) m_player.SetAudioRunning(true);
 }
 
 // --- track reset and release ---

@@ -108,7 +108,8 @@ public:
 
     // --- song, samples, instruments ---
     Song* GetSong() const { return m_pSong; }
-    // Makes song (owned from now on; null: a default song) current.
+    // Makes song (owned from now on; null: a default song) current. Every voice is
+    // cut before the old song is freed, with the render thread held out meanwhile.
     void SetSong(Song* song);
     // Tries the song importers in their order; the stream is rewound after every
     // probe. Null when none accepts or the load fails; the current song is kept.
@@ -152,6 +153,24 @@ public:
     uint32_t GetPlayStartTime() const { return m_nPlayStartTime; }
     // Starts or stops the audio timer, then waits until no tick is in progress.
     void SetAudioRunning(bool on);
+    // Whether the audio timer runs, that is, whether ticks may render at any moment.
+    bool IsAudioRunning() const;
+
+    // Keeps the render thread out for its lifetime: stops the audio timer when it
+    // runs (waiting for a tick in progress) and restarts it at the end. Without a
+    // running timer no tick renders meanwhile, so the holder may run the render
+    // thread's operations (Stop, the channel cuts) itself.
+    class AudioHold {
+    public:
+        explicit AudioHold(SndPlayer& player);
+        ~AudioHold();
+        AudioHold(const AudioHold&) = delete;
+        AudioHold& operator=(const AudioHold&) = delete;
+
+    private:
+        SndPlayer& m_player;
+        bool m_bWasRunning;
+    };
 
     // --- track reset and release ---
     void ResetTracks();

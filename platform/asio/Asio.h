@@ -71,7 +71,8 @@ struct AsioChannelInfo {
 enum AsioMessageSelector : int32_t {
     kAsioSelectorSupported = 1,
     kAsioEngineVersion = 2,
-    kAsioResetRequest = 3,  // the device asks the host to reload the driver (server gone, size changed)
+    kAsioResetRequest = 3,  // the device asks the host to reload the driver (server gone, size changed);
+                            // message: a text saying why, or null
 };
 
 // Called by the driver on its own thread. bufferSwitch (half-buffer index 0/1,

@@ -243,8 +243,8 @@ private:
         static_cast<JackAsioBackend*>(self)->SampleRateChanged(double(rate));
         return 0;
     }
-    static void ShutdownThunk(jack_status_t, const char*, void* self) {
-        static_cast<JackAsioBackend*>(self)->ServerGone();
+    static void ShutdownThunk(jack_status_t, const char* reason, void* self) {
+        static_cast<JackAsioBackend*>(self)->ServerGone(reason);
     }
 
     void SampleRateChanged(double rate) {
@@ -254,10 +254,14 @@ private:
         if (m_callbacks.sampleRateDidChange) m_callbacks.sampleRateDidChange(rate, m_callbacks.user);
     }
 
-    void ServerGone() {
+    // On JACK's own thread; the server can no longer be asked anything.
+    void ServerGone(const char* reason) {
         m_serverGone.store(true);
+        std::string why = "the JACK server went away";
+        if (reason && *reason) why += std::string(" (") + reason + ")";
         std::lock_guard<std::recursive_mutex> lk(m_lock);
-        if (m_callbacks.asioMessage) m_callbacks.asioMessage(kAsioResetRequest, 0, nullptr, nullptr, m_callbacks.user);
+        if (m_callbacks.asioMessage)
+            m_callbacks.asioMessage(kAsioResetRequest, 0, why.data(), nullptr, m_callbacks.user);
     }
 
     void Process(int32_t frames) {

@@ -166,10 +166,10 @@ bool FakeAsioDevice::Switch() {
     return BufferSwitch(m_nextIndex);
 }
 
-int32_t FakeAsioDevice::SendMessage(int32_t selector, int32_t value) {
+int32_t FakeAsioDevice::SendMessage(int32_t selector, int32_t value, void* message) {
     Lock lk(m_lock);
     if (!m_callbacks.asioMessage) return 0;
-    return m_callbacks.asioMessage(selector, value, nullptr, nullptr, m_callbacks.user);
+    return m_callbacks.asioMessage(selector, value, message, nullptr, m_callbacks.user);
 }
 
 bool FakeAsioDevice::initialised() const {

@@ -46,7 +46,7 @@ public:
     // BufferSwitch with 0, 1, 0, ... in turn.
     bool Switch();
     // Sends a message through the host's asioMessage callback; 0 without one.
-    int32_t SendMessage(int32_t selector, int32_t value);
+    int32_t SendMessage(int32_t selector, int32_t value, void* message = nullptr);
 
     bool initialised() const;
     bool prepared() const;  // buffers exist

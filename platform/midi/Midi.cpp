@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/jack/Jack.h"
@@ -111,6 +112,39 @@ std::string NameOfPort(const char* client, int index) {
 
 constexpr const char* kInClient = "Rivuved MIDI In";
 constexpr const char* kOutClient = "Rivuved MIDI Out";
+constexpr const char* kOutPort = "Rivuved Out";  // the port MidiOut::Open makes
+
+// A port MidiOut::Open made, in this program or another copy of it. Sources are
+// named "client:port" (JACK, which numbers a second client of a name "-01"
+// on) or "client:port client:port-number" (ALSA).
+bool IsOurOutputPort(const std::string& source) {
+    if (source.rfind(kOutClient, 0) != 0) return false;
+    const size_t colon = source.find(':', std::strlen(kOutClient));
+    if (colon == std::string::npos) return false;
+    const std::string port = source.substr(colon + 1);
+    return port == kOutPort || port.rfind(std::string(kOutPort) + " ", 0) == 0;
+}
+
+// The sources an input lists, as indices into the system's list: every one
+// but our own outputs, so notes sent out never come back in.
+std::vector<unsigned> InputSources(RtMidiIn& rt) {
+    std::vector<unsigned> sources;
+    const unsigned n = rt.getPortCount();
+    for (unsigned i = 0; i < n; ++i)
+        if (!IsOurOutputPort(rt.getPortName(i))) sources.push_back(i);
+    return sources;
+}
+
+std::vector<unsigned> InputSources() {
+    ErrorState errors;
+    std::unique_ptr<RtMidiIn> rt = MakeRt<RtMidiIn>(kInClient, &errors);
+    if (!rt) return {};
+    try {
+        return InputSources(*rt);
+    } catch (...) {
+        return {};
+    }
+}
 
 }  // namespace
 
@@ -156,17 +190,30 @@ struct MidiIn::Impl {
 MidiIn::MidiIn() : m_impl(std::make_unique<Impl>()) {}
 MidiIn::~MidiIn() { Close(); }
 
-int MidiIn::PortCount() { return CountPorts<RtMidiIn>(kInClient); }
-std::string MidiIn::PortName(int index) { return NameOfPort<RtMidiIn>(kInClient, index); }
+int MidiIn::PortCount() { return int(InputSources().size()); }
+
+std::string MidiIn::PortName(int index) {
+    if (index < 0) return std::string();
+    ErrorState errors;
+    std::unique_ptr<RtMidiIn> rt = MakeRt<RtMidiIn>(kInClient, &errors);
+    if (!rt) return std::string();
+    try {
+        const std::vector<unsigned> sources = InputSources(*rt);
+        return size_t(index) < sources.size() ? rt->getPortName(sources[size_t(index)]) : std::string();
+    } catch (...) {
+        return std::string();
+    }
+}
 
 bool MidiIn::Open(int index, MidiInCallback callback, void* user) {
     Close();
     if (index < 0) return false;
     std::string name;
     bool ok = m_impl->OpenWith(callback, user, [&](RtMidiIn& rt) {
-        if (unsigned(index) >= rt.getPortCount()) return false;
-        name = rt.getPortName(unsigned(index));
-        rt.openPort(unsigned(index), "Rivuved In");
+        const std::vector<unsigned> sources = InputSources(rt);
+        if (size_t(index) >= sources.size()) return false;
+        name = rt.getPortName(sources[size_t(index)]);
+        rt.openPort(sources[size_t(index)], "Rivuved In");
         return rt.isPortOpen();
     });
     if (ok) m_name = name;
@@ -218,7 +265,7 @@ bool MidiOut::Open(int index) {
         RtMidiOut& rt = *m_impl->rt;
         if (unsigned(index) < rt.getPortCount()) {
             std::string name = rt.getPortName(unsigned(index));
-            rt.openPort(unsigned(index), "Rivuved Out");
+            rt.openPort(unsigned(index), kOutPort);
             if (rt.isPortOpen() && !m_impl->errors.failed) {
                 m_name = name;
                 return true;

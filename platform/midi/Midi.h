@@ -33,10 +33,12 @@ public:
     MidiIn(const MidiIn&) = delete;
     MidiIn& operator=(const MidiIn&) = delete;
 
+    // The source ports, without the ports MidiOut::Open makes (in this program
+    // or another copy of it): an input never hears what our outputs send.
     static int PortCount();
     static std::string PortName(int index);  // "" outside 0..count-1
 
-    // Opens source port index and delivers its short messages to callback.
+    // Opens source port index (of that list) and delivers its short messages to callback.
     bool Open(int index, MidiInCallback callback, void* user);
     // A port of our own that other programs send to.
     bool OpenVirtual(const char* name, MidiInCallback callback, void* user);

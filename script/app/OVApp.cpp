@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "engine/core/FileStream.h"
+#include "engine/core/Process.h"
 #include "script/app/Actions.h"
 #include "script/app/AppClasses.h"
 #include "script/core/OVDictionary.h"

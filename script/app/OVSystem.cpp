@@ -5,7 +5,9 @@
 #include <ctime>
 #include <string>
 
+#include "engine/core/DirListing.h"
 #include "engine/core/FileStream.h"
+#include "engine/core/Process.h"
 #include "platform/fs/Fs.h"
 #include "script/app/AppClasses.h"
 #include "script/core/OVDictionary.h"

@@ -3,6 +3,7 @@
 
 #include <iterator>
 
+#include "engine/core/Crc32.h"
 #include "engine/core/FileStream.h"
 #include "script/core/CoreClasses.h"
 #include "script/core/ScriptLog.h"

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "toolkit/controls/BasicControls.h"
+#include "toolkit/controls/ListTable.h"
 
 namespace tk {
 
@@ -17,8 +18,9 @@ struct KindEntry {
 };
 
 const KindEntry kKinds[] = {
-    {"Static", &Make<GUIStatic>},
-    {"Section", &Make<GUISection>},
+    {"Button", &Make<GUIButton>}, {"Static", &Make<GUIStatic>},     {"Edit", &Make<GUIEdit>},
+    {"List", &Make<GUIList>},     {"Table", &Make<GUITable>},       {"CheckBox", &Make<GUICheckBox>},
+    {"Slider", &Make<GUISlider>}, {"Oscil", &Make<GUIOscil>},       {"Section", &Make<GUISection>},
 };
 
 }  // namespace

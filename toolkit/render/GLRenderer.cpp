@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -126,6 +127,8 @@ GLRenderer::~GLRenderer() {
 bool GLRenderer::BeginFrame(int32_t clientWidth, int32_t clientHeight) {
     if (!m_window.MakeCurrent()) return false;
     m_inFrame = true;
+    m_frameWidth = clientWidth;
+    m_frameHeight = clientHeight;
     glViewport(0, 0, clientWidth, clientHeight);
     Ortho(clientWidth, clientHeight);
     PixelCentreView();
@@ -142,6 +145,16 @@ void GLRenderer::Clear() {
 
 void GLRenderer::EndFrame() {
     if (!m_inFrame) return;
+    if (m_frameCopy && m_frameWidth > 0 && m_frameHeight > 0) {
+        const size_t row = size_t(m_frameWidth) * 3;
+        std::vector<uint8_t> up(row * size_t(m_frameHeight));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, m_frameWidth, m_frameHeight, GL_RGB, GL_UNSIGNED_BYTE, up.data());
+        m_frameCopy->resize(up.size());
+        for (int32_t y = 0; y < m_frameHeight; ++y)
+            std::copy_n(&up[size_t(m_frameHeight - 1 - y) * row], row, &(*m_frameCopy)[size_t(y) * row]);
+    }
     glFlush();
     m_window.SwapBuffers();
     plat::GlWindow::ReleaseCurrent();

@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/glwindow/GlWindow.h"
 #include "toolkit/render/Renderer.h"
@@ -26,6 +27,10 @@ public:
     const GUIFont& Font() const override { return m_font; }
     const GUITexture* Texture(TextureSlot slot) const override { return m_textures[size_t(slot)].get(); }
 
+    // While set, every frame's pixels are copied there before the swap
+    // (RGB, rows top to bottom): screen shots of a window.
+    void SetFrameCopy(std::vector<uint8_t>* out) { m_frameCopy = out; }
+
 private:
     explicit GLRenderer(plat::GlWindow& window) : m_window(window) {}
     void DrawTextOnce(Point pos, std::string_view text, uint32_t colour);
@@ -34,6 +39,8 @@ private:
     uint32_t m_fontTexture = 0;
     std::array<std::unique_ptr<GUITexture>, 4> m_textures;
     bool m_inFrame = false;
+    int32_t m_frameWidth = 0, m_frameHeight = 0;
+    std::vector<uint8_t>* m_frameCopy = nullptr;
 };
 
 // A 24-bit texture from a TGA file, null when the file cannot be read, is

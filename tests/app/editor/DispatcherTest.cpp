@@ -2,6 +2,8 @@
 // question box, modifier tracking and key repeat.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cstdio>
 
 #include "app/editor/KeyDispatcher.h"
@@ -152,7 +154,7 @@ TEST(KeyDispatch, KeysAgainstTheOperationRun) {
 
 TEST(KeyDispatch, SampleEditorKeysOnlyWhileItIsShown) {
     KeyRig rig;
-    rig.host.visible[kEdScreenSampleEd] = true;
+    rig.host.visible[ScreenId::SampleEd] = true;
     rig.Press("A", kKeyA + 23);
     rig.Press("A", kKeyA + 2);
     rig.Press("A", kKeyA + 25);   // Zoom Out: consumed, does nothing
@@ -227,7 +229,7 @@ TEST(KeyDispatch, QuestionBoxTakesOnlyYesNoAndReturn) {
     rig.Press("", kKeyDecimal);   // Delete Instrument
     EXPECT_EQ(rig.host.Take(), "ask delete 0, piano 38 down");
     EXPECT_EQ(rig.main.dialogOpen, 1u);
-    EXPECT_TRUE(rig.host.visible[kEdScreenDialog]);
+    EXPECT_TRUE(rig.host.visible[ScreenId::Dialog]);
 
     rig.player.Take();
     rig.Press("", kKeyRControl);   // Play Song: ignored
@@ -235,7 +237,7 @@ TEST(KeyDispatch, QuestionBoxTakesOnlyYesNoAndReturn) {
     EXPECT_EQ(rig.player.Take(), "");
     EXPECT_EQ(rig.host.Take(), "answer no");
     EXPECT_EQ(rig.main.dialogOpen, 0u);
-    EXPECT_FALSE(rig.host.visible[kEdScreenDialog]);
+    EXPECT_FALSE(rig.host.visible[ScreenId::Dialog]);
 }
 
 TEST(KeyDispatch, AnsweredCallbackMayOpenTheNextQuestion) {
@@ -252,7 +254,7 @@ TEST(KeyDispatch, AnsweredCallbackMayOpenTheNextQuestion) {
     rig.Press("", kKeyReturn);
     EXPECT_EQ(rig.host.question, "second");
     rig.Press("", kKeyReturn);
-    EXPECT_FALSE(rig.host.visible[kEdScreenDialog]);
+    EXPECT_FALSE(rig.host.visible[ScreenId::Dialog]);
     EXPECT_EQ(rig.main.dialogOpen, 0u);
 }
 
@@ -365,25 +367,34 @@ TEST(KeyDispatch, OctaveKeysStayWithinTheirRange) {
 
 TEST(KeyDispatch, ListKeysFollowTheActiveList) {
     struct Case {
-        int screen;        // shown, -1 none
+        std::vector<ScreenId> shown;
         int diskOpKind;
         bool mixerSynths;
         int list;
     };
     const Case cases[] = {
-        {-1, 1, false, 0}, {kEdScreenSynthList, 1, false, 1}, {kEdScreenMultiFx, 1, false, 2},
-        {kEdScreenMixer, 1, true, 1}, {kEdScreenMixer, 1, false, 0}, {kEdScreenDiskOp, 3, false, 1},
-        {kEdScreenDiskOp, 4, false, 2}, {kEdScreenDiskOp, 2, false, 0},
+        {{}, 1, false, 0},
+        {{ScreenId::SynthList}, 1, false, 1},
+        {{ScreenId::MultiFx}, 1, false, 2},
+        {{ScreenId::Mixer}, 1, true, 1},
+        {{ScreenId::Mixer}, 1, false, 0},
+        {{ScreenId::DiskOp}, 3, false, 1},
+        {{ScreenId::DiskOp}, 4, false, 2},
+        {{ScreenId::DiskOp}, 2, false, 0},
+        // The disk operations' kind comes before the lists below them.
+        {{ScreenId::DiskOp, ScreenId::MultiFx}, 3, false, 1},
+        {{ScreenId::DiskOp, ScreenId::SynthList}, 4, false, 2},
+        {{ScreenId::MultiFx, ScreenId::SynthList}, 1, false, 1},
     };
     for (const Case& c : cases) {
         KeyRig rig;
-        if (c.screen >= 0) rig.host.visible[c.screen] = true;
+        for (ScreenId id : c.shown) rig.host.visible[id] = true;
         rig.host.diskOpKind = c.diskOpKind;
         rig.main.mixerShowsSynths = c.mixerSynths ? 1 : 0;
-        EXPECT_EQ(rig.main.GetActiveList(), c.list) << c.screen;
+        EXPECT_EQ(rig.main.GetActiveList(), c.list) << (c.shown.empty() ? -1 : SlotOf(c.shown.front())) << " kind " << c.diskOpKind;
         rig.Press("", kKeyNumpad1 + 4);   // entry 5 of the active list
-        EXPECT_EQ(rig.main.curInstrumentNext, c.list == 0 ? 5u : 1u) << c.screen;
-        EXPECT_EQ(rig.main.curSynthNext, c.list == 1 ? 5u : 1u) << c.screen;
-        EXPECT_EQ(rig.main.curEffectNext, c.list == 2 ? 5u : 1u) << c.screen;
+        EXPECT_EQ(rig.main.curInstrumentNext, c.list == 0 ? 5u : 1u) << (c.shown.empty() ? -1 : SlotOf(c.shown.front())) << " kind " << c.diskOpKind;
+        EXPECT_EQ(rig.main.curSynthNext, c.list == 1 ? 5u : 1u) << (c.shown.empty() ? -1 : SlotOf(c.shown.front())) << " kind " << c.diskOpKind;
+        EXPECT_EQ(rig.main.curEffectNext, c.list == 2 ? 5u : 1u) << (c.shown.empty() ? -1 : SlotOf(c.shown.front())) << " kind " << c.diskOpKind;
     }
 }

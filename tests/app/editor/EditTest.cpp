@@ -316,7 +316,7 @@ TEST(EditCommands, ListsStepFromTheFrameStartNumber) {
     rig.Frame();
     EXPECT_EQ(rig.main.GetCurInstrument(), 128u);
 
-    rig.host.visible[kEdScreenMultiFx] = true;
+    rig.host.visible[ScreenId::MultiFx] = true;
     rig.main.SetEffectBlock(0);
     rig.main.SelectEffectInBlock(8);
     rig.Frame();

@@ -120,9 +120,9 @@ public:
 
 class FakeHost : public EditorHost, public SpyLog {
 public:
-    bool IsScreenVisible(int screen) override { return screen >= 0 && screen < 24 && visible[screen]; }
-    void HideScreen(int screen) override { if (screen >= 0 && screen < 24) visible[screen] = false; }
-    void OpenScreen(int screen) override { Log("open " + std::to_string(screen)); }
+    bool IsScreenVisible(ScreenId screen) override { return visible[screen]; }
+    void HideScreen(ScreenId screen) override { visible[screen] = false; }
+    void OpenScreen(ScreenId screen) override { Log("open " + std::to_string(SlotOf(screen))); }
     int DiskOpKind() override { return diskOpKind; }
     bool IsTextEditing() override { return textEditing; }
     void SetModifiers(bool c, bool a, bool s) override { ctrl = c, alt = a, shift = s; }
@@ -137,14 +137,14 @@ public:
         no = nullptr;
         noIsToggle = true;
     }
-    void ToggleDialog() override { visible[kEdScreenDialog] = !visible[kEdScreenDialog]; }
+    void ToggleDialog() override { visible[ScreenId::Dialog] = !visible[ScreenId::Dialog]; }
     void OpenDeleteQuestion(DeleteQuestion which) override {
         Log("ask delete " + std::to_string(int(which)));
         question = "delete";
         yes = nullptr;
         no = nullptr;
         noIsToggle = true;
-        visible[kEdScreenDialog] = true;
+        visible[ScreenId::Dialog] = true;
     }
     WidgetCallback TakeAnswer(bool y) override {
         Log(y ? "answer yes" : "answer no");
@@ -161,7 +161,10 @@ public:
     static int ToggleCallback(WidgetParams*);
 
 
-    bool visible[24] = {};
+    struct ScreenFlags {
+        bool on[kScreenCount] = {};
+        bool& operator[](ScreenId id) { return on[SlotOf(id)]; }
+    } visible;
     int diskOpKind = 1;
     bool textEditing = false;
     bool ctrl = false, alt = false, shift = false, f8 = false;

@@ -286,16 +286,16 @@ TEST(EditorState, LoadMessagesAreShownOnePerAnswer) {
     rig.main.SetPendingSong(new Song(), "x.ovm", true);
     rig.Frame();
     EXPECT_EQ(rig.main.dialogOpen, 1u);
-    EXPECT_TRUE(rig.host.visible[kEdScreenDialog]);
+    EXPECT_TRUE(rig.host.visible[ScreenId::Dialog]);
     EXPECT_EQ(rig.host.question, "  NEW Chunks Found!!");
     ASSERT_NE(rig.host.yes, nullptr);
     rig.host.yes(nullptr);
     EXPECT_EQ(rig.host.question, "Can't load effect a.so");
     rig.host.yes(nullptr);
     EXPECT_EQ(rig.host.question, "second");
-    EXPECT_TRUE(rig.host.visible[kEdScreenDialog]);
+    EXPECT_TRUE(rig.host.visible[ScreenId::Dialog]);
     rig.host.yes(nullptr);
-    EXPECT_FALSE(rig.host.visible[kEdScreenDialog]);
+    EXPECT_FALSE(rig.host.visible[ScreenId::Dialog]);
 
     // Messages without unknown chunks: the first message at once.
     EditorRig direct;
@@ -303,13 +303,13 @@ TEST(EditorState, LoadMessagesAreShownOnePerAnswer) {
     direct.main.SetPendingSong(new Song(), "y.ovm", false);
     direct.Frame();
     EXPECT_EQ(direct.host.question, "only");
-    EXPECT_TRUE(direct.host.visible[kEdScreenDialog]);
+    EXPECT_TRUE(direct.host.visible[ScreenId::Dialog]);
 
     // Nothing to say: no box.
     EditorRig quiet;
     quiet.main.SetPendingSong(new Song(), "z.ovm", false);
     quiet.Frame();
-    EXPECT_FALSE(quiet.host.visible[kEdScreenDialog]);
+    EXPECT_FALSE(quiet.host.visible[ScreenId::Dialog]);
     EXPECT_EQ(quiet.main.dialogOpen, 0u);
 }
 

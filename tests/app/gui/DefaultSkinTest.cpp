@@ -43,9 +43,9 @@ TEST_F(DefaultSkin, EveryScreenFindsItsPictures) {
     EXPECT_GT(video->Record(manager->progressBitmap)->width, 0);
     EXPECT_GT(GetFont(FontId::Std).GlyphOf('A').runCount, 0);
     for (int i = 0; i < kScreenCount; ++i) {
-        auto* screen = dynamic_cast<GLayoutScreen*>(manager->Screen(i));
+        auto* screen = dynamic_cast<GLayoutScreen*>(manager->screens[i]);
         if (!screen) continue;
-        for (int k = 0; k < kScreenCount; ++k) manager->Screen(k)->visible = k == i;
+        for (int k = 0; k < kScreenCount; ++k) manager->screens[k]->visible = k == i;
         manager->DrawFrame();
         const ScreenLayout* l = screen->Layout();
         ASSERT_NE(l, nullptr) << i;

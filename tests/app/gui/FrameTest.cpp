@@ -47,9 +47,9 @@ class Frames : public GuiRig {
 protected:
     // Every screen replaced by a spy that keeps its visibility.
     void Spies() {
-        for (int i = 0; i < kScreenCount; ++i) manager->SetScreen(i, new SpyScreen(i, &editor.log));
+        for (int i = 0; i < kScreenCount; ++i) manager->SetScreen(ScreenId(i), new SpyScreen(i, &editor.log));
     }
-    SpyScreen* Spy(int i) { return static_cast<SpyScreen*>(manager->Screen(i)); }
+    SpyScreen* Spy(ScreenId id) { return static_cast<SpyScreen*>(manager->Screen(id)); }
     uint32_t SkinPixel(uint32_t id) { return Packed(SkinColourOf(id)); }
 };
 
@@ -111,10 +111,10 @@ TEST_F(Frames, LoadingEveryPictureAtStartShowsAtMost78Blocks) {
 TEST_F(Frames, DrawFrameOrderWithSpyScreens) {
     StartGraphics();
     Spies();
-    EXPECT_EQ(manager->Screen(kScreenConfig)->group, 1);  // a replaced screen keeps its slot's group
-    EXPECT_EQ(manager->Screen(kScreenInsList)->group, 6);
-    for (int i = 0; i < kScreenCount; ++i) manager->Screen(i)->visible = false;
-    for (int i : {0, 2, 6, 22}) manager->Screen(i)->visible = true;
+    EXPECT_EQ(manager->Screen(ScreenId::Config)->group, 1);  // a replaced screen keeps its slot's group
+    EXPECT_EQ(manager->Screen(ScreenId::InsList)->group, 6);
+    for (int i = 0; i < kScreenCount; ++i) manager->screens[i]->visible = false;
+    for (int i : {0, 2, 6, 22}) manager->screens[i]->visible = true;
     editor.log.clear();
     manager->DrawFrame();
     const std::vector<std::string> expect = {
@@ -127,7 +127,7 @@ TEST_F(Frames, DrawFrameOrderWithSpyScreens) {
     EXPECT_EQ(editor.log, expect);
     // With the dialog visible only the dialog's two regions exist after the frame.
     EXPECT_EQ(Widgets().RegionCount(), 2);
-    manager->Screen(22)->visible = false;
+    manager->Screen(ScreenId::Dialog)->visible = false;
     manager->DrawFrame();
     EXPECT_EQ(Widgets().RegionCount(), 1);  // the corner quit region
 }
@@ -135,7 +135,7 @@ TEST_F(Frames, DrawFrameOrderWithSpyScreens) {
 TEST_F(Frames, AFailedLockSkipsTheLockedPass) {
     StartGraphics();
     Spies();
-    Spy(0)->region = SpyClick;
+    Spy(ScreenId::Pattern)->region = SpyClick;
     g_spyClicks = 0;
     video->failLocks = true;
     video->locks = 0;
@@ -152,7 +152,7 @@ TEST_F(Frames, AFailedLockSkipsTheLockedPass) {
     manager->TickMouse();
     EXPECT_FALSE(Widgets().IsActive());
     // The dialog and the notices take a second lock.
-    manager->Screen(kScreenDialog)->visible = true;
+    manager->Screen(ScreenId::Dialog)->visible = true;
     video->locks = 0;
     manager->DrawFrame();
     EXPECT_EQ(video->locks, 2);
@@ -162,14 +162,14 @@ TEST_F(Frames, AFailedLockSkipsTheLockedPass) {
 TEST_F(Frames, MouseUsesThePreviousFramesRegions) {
     StartGraphics();
     Spies();
-    Spy(0)->region = SpyClick;
-    Spy(0)->params.flags = kEventRelease;
+    Spy(ScreenId::Pattern)->region = SpyClick;
+    Spy(ScreenId::Pattern)->params.flags = kEventRelease;
     g_spyClicks = 0;
     Frame();  // registers
     Click(20, 20);
     EXPECT_EQ(g_spyClicks, 1);
     // While the dialog is shown, the screens' regions do not exist.
-    manager->Screen(kScreenDialog)->visible = true;
+    manager->Screen(ScreenId::Dialog)->visible = true;
     Frame();
     Click(20, 20);
     EXPECT_EQ(g_spyClicks, 1);
@@ -177,41 +177,41 @@ TEST_F(Frames, MouseUsesThePreviousFramesRegions) {
 
 TEST_F(Frames, ExitRegionClosesTheScreen) {
     StartGraphics();
-    manager->ToggleScreen(kScreenInstrEd);
+    manager->ToggleScreen(ScreenId::InstrEd);
     Frame();
-    auto* screen = dynamic_cast<GLayoutScreen*>(manager->Screen(kScreenInstrEd));
+    auto* screen = dynamic_cast<GLayoutScreen*>(manager->Screen(ScreenId::InstrEd));
     ASSERT_NE(screen, nullptr);
-    const LayoutRegion* exit = screen->FindRegion("Exit");
+    const LayoutRegion* exit = screen->ExitRegion();
     ASSERT_NE(exit, nullptr);
     EXPECT_EQ(screen->originX, screen->Layout()->originX);
     EXPECT_EQ(screen->pressedBitmap, int32_t(GetSkinBitmap(12, false)));
     const int x = screen->originX + exit->x + exit->w / 2, y = screen->originY + exit->y + exit->h / 2;
     Mouse(x, y, true, false);
     Frame();
-    EXPECT_TRUE(manager->IsVisible(kScreenInstrEd));
+    EXPECT_TRUE(manager->IsVisible(ScreenId::InstrEd));
     Frame();  // held: the pressed look of the region comes from the pressed picture
     EXPECT_EQ(Back(x, y), SkinPixel(12));
     Mouse(x, y, false, false);
     Frame();
-    EXPECT_FALSE(manager->IsVisible(kScreenInstrEd));
-    EXPECT_TRUE(manager->IsVisible(kScreenPattern));
+    EXPECT_FALSE(manager->IsVisible(ScreenId::InstrEd));
+    EXPECT_TRUE(manager->IsVisible(ScreenId::Pattern));
 }
 
 TEST_F(Frames, EveryScreenDrawsItsLayout) {
     StartGraphics();
     int drawn = 0;
     for (int i = 0; i < kScreenCount; ++i) {
-        auto* screen = dynamic_cast<GLayoutScreen*>(manager->Screen(i));
+        auto* screen = dynamic_cast<GLayoutScreen*>(manager->screens[i]);
         if (!screen) continue;
         ASSERT_NE(screen->Layout(), nullptr) << i;
-        for (int k = 0; k < kScreenCount; ++k) manager->Screen(k)->visible = k == i;
+        for (int k = 0; k < kScreenCount; ++k) manager->screens[k]->visible = k == i;
         manager->DrawFrame();
         const ScreenLayout& l = *screen->Layout();
         EXPECT_EQ(screen->originX, l.originX) << i;
         EXPECT_EQ(screen->originY, l.originY) << i;
         EXPECT_EQ(screen->pressedBitmap, int32_t(GetSkinBitmap(screen->BackgroundId() + 1, false))) << i;
         EXPECT_EQ(Back(l.originX + 1, l.originY + 1), SkinPixel(screen->BackgroundId())) << i;
-        const LayoutRegion* exit = screen->FindRegion(" Exit ");
+        const LayoutRegion* exit = screen->ExitRegion();
         if (exit) {
             ASSERT_EQ(Widgets().RegionCount(), 2) << i;  // Exit, then the corner quit region
             const int* r = Widgets().RegionRect(0);
@@ -232,7 +232,7 @@ TEST_F(Frames, CornerReleaseAsksToQuit) {
     StartGraphics();
     Frame();
     Click(0, 0);
-    EXPECT_TRUE(manager->IsVisible(kScreenDialog));
+    EXPECT_TRUE(manager->IsVisible(ScreenId::Dialog));
     EXPECT_TRUE(editor.dialogOpen);
     EXPECT_STREQ(GetDialogState().questionText, kQuitQuestion);
     EXPECT_EQ(GetDialogState().yesCallback, ConfirmQuit);
@@ -312,8 +312,8 @@ TEST_F(Frames, WheelBindingTable) {
         manager->ctrlDown = c.ctrl;
         manager->altDown = c.alt;
         manager->shiftDown = c.shift;
-        for (int i = 0; i < kScreenCount; ++i) manager->Screen(i)->visible = false;
-        for (int i : c.visible) manager->Screen(i)->visible = true;
+        for (int i = 0; i < kScreenCount; ++i) manager->screens[i]->visible = false;
+        for (int i : c.visible) manager->screens[i]->visible = true;
         editor.log.clear();
         input->TakeWheel();
         input->AddWheel(c.wheel);
@@ -324,49 +324,29 @@ TEST_F(Frames, WheelBindingTable) {
 
 TEST_F(Frames, WheelScrollsTheListsOfTheTopScreens) {
     for (int& m : config->MOUSE) m = 1;
-    auto* disk = dynamic_cast<GDiskOpScreen*>(manager->Screen(kScreenDiskOp));
-    auto* help = dynamic_cast<GTextScreen*>(manager->Screen(kScreenHelp));
-    auto* info = dynamic_cast<GTextScreen*>(manager->Screen(kScreenSongInfo));
+    auto* disk = dynamic_cast<GDiskOpScreen*>(manager->Screen(ScreenId::DiskOp));
+    auto* help = dynamic_cast<GTextScreen*>(manager->Screen(ScreenId::Help));
+    auto* info = dynamic_cast<GTextScreen*>(manager->Screen(ScreenId::SongInfo));
     ASSERT_TRUE(disk && help && info);
     disk->entryCount = 3;
     help->lineCount = 17;   // 15 lines shown: two to scroll
     info->lineCount = 14;   // 13 shown: one
-    manager->Screen(kScreenDiskOp)->visible = true;
-    manager->Screen(kScreenHelp)->visible = true;
+    manager->Screen(ScreenId::DiskOp)->visible = true;
+    manager->Screen(ScreenId::Help)->visible = true;
     manager->RunWheelAction(1, -5);  // the disk operations come first
     EXPECT_EQ(disk->firstEntry, 2);
     EXPECT_EQ(help->firstLine, 0);
-    manager->Screen(kScreenDiskOp)->visible = false;
+    manager->Screen(ScreenId::DiskOp)->visible = false;
     manager->RunWheelAction(1, -5);
     EXPECT_EQ(help->firstLine, 2);
     manager->RunWheelAction(1, 1);
     EXPECT_EQ(help->firstLine, 1);
-    manager->Screen(kScreenHelp)->visible = false;
-    manager->Screen(kScreenSongInfo)->visible = true;
+    manager->Screen(ScreenId::Help)->visible = false;
+    manager->Screen(ScreenId::SongInfo)->visible = true;
     manager->RunWheelAction(1, -3);
     EXPECT_EQ(info->firstLine, 1);
     manager->RunWheelAction(1, 9);
     EXPECT_EQ(info->firstLine, 0);
-}
-
-TEST_F(Frames, ActiveListTable) {
-    struct Case {
-        std::vector<int> visible;
-        int diskOpKind;
-        bool mixerSynths;
-        int list;
-    } cases[] = {
-        {{0}, 1, false, 0},        {{3}, 1, false, 0},  {{3}, 2, false, 0},       {{3, 12}, 3, false, 1},
-        {{3, 23}, 4, false, 2},    {{17}, 1, false, 0}, {{17}, 1, true, 1},       {{23}, 1, false, 1},
-        {{12}, 1, false, 2},       {{12, 23}, 1, false, 1},
-    };
-    for (const Case& c : cases) {
-        for (int i = 0; i < kScreenCount; ++i) manager->Screen(i)->visible = false;
-        for (int i : c.visible) manager->Screen(i)->visible = true;
-        editor.diskOpKind = c.diskOpKind;
-        editor.mixerSynths = c.mixerSynths;
-        EXPECT_EQ(GetActiveList(), c.list) << c.visible.front() << " kind " << c.diskOpKind;
-    }
 }
 
 TEST_F(Frames, ReleaseGraphicsForgetsTheSkinBitmaps) {
@@ -470,7 +450,7 @@ TEST_F(Frames, TextCaretBlinksInsideTheBuffer) {
     StartGraphics();
     Spies();
     std::string seen;
-    Spy(kScreenPattern)->seenText = &seen;
+    Spy(ScreenId::Pattern)->seenText = &seen;
     char text[kMaxEditChars + 2] = "abc";
     GWidgets::BeginTextEdit(nullptr, text);
     g_rigNow |= 0x100;

@@ -20,7 +20,7 @@ protected:
 TEST_F(Questions, QuitAnsweredYesByTheButton) {
     AskQuit();
     EXPECT_TRUE(editor.dialogOpen);
-    EXPECT_TRUE(manager->IsVisible(kScreenDialog));
+    EXPECT_TRUE(manager->IsVisible(ScreenId::Dialog));
     EXPECT_EQ(GetDialogState().dialogBitmap, 25u);
     EXPECT_EQ(GetDialogState().noCallback, ToggleDialog);
     Frame();  // the box is drawn and its buttons registered
@@ -41,7 +41,7 @@ TEST_F(Questions, NoButtonClosesTheBox) {
     OpenQuestion(kDeleteInstrumentQuestion, ConfirmDeleteInstrument);
     Frame();
     Click(kNoX, kButtonY);
-    EXPECT_FALSE(manager->IsVisible(kScreenDialog));
+    EXPECT_FALSE(manager->IsVisible(ScreenId::Dialog));
     EXPECT_TRUE(std::find(editor.log.begin(), editor.log.end(), "RequestDeleteInstrument") == editor.log.end());
 }
 
@@ -50,7 +50,7 @@ TEST_F(Questions, ClicksOutsideTheBoxDoNothing) {
     Frame();
     Click(0, 0);  // not even the corner quit region exists
     Click(kDialogX - 20, kDialogY - 20);
-    EXPECT_TRUE(manager->IsVisible(kScreenDialog));
+    EXPECT_TRUE(manager->IsVisible(ScreenId::Dialog));
     EXPECT_FALSE(editor.quit);
 }
 
@@ -73,14 +73,14 @@ TEST_F(Questions, DeleteQuestionsAnsweredByButtonsAndKeys) {
         Frame();
         Click(kYesX, kButtonY);
         EXPECT_NE(std::find(editor.log.begin(), editor.log.end(), c.request), editor.log.end()) << c.text;
-        EXPECT_FALSE(manager->IsVisible(kScreenDialog)) << c.text;
+        EXPECT_FALSE(manager->IsVisible(ScreenId::Dialog)) << c.text;
         editor.dialogOpen = false;
         // By the key: the same, and the callbacks and the open flag are cleared.
         editor.log.clear();
         OpenQuestion(c.text, c.yes);
         AnswerQuestionByKey(true);
         EXPECT_EQ(editor.log, (std::vector<std::string>{c.request})) << c.text;
-        EXPECT_FALSE(manager->IsVisible(kScreenDialog)) << c.text;
+        EXPECT_FALSE(manager->IsVisible(ScreenId::Dialog)) << c.text;
         EXPECT_FALSE(editor.dialogOpen);
         EXPECT_EQ(GetDialogState().yesCallback, nullptr);
         EXPECT_EQ(GetDialogState().noCallback, nullptr);
@@ -89,14 +89,14 @@ TEST_F(Questions, DeleteQuestionsAnsweredByButtonsAndKeys) {
         OpenQuestion(c.text, c.yes);
         AnswerQuestionByKey(false);
         EXPECT_TRUE(editor.log.empty()) << c.text;
-        EXPECT_FALSE(manager->IsVisible(kScreenDialog)) << c.text;
+        EXPECT_FALSE(manager->IsVisible(ScreenId::Dialog)) << c.text;
     }
 }
 
 TEST_F(Questions, AskingAgainWhileShownTogglesTheBoxOff) {
     AskQuit();
     AskQuit();
-    EXPECT_FALSE(manager->IsVisible(kScreenDialog));
+    EXPECT_FALSE(manager->IsVisible(ScreenId::Dialog));
     EXPECT_TRUE(editor.dialogOpen);
 }
 

@@ -83,14 +83,14 @@ void SaveByFormat() {
         SaveSongAs();
         const DialogState& d = GetDialogState();
         std::fprintf(stderr, "asked %d pending %d\n",
-                     m_pScreenManager->IsVisible(kScreenDialog) && d.questionText == kOverwriteQuestion,
+                     m_pScreenManager->IsVisible(ScreenId::Dialog) && d.questionText == kOverwriteQuestion,
                      main.savePending);
         unlink("tune.xm");
         ConfirmOverwrite();
     }
     if (g_frame == 7) {
         std::fprintf(stderr, "rewritten %d dialog %d\n", rivtest::Exists("tune.xm"),
-                     m_pScreenManager->IsVisible(kScreenDialog));
+                     m_pScreenManager->IsVisible(ScreenId::Dialog));
         // MIDI is not offered: nothing is written.
         std::snprintf(main.songFileName, sizeof main.songFileName, "%s", "");
         SaveChoices().format = kFormatMidi;
@@ -116,7 +116,7 @@ TEST(AppFlow, SongSavesUnderTheFormatsNameAndAsksBeforeOverwriting) {
 void PickVisuals() {
     ++g_frame;
     if (g_frame == 3) {
-        m_pScreenManager->OpenScreen(kScreenDiskOp);
+        m_pScreenManager->OpenScreen(ScreenId::DiskOp);
         WidgetParams p;
         p.data0 = kDiskOpVisuals;
         SetDiskOpKind(&p);
@@ -125,14 +125,14 @@ void PickVisuals() {
     if (g_frame == 5) DiskOpPickFile("visual_initfail.so");
     if (g_frame == 7) {
         std::fprintf(stderr, "failed visual %d diskop %d vis %d\n", m_pMain->visualFx != nullptr,
-                     m_pScreenManager->IsVisible(kScreenDiskOp), m_pScreenManager->IsVisible(kScreenFunVis));
+                     m_pScreenManager->IsVisible(ScreenId::DiskOp), m_pScreenManager->IsVisible(ScreenId::FunVis));
         DiskOpPickFile("visual_a.so");
     }
     if (g_frame == 9) {
         std::fprintf(stderr, "loaded visual %d vis %d\n", m_pMain->visualFx != nullptr,
-                     m_pScreenManager->IsVisible(kScreenFunVis));
+                     m_pScreenManager->IsVisible(ScreenId::FunVis));
         // A game library that only has the underscored factory.
-        m_pScreenManager->OpenScreen(kScreenDiskOp);
+        m_pScreenManager->OpenScreen(ScreenId::DiskOp);
         WidgetParams p;
         p.data0 = kDiskOpGames;
         SetDiskOpKind(&p);
@@ -141,7 +141,7 @@ void PickVisuals() {
     if (g_frame == 11) DiskOpPickFile("game_underscore.so");
     if (g_frame == 13) {
         std::fprintf(stderr, "loaded game %d running %u game screen %d\n", m_pMain->game != nullptr,
-                     m_pMain->gameRunning, m_pScreenManager->IsVisible(kScreenFunGame));
+                     m_pMain->gameRunning, m_pScreenManager->IsVisible(ScreenId::FunGame));
         m_pMain->quit = 1;
     }
 }
@@ -175,7 +175,7 @@ void EditorWindow() {
         esc.id = WindowMsg::KeyDown;
         esc.virtualKey = kVkEscape;
         DispatchWindowMessage(esc);
-        std::fprintf(stderr, "quit asked %d\n", m_pScreenManager->IsVisible(kScreenDialog));
+        std::fprintf(stderr, "quit asked %d\n", m_pScreenManager->IsVisible(ScreenId::Dialog));
     }
     if (g_frame == 9) {
         std::fprintf(stderr, "editor closed %d request %d\n", main.vstEditorWindow == nullptr,
@@ -201,7 +201,7 @@ namespace {
 void PickSkins() {
     ++g_frame;
     if (g_frame == 3) {
-        m_pScreenManager->OpenScreen(kScreenDiskOp);
+        m_pScreenManager->OpenScreen(ScreenId::DiskOp);
         WidgetParams p;
         p.data0 = kDiskOpSkins;
         SetDiskOpKind(&p);
@@ -301,7 +301,7 @@ void SaveThenLoad() {
         m_pSndPlayer->SetSong(nullptr);
         m_pSndPlayer->SetAudioRunning(true);
         g_song = m_pSndPlayer->GetSong();
-        m_pScreenManager->OpenScreen(kScreenDiskOp);
+        m_pScreenManager->OpenScreen(ScreenId::DiskOp);
         DiskOp().stale = true;
     }
     if (g_frame == 7) DiskOpPickFile("round.xm");

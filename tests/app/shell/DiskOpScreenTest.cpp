@@ -45,7 +45,7 @@ void ClickRow(int start, int row) {
 void BrowseFromTheScreen() {
     ++g_frame;
     if (g_frame == 3) {
-        m_pScreenManager->OpenScreen(kScreenDiskOp);
+        m_pScreenManager->OpenScreen(ScreenId::DiskOp);
         DiskOp().EnterFolder("mods");
     }
     // RIV_TEST_LINGER_MS keeps the listed screen up for a look at it.
@@ -58,7 +58,7 @@ void BrowseFromTheScreen() {
             SDL_Delay(20);
         }
     }
-    if (g_frame == 6) std::fprintf(stderr, "shown %d rows %s\n", m_pScreenManager->IsVisible(kScreenDiskOp), Rows().c_str());
+    if (g_frame == 6) std::fprintf(stderr, "shown %d rows %s\n", m_pScreenManager->IsVisible(ScreenId::DiskOp), Rows().c_str());
     ClickRow(6, 2);  // A.mod
     if (g_frame == 12) {
         std::fprintf(stderr, "picked %s song kept %d\n", DiskOp().pickedFile.c_str(),

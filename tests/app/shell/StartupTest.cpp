@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +34,8 @@
 #include "engine/mixer/EnginePlayer.h"
 #include "engine/model/Song.h"
 #include "engine/player/SndPlayer.h"
+#include "platform/asio/Asio.h"
+#include "platform/asio/FakeAsio.h"
 #include "platform/fault/FaultGuard.h"
 #include "support/TestSupport.h"
 #include "tests/app/shell/ShellRig.h"
@@ -124,7 +128,7 @@ void QuitThroughTheQuestion() {
         SDL_PushEvent(&ev);
     }
     const DialogState& d = GetDialogState();
-    if (!g_askedQuit && m_pScreenManager->IsVisible(kScreenDialog) && d.questionText == kQuitQuestion) {
+    if (!g_askedQuit && m_pScreenManager->IsVisible(ScreenId::Dialog) && d.questionText == kQuitQuestion) {
         g_askedQuit = true;
         std::fprintf(stderr, "quit question after %d frames\n", g_frames);
         if (m_pMain->quit) std::fprintf(stderr, "quit before the answer\n");
@@ -345,6 +349,52 @@ TEST(StopRequest, SecondSignalEndsAHangingProgramAtOnce) {
         });
     EXPECT_FALSE(r.timedOut) << r.err;
     EXPECT_EQ(r.signal, SIGTERM) << r.err;
+}
+
+// A multichannel device that goes away while the song plays: a fake of the
+// JACK driver's, switched by a thread of the child's until it is gone.
+std::shared_ptr<plat::FakeAsioDevice> g_device;
+std::atomic<bool> g_deviceGone{false};
+int g_framesAfterLoss = 0;
+
+void LoseTheDevice() {
+    ++g_frames;
+    if (g_frames == 5) {
+        g_deviceGone = true;
+        char why[] = "the JACK server went away (test)";
+        g_device->SendMessage(plat::kAsioResetRequest, 0, why);
+    }
+    if (g_deviceGone && ++g_framesAfterLoss == 50) {
+        std::fprintf(stderr, "still running after the loss\n");
+        raise(SIGTERM);
+    }
+    if (g_frames > 5000) _exit(3);
+}
+
+TEST(SoundLoss, UserIsToldWhenTheSoundDeviceGoesAwayAndTheProgramGoesOn) {
+    TempDir dir;
+    LayOut(dir.path(), kAll, ModeSetting::Asio);
+    const ChildResult r = RunChild(dir.path(), {}, [] {
+        plat::AsioDriverList::Clear();
+        g_device = std::make_shared<plat::FakeAsioDevice>();
+        plat::InstallFakeAsioDriver("Fake", g_device);
+        std::thread([] {
+            while (!g_deviceGone) {
+                g_device->Switch();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }).detach();
+        return StartWithHook(LoseTheDevice);
+    });
+    EXPECT_FALSE(r.timedOut) << r.err;
+    EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.err;
+    EXPECT_EQ(r.code, 0) << r.err;
+    const std::string told =
+        "Sound output stopped: the JACK server went away (test). The song goes on without sound";
+    const size_t at = r.err.find(told);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(told, at + 1), std::string::npos) << "told once\n" << r.err;
+    EXPECT_TRUE(Contains(r.err, "still running after the loss")) << r.err;
 }
 
 TEST(Backup, UnwritableBackupIsReportedAsNotWritten) {

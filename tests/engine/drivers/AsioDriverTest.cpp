@@ -206,3 +206,27 @@ TEST(AsioDriver, HandshakeTimesOutWhenTheDeviceStopsCalling) {
     EXPECT_TRUE(timer->TimedOut());
     EXPECT_FALSE(timer->IsRunning());
 }
+
+TEST(AsioDriver, ResetRequestIsKeptAsWhyTheSoundStopped) {
+    Rig rig(Config(2, 64));
+    ASSERT_TRUE(rig.Open());
+    EXPECT_EQ(rig.driver.GetLostReason(), nullptr);
+    rig.engine.levels[0] = 20000.0f;
+    rig.StartTimer();
+    char why[] = "the JACK server went away (shut down)";
+    rig.dev->SendMessage(plat::kAsioResetRequest, 0, why);
+    ASSERT_NE(rig.driver.GetLostReason(), nullptr);
+    EXPECT_STREQ(rig.driver.GetLostReason(), "the JACK server went away (shut down)");
+    // Only the first request is kept; one without a text still counts.
+    char later[] = "another";
+    rig.dev->SendMessage(plat::kAsioResetRequest, 0, later);
+    EXPECT_STREQ(rig.driver.GetLostReason(), "the JACK server went away (shut down)");
+    // The driver still serves whatever switch comes.
+    ASSERT_TRUE(rig.dev->BufferSwitch(0));
+    EXPECT_NE(rig.dev->Int32Sample(0, 0, 0), 0);
+    // Opening again starts afresh.
+    ASSERT_TRUE(rig.Open());
+    EXPECT_EQ(rig.driver.GetLostReason(), nullptr);
+    rig.dev->SendMessage(plat::kAsioResetRequest, 0, nullptr);
+    EXPECT_STREQ(rig.driver.GetLostReason(), "the device asked to be reset");
+}

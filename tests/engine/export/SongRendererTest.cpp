@@ -39,6 +39,37 @@ Song* OneNoteSong() {
     return s;
 }
 
+// Silent for its first 32 rows; its second position plays notes that the
+// instrument's new-note action hands to virtual channels, fading slowly.
+Song* LateNoteSong() {
+    Song* s = playertest::MakeSong(4, 64);
+    playertest::SetCell(s, 0, 0, 32, C4, 1);
+    Pattern* busy = new Pattern();
+    busy->SetNumRows(16);
+    s->SetPattern(1, busy);
+    s->SetPatternPosLength(2);
+    s->SetPatternPosIndex(1, 1);
+    for (int row = 0; row < 16; row += 2) playertest::SetCell(s, 1, 0, row, uint8_t(C4 + row), 1);
+    Instrument* ins = s->GetInstrument(0);
+    ins->SetNewNoteAction(1);
+    ins->SetFadeOut(1);
+    // A volume envelope keeps a handed-over note sounding while it fades.
+    for (int e = 0; e < kEnvelopesPerKind; ++e) ins->GetEnvelope(kEnvVolume, e)->SetEnabled(true);
+    return s;
+}
+
+// Plays the song's second position for a while as the live audio would.
+void PlayLive(RenderRig& rig) {
+    rig.player.JumpToPatternListPos(1);
+    rig.player.Play(0);
+    for (int block = 0; block < 30; ++block) rig.engine.Render(1024);
+}
+
+std::vector<uint8_t> RenderBytes(RenderRig& rig, const rivtest::TempDir& dir, const char* name) {
+    EXPECT_EQ(SongRenderer::Render(rig.player, dir.file(name).c_str(), RenderOptions()), 0);
+    return rivtest::ReadFileBytes(dir.file(std::string(name) + ".wav"));
+}
+
 bool Exists(const std::string& p) {
     FILE* f = std::fopen(p.c_str(), "rb");
     if (f) std::fclose(f);
@@ -94,6 +125,45 @@ TEST(SongRenderer, MatchesTheLiveRenderBlockForBlock) {
     }
     EXPECT_EQ(differ, 0u);
     EXPECT_GT(sounding, 1000u) << "the note is heard";
+}
+
+TEST(SongRenderer, StartsFromSilenceWhateverPlayedBefore) {
+    rivtest::TempDir dir;
+    std::vector<uint8_t> fresh;
+    {
+        RenderRig rig(LateNoteSong());
+        fresh = RenderBytes(rig, dir, "fresh");
+    }
+    ASSERT_GT(fresh.size(), 44u + 4 * 44100u);
+    // The first 32 rows (32 x 6 ticks of 882 frames) are silent in a fresh render.
+    for (size_t i = 44; i < 44 + 4 * 30 * 6 * 882; ++i) ASSERT_EQ(fresh[i], 0) << "byte " << i;
+
+    struct Case {
+        const char* what;
+        void (*before)(RenderRig&);
+    } cases[] = {
+        {"after live playback", [](RenderRig& rig) { PlayLive(rig); }},
+        {"after a song change with no tick between",
+         [](RenderRig& rig) {
+             PlayLive(rig);
+             rig.player.SetSong(LateNoteSong());
+         }},
+        {"after a song change while stopped",
+         [](RenderRig& rig) {
+             PlayLive(rig);
+             rig.player.Stop(0, 0);
+             rig.player.SetSong(LateNoteSong());
+         }},
+    };
+    for (const Case& c : cases) {
+        RenderRig rig(LateNoteSong());
+        c.before(rig);
+        bool virtualSounds = false;
+        for (int i = 0; i < rig.engine.GetVirtualChannelCount(); ++i)
+            virtualSounds |= rig.engine.GetVirtualChannel(i)->m_bSounding != 0;
+        if (c.before == cases[0].before) EXPECT_TRUE(virtualSounds) << "the live notes reach virtual channels";
+        EXPECT_EQ(RenderBytes(rig, dir, "after"), fresh) << c.what;
+    }
 }
 
 TEST(SongRenderer, LoopingSongsEnd) {

@@ -432,6 +432,43 @@ TEST_F(FailureTest, FailedSaveKeepsThePreviousFile) {
 namespace {
 
 // A compressed stream whose channel count is not the one stored beside it is refused.
+// A compressed sample that declares far more values than its stream holds: the
+// load takes memory for what decodes, not for the declared count, and the
+// sample keeps only the decoded values.
+TEST_F(FailureTest, CompressedCountBeyondItsStreamTakesOnlyWhatDecodes) {
+    std::unique_ptr<Song> song = std::make_unique<Song>();
+    Instrument* ins = new Instrument;
+    Sample* smp = new Sample;
+    smp->SetName("boast");
+    std::vector<float> v(3000);
+    for (size_t i = 0; i < v.size(); ++i) v[i] = float(std::sin(0.02 * double(i)) * 8000.0);
+    smp->CopyData(v.data(), uint32_t(v.size()), 1);
+    ins->SetSample(0, smp, true);
+    song->SetInstrument(0, ins);
+    std::vector<uint8_t> b = SaveBytes(*song, true);
+    size_t at = FindChunk(b, 0x00010004u, 3000);
+    ASSERT_NE(at, std::string::npos);
+    // The largest count the reader's size checks let through: 8,192 values a compressed byte.
+    const uint32_t oggBytes = Le32(b, at + 13) - 4;
+    const uint32_t declared = std::min<uint32_t>(oggBytes * 8192u, 1u << 28);
+    ASSERT_GT(declared, 30000000u) << "a declared count worth more than 120 MB of values";
+    for (int k = 0; k < 4; ++k) b[at + 8 + k] = uint8_t(declared >> (8 * k));
+
+    struct rusage before {};
+    getrusage(RUSAGE_SELF, &before);
+    LoadContext context;
+    std::unique_ptr<Song> back = LoadBytes(b, &context);
+    struct rusage after {};
+    getrusage(RUSAGE_SELF, &after);
+    ASSERT_TRUE(back);
+    const Sample* got = back->GetInstrument(0)->GetSample(0);
+    ASSERT_NE(got, nullptr);
+    EXPECT_GE(got->GetLength(), 2048u);
+    EXPECT_LE(got->GetLength(), 3000u + 4096u) << "only the decoded values are kept";
+    EXPECT_TRUE(HasMessage(context, "Sample \"boast\": compressed data cut short")) << AllMessages(context);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64L * 1024) << "peak memory grew by less than 64 MB";
+}
+
 TEST_F(FailureTest, CompressedDataOfAnotherChannelCountIsRefused) {
     std::unique_ptr<Song> song = std::make_unique<Song>();
     Instrument* ins = new Instrument;

@@ -248,6 +248,29 @@ TEST(Sf2Import, ZoneRangesFromThePresetAndVelocity) {
     EXPECT_EQ(ZoneSample(ins, 101, 63), -1);
 }
 
+TEST(Sf2Import, ZonesPastTheCapAreLeftOutWithAMessage) {
+    // Thousands of small zones, each over every key with a velocity range of its own.
+    Sf2Bank bank;
+    bank.AddSample("grain", Ramp(20));
+    std::vector<Sf2Zone> zones;
+    const int count = 4096;
+    for (int i = 0; i < count; ++i) {
+        const int low = i % 128, high = std::min(127, low + 1 + i / 128);
+        zones.push_back({{gen::kKeyRange, Range(0, 127)}, {gen::kVelRange, Range(low, high)}, {gen::kSampleId, 0}});
+    }
+    bank.instruments = {zones};
+    auto loaded = LoadBytes<Sf2Importer>(bank.Build(), "grains.sf2");
+    ASSERT_NE(loaded->instrument, nullptr);
+    const Instrument& ins = *loaded->instrument;
+    for (int key : {0, 64, 127}) {
+        // Zones of the same velocity range share one entry of the key.
+        EXPECT_LE(ins.GetZoneCount(key), int(Sf2Importer::kMaxZones)) << key;
+        EXPECT_GT(ins.GetZoneCount(key), int(Sf2Importer::kMaxZones) - 16) << key;
+        EXPECT_EQ(ZoneSample(ins, key, 0), 0) << "the first zones play";
+    }
+    EXPECT_TRUE(loaded->HasMessage("SF2: the instrument has 4096 zones; the 3584 past the first 512 were left out"));
+}
+
 TEST(Sf2Import, ScaleTuningZeroMarksKeysFixedPitch) {
     Sf2Bank bank;
     bank.AddSample("drum", Ramp(20));

@@ -125,6 +125,35 @@ TEST(XmImport, CellRules) {
     }
 }
 
+TEST(XmImport, DroppedEffectsAreNamedInOneMessage) {
+    // A fade-out by global volume (G) and retriggers (R): kept out of the song, told to the user.
+    ByteVec packed;
+    for (int row = 0; row < 4; ++row) {
+        ByteVec g = XmMasked(0x18, {16, uint8_t(0x40 - row * 0x10)});
+        packed.insert(packed.end(), g.begin(), g.end());
+        ByteVec r = row < 2 ? XmMasked(0x18, {27, 0x11}) : XmFull(49, 1, 0x30, 4, 0x21);
+        packed.insert(packed.end(), r.begin(), r.end());
+    }
+    XmModule m = OneChannel(packed, 4);
+    m.channels = 2;
+    LoadContext ctx;
+    auto song = LoadXm(m, &ctx);
+    ASSERT_NE(song, nullptr);
+    EXPECT_EQ(song->GetPattern(0)->GetCell(0, 3)->effect, 0) << "the drop itself stays";
+    EXPECT_EQ(song->GetPattern(0)->GetCell(1, 3)->effect, 4) << "kept effects stay";
+    uint32_t named = 0;
+    for (uint32_t i = 0; i < ctx.count; ++i)
+        if (std::strstr(ctx.messages[i], "left out")) {
+            ++named;
+            EXPECT_STREQ(ctx.messages[i], "XM: effects this player does not have were left out: G in 4 cells, R in 2 cells");
+        }
+    EXPECT_EQ(named, 1u);
+
+    LoadContext clean;
+    ASSERT_NE(LoadXm(OneChannel(XmFull(49, 1, 0x30, 4, 0x21)), &clean), nullptr);
+    EXPECT_EQ(clean.count, 0u) << "no message without a dropped effect";
+}
+
 TEST(XmImport, CellsFillRowsChannelByChannel) {
     ByteVec packed;
     for (int i = 0; i < 6; ++i) {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/drivers/MidiDevices.h"
+#include "engine/drivers/OutputDriver.h"
+#include "engine/mixer/SndEngine.h"
 #include "platform/midi/Midi.h"
 
 using namespace std::chrono_literals;
@@ -62,7 +64,46 @@ struct Received {
     }
 };
 
+// A sound device that plays nothing, for an engine that is only to open its MIDI devices.
+class SilentTimer : public AudioTimer {
+public:
+    bool Init(TimerClient*, uint32_t) override { return true; }
+    void Start(uint32_t) override {}
+    void Stop() override {}
+    bool IsRunning() override { return false; }
+};
+class SilentDriver : public OutputDriver {
+public:
+    AudioTimer* GetTimer() override { return &m_timer; }
+
+private:
+    SilentTimer m_timer;
+};
+
 }  // namespace
+
+// The engine opens its MIDI outputs before it numbers the inputs: with no other
+// MIDI program on the system, our own output must still not become an input.
+TEST(MidiDevicePorts, EngineInputsNeverListItsOwnOutputs) {
+    std::string name = "rivengsink" + std::to_string(getpid());
+    Received got;
+    plat::MidiIn sink;
+    if (!sink.OpenVirtual(name.c_str(), &Received::On, &got)) GTEST_SKIP() << "no MIDI system";
+    SndEngine engine;
+    ASSERT_EQ(engine.Init(0, 0, nullptr, nullptr, 44100, new SilentDriver()), 0);
+    int outputsToTheSink = 0;
+    for (int i = 0; i < 16; ++i) {
+        MidiOutDevice* port = engine.GetMidiOutPort(i);
+        if (port && port->GetName() && std::string(port->GetName()).find(name) != std::string::npos) ++outputsToTheSink;
+    }
+    EXPECT_EQ(outputsToTheSink, 1) << "the engine opened an output to the test's port";
+    for (int i = 0; i < 256; ++i) {
+        MidiInDevice* in = engine.GetMidiInDevice(i);
+        if (!in || !in->GetName()) continue;
+        EXPECT_EQ(std::string(in->GetName()).find("Rivuved Out"), std::string::npos) << "input " << i << ": " << in->GetName();
+    }
+    engine.Shutdown();
+}
 
 TEST(MidiDevicePorts, QueuedNotesReachThePortWhenDue) {
     std::string name = "rivengdst" + std::to_string(getpid());

@@ -110,6 +110,37 @@ TEST(Instrument, LayersStopAtFour) {
     EXPECT_EQ(inst.GetZone(10, 0)->m_nNumLayers, 4);
 }
 
+TEST(Instrument, ZoneLayersBuildWhatAddingThemOneByOneBuilds) {
+    struct Case {
+        const char* what;
+        std::vector<ZoneLayer> layers;
+    } cases[] = {
+        {"one range, five layers", {{0, 0, 127}, {1, 0, 127}, {2, 0, 127}, {3, 0, 127}, {4, 0, 127}}},
+        {"ranges out of order", {{0, 64, 127}, {1, 0, 63}, {2, 32, 95}, {3, 0, 63}}},
+        {"equal lows, different highs", {{0, 10, 20}, {1, 10, 30}, {2, 10, 40}, {3, 10, 30}}},
+        {"empty", {}},
+    };
+    std::vector<ZoneLayer> many;
+    for (int i = 0; i < 300; ++i) many.push_back({i % 16, (i * 37) % 128, std::min(127, (i * 37) % 128 + i % 9)});
+    for (const Case& c : cases) {
+        const std::vector<ZoneLayer>* sets[] = {&c.layers, &many};
+        for (const std::vector<ZoneLayer>* layers : sets) {
+            Instrument one, batch;
+            for (const ZoneLayer& l : *layers) one.AddZoneSample(5, l.sample, l.low, l.high);
+            batch.SetZoneLayers(5, layers->data(), layers->size());
+            ASSERT_EQ(batch.GetZoneCount(5), one.GetZoneCount(5)) << c.what;
+            for (int k = 0; k < one.GetZoneCount(5); ++k) {
+                const KeyZone* a = one.GetZone(5, k);
+                const KeyZone* b = batch.GetZone(5, k);
+                EXPECT_EQ(b->m_nLow, a->m_nLow) << c.what << " zone " << k;
+                EXPECT_EQ(b->m_nHigh, a->m_nHigh) << c.what << " zone " << k;
+                ASSERT_EQ(b->m_nNumLayers, a->m_nNumLayers) << c.what << " zone " << k;
+                for (int j = 0; j < a->m_nNumLayers; ++j) EXPECT_EQ(b->m_aSamples[j], a->m_aSamples[j]);
+            }
+        }
+    }
+}
+
 TEST(Instrument, EnvelopeRoundRobin) {
     Instrument inst;
     inst.GetEnvelope(kEnvVolume, 2)->SetEnabled(true);

@@ -59,10 +59,17 @@ struct PieceHost {
     uint64_t streamPos = 0;        // switch thread only
 
     static void Switch(int32_t index, int32_t, void* user) { static_cast<PieceHost*>(user)->Fill(index); }
-    static int32_t Message(int32_t selector, int32_t, void*, double*, void* user) {
-        if (selector == kAsioResetRequest) static_cast<PieceHost*>(user)->resets++;
+    static int32_t Message(int32_t selector, int32_t, void* message, double*, void* user) {
+        auto* self = static_cast<PieceHost*>(user);
+        if (selector != kAsioResetRequest) return 0;
+        {
+            std::lock_guard<std::mutex> lk(self->lock);
+            self->resetWhy = message ? static_cast<const char*>(message) : "";
+        }
+        self->resets++;
         return 0;
     }
+    std::string resetWhy;  // the reset request's text
     // Each channel's pattern, 4,096 frames and a piece more, so any piece is one run.
     std::vector<std::vector<float>> table;
 
@@ -389,7 +396,11 @@ TEST(AsioJack, ThreeThousandFrameCyclesThenTheServerStops) {
 
     server.Stop();
     for (int i = 0; i < 300 && ph.resets.load() == 0; ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(ph.resets.load(), 1);  // the host is told the device is gone
+    EXPECT_EQ(ph.resets.load(), 1);  // the host is told the device is gone, and why
+    {
+        std::lock_guard<std::mutex> lk(ph.lock);
+        EXPECT_EQ(ph.resetWhy.rfind("the JACK server went away", 0), 0u) << ph.resetWhy;
+    }
     // On a thread of its own, so a hang fails the test instead of freezing it.
     auto result = std::make_shared<std::promise<AsioResult>>();
     std::future<AsioResult> done = result->get_future();

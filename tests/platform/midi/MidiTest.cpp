@@ -184,3 +184,29 @@ TEST(MidiPorts, AnOutputOpensOurVirtualInput) {
     want.push_back(0x90 | 61 << 8 | 127 << 16);
     EXPECT_EQ(got.WaitFor(want.size()), want);
 }
+
+// With only our own clients on the system (the JACK dummy server of the tests),
+// the input list is empty even while an output of ours is open; a virtual
+// source of ours stays listed.
+TEST(MidiPorts, InputListNeverShowsOurOwnOutputs) {
+    std::string sinkName = "rivsink" + std::to_string(getpid());
+    Received got;
+    MidiIn sink;
+    if (!sink.OpenVirtual(sinkName.c_str(), &Received::On, &got)) GTEST_SKIP() << "no MIDI system (ALSA sequencer or JACK)";
+    MidiOut out;
+    ASSERT_TRUE(OpenNamed(false, sinkName, out, [&](int index) { return out.Open(index); }));
+    ASSERT_TRUE(Settle(out, got)) << "the output is connected";
+    std::string virtualName = "rivvsrc" + std::to_string(getpid());
+    MidiOut source;
+    ASSERT_TRUE(source.OpenVirtual(virtualName.c_str()));
+    bool sawVirtual = false;
+    for (int attempt = 0; attempt < 100 && !sawVirtual; ++attempt) {
+        for (int i = 0; i < MidiIn::PortCount(); ++i) {
+            const std::string name = MidiIn::PortName(i);
+            EXPECT_EQ(name.find("Rivuved Out"), std::string::npos) << "input " << i << " is our output: " << name;
+            if (name.find(virtualName) != std::string::npos) sawVirtual = true;
+        }
+        if (!sawVirtual) std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(sawVirtual);
+}

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/DirListing.h"
 #include "engine/core/FileStream.h"
 #include "script/ScriptTestHelpers.h"
 #include "script/app/ScriptCommandLine.h"

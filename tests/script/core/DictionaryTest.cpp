@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Crc32.h"
 #include "engine/core/FileStream.h"
 #include "script/ScriptTestHelpers.h"
 #include "script/core/OVDictionary.h"

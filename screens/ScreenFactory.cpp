@@ -1,0 +1,7 @@
+#include "screens/ScreenFactory.h"
+
+GScreen* CreateBuiltScreen(ScreenId id) {
+    switch (id) {
+    default: return nullptr;
+    }
+}
