@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
     const double medianMs = times[times.size() / 2], worstMs = times.back();
     std::printf("%s: %s %d x %d, byte order %d\n", library.c_str(), fx->name ? fx->name : "(no name)", w, h,
                 fx->pixelOrder);
-    std::printf("load + Init %.2f ms; Render median %.4f ms, mean %.4f ms, worst %.4f ms over %d frames: %.0f frames/s\n",
+    std::printf("load + Init %.2f ms; Render median %.4f ms, mean %.4f ms, worst %.4f ms over %d frames: "
+                "%.0f frames/s\n",
                 initMs, medianMs, meanMs, worstMs, frames, meanMs > 0 ? 1000.0 / meanMs : 0.0);
     std::printf("checksum %08x\n", visual::PictureChecksum(picture, w, h));
     if (!out.empty()) {

@@ -13,7 +13,7 @@ public:
     ~ScopeVisual() { delete[] pixels; }
     int Init() override {
         delete[] pixels;
-        pixels = new (std::nothrow) uint32_t[size_t(width) * size_t(height)];
+        pixels = new (std::nothrow) uint32_t[size_t(width) * size_t(height)]();
         return pixels ? 0 : 1;  // without pixels the host gives the visual up
     }
     void Release() override {

@@ -17,11 +17,17 @@ enum class RightDots {
 
 inline int RoundHalfEven(float v) { return int(std::nearbyint(v)); }
 
+// A row no picture has: what values beyond any number give.
+constexpr int kOffPictureRow = -0x10000;
+
 // Row of a dot for the sample value v: full scale reaches h / 2 rows from the
-// middle line, which lies two rows above the picture's centre.
+// middle line, which lies two rows above the picture's centre. The offset is
+// taken as a signed 16-bit value.
 inline int DotRow(float v, int height) {
     const float scale = float(height / 2) / 32768.0f;
-    return int(int16_t(RoundHalfEven(scale * v))) + height / 2 - 2;
+    const float offset = std::nearbyint(scale * v);
+    if (!(offset > -2147483648.0f && offset < 2147483648.0f)) return kOffPictureRow;
+    return int(int16_t(int32_t(offset))) + height / 2 - 2;
 }
 
 // Draws the dots of one frame's wave (kVisualWaveValues floats) into a

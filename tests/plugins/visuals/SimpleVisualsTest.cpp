@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/plugins/MultiFx.h"
 #include "plugins/visuals/Flames/FireBlend.h"
 #include "tests/plugins/visuals/VisualLibrary.h"
 
@@ -154,6 +155,35 @@ TEST_F(SimpleVisual, FireChecksumAfterTwoHundredFramesOfSine) {
         px = fx->Render(0, wave.data());
     }
     EXPECT_EQ(visual::PictureChecksum(px, kVisualWidth, kVisualHeight), kGolden);
+}
+
+// The run folder holds effects and visuals side by side: each loader takes
+// only its own kind.
+TEST_F(SimpleVisual, EffectAndVisualLibrariesAreToldApart) {
+    fx = vistest::Load(RIV_PLUGIN_DemoVisual);
+    ASSERT_NE(fx, nullptr);
+    VisualFX* current = fx;
+    EXPECT_EQ(LoadVisualFxInto(RIV_PLUGIN_JetSweep, &fx), 1);
+    EXPECT_EQ(fx, current);  // the visual shown stays
+    for (const char* visual : {RIV_PLUGIN_Flames, RIV_PLUGIN_DemoVisual, RIV_PLUGIN_BlobScene})
+        EXPECT_EQ(CreateEffectPlugin(visual, 44100), nullptr) << visual;
+}
+
+// Values that are no numbers (or beyond any row) draw nothing and break nothing.
+TEST_F(SimpleVisual, WavesOfNoNumbersDrawNothing) {
+    Wave odd;
+    const float values[] = {std::nanf(""), INFINITY, -INFINITY, 1e30f, -1e30f};
+    for (int i = 0; i < kVisualWaveValues; ++i) odd.values[size_t(i)] = values[size_t(i) % 5];
+    fx = vistest::Load(RIV_PLUGIN_DemoVisual);
+    ASSERT_NE(fx, nullptr);
+    const uint32_t* px = fx->Render(0, odd.data());
+    for (size_t i = 0; i < size_t(kVisualWidth) * kVisualHeight; ++i) ASSERT_EQ(px[i], 0u) << i;
+    for (const char* path : {RIV_PLUGIN_Flames, RIV_PLUGIN_BlobScene}) {
+        VisualFX* v = vistest::Load(path);
+        ASSERT_NE(v, nullptr) << path;
+        for (int frame = 0; frame < 3; ++frame) ASSERT_NE(v->Render(0, odd.data()), nullptr) << path;
+        v->Release();
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 # The visual plug-in tests load the built libraries by path (RIV_PLUGIN_<name>),
 # feed them as the frame renderer does, and test the ray tracer's parts directly.
 if(RIV_AREA_TEST)
-  foreach(_p Flames DemoVisual BlobScene)
+  foreach(_p Flames DemoVisual BlobScene JetSweep)
     if(TARGET ${_p})
       target_compile_definitions(${RIV_AREA_TEST} PRIVATE RIV_PLUGIN_${_p}="$<TARGET_FILE:${_p}>")
       add_dependencies(${RIV_AREA_TEST} ${_p})
