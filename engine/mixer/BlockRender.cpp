@@ -145,6 +145,12 @@ const float* SndEngine::GetTrackChannelBuffer(int i) const {
     return (i >= 0 && i < kMaxTrackChannels) ? m_pTrackBuffers + size_t(i) * kRenderBufferValues : nullptr;
 }
 
+const float* SndEngine::GetVirtualChannelBuffer(int i) const {
+    return (i >= 0 && i < kMaxVirtualChannels) ? m_pVirtualBuffers + size_t(i) * kRenderBufferValues : nullptr;
+}
+
+uint32_t SndEngine::GetActiveSubGroups() const { return m_subWritten; }
+
 const float* SndEngine::GetOutputBus(int b) const { return ValidBus(b) ? m_outBus[b] : nullptr; }
 
 float SndEngine::GetMasterVolume() const {

@@ -240,6 +240,11 @@ public:
     float** GetOutputBusTable() { return m_outBus; }
     // The last block of track channel i from frame 0, after EQ and filter.
     const float* GetTrackChannelBuffer(int i) const;
+    // The same of virtual (fading) channel i.
+    const float* GetVirtualChannelBuffer(int i) const;
+    // The sub-groups (bit g for group g) fed in the last block's last piece;
+    // their buffers hold that piece's sound.
+    uint32_t GetActiveSubGroups() const;
     // Frames already played of the current sequencer tick.
     float GetTickPos() const { return m_fTickPos; }
     void SetTickPos(float frames) { m_fTickPos = frames; }

@@ -6,6 +6,7 @@
 #include "app/editor/GMain.h"
 #include "app/gui/SkinBitmaps.h"
 #include "app/video/Font.h"
+#include "app/video/Video.h"
 #include "engine/mixer/SndEngine.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/Song.h"
@@ -14,6 +15,7 @@
 #include "engine/plugins/Synth.h"
 #include "screens/ScreenContext.h"
 #include "screens/mix/MixerControls.h"
+#include "screens/panels/BusLevels.h"
 
 namespace {
 constexpr uint32_t kThumbMaster = 191, kThumbSubGroup = 192, kThumbStrip = 193;
@@ -178,6 +180,26 @@ void GMixerPanelScreen::AddStrip(MixerStripKind kind, int strip) {
         std::snprintf(name, sizeof name, "%02X", unsigned(t.slot + 1));
         GetFont(FontId::Small).DrawTextColour(originX + kStripStep * strip + 6, originY - 1, GetSkinColours().fontColour2, name);
     }
+}
+
+void GMixerPanelScreen::DrawBackground() {
+    DrawLayoutBackground();
+    const ScreenContext c = Context();
+    if (!c.video || originX == -1 || originY == -1 || pressedBitmap == -1) return;
+    const bool synths = c.editor && c.editor->mixerShowsSynths;
+    if (c.player && c.editor) {
+        const uint32_t block = synths ? c.editor->GetSynthBlock() : c.editor->GetInstrBlock();
+        m_meters.Measure(c.player->GetEngine(), c.player->GetSong(), synths, int(block) * kChannelStrips);
+    }
+    const MeterBarList bars = MeterBars(m_meters, BusLevels());
+    for (int i = 0; i < bars.count; ++i) {
+        const MeterBar& b = bars.bars[i];
+        if (b.height > 0)
+            c.video->DrawSurfaceArea(originX + b.x, originY + b.bottom - b.height, originX, originY, b.width, b.height,
+                                     pressedBitmap, false);
+    }
+    const LayoutRegion& mode = RegionAt(kMixerLayout, synths ? MixerRegion::ModeSynths : MixerRegion::ModeInstruments);
+    c.video->DrawSurfaceArea(originX + mode.x, originY + mode.y, originX, originY, mode.w, mode.h, pressedBitmap, false);
 }
 
 void GMixerPanelScreen::Update() {
