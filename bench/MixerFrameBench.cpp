@@ -26,6 +26,7 @@ constexpr uint32_t kGuardValues = 8;  // the mixer reads past a loop's end
 
 struct Program : ScreenBenchProgram {
     std::vector<float> loop = std::vector<float>(kLoopValues + 2 * kGuardValues, 8000.0f);
+    int feeding = 0;  // channels playing a strip's instrument
 
     Program() {
         if (ok) FillChannels();
@@ -47,6 +48,12 @@ struct Program : ScreenBenchProgram {
             Play(engine, i);
         }
         engine.Render(1024);
+        for (int i = 0; i < kMaxTrackChannels; ++i) {
+            const MixChannel* track = engine.GetTrackChannel(i);
+            const MixChannel* fading = engine.GetVirtualChannel(i);
+            if (track->m_bSounding && track->m_nInstrument < kChannelStrips) ++feeding;
+            if (fading->m_bSounding && fading->m_nInstrument < kChannelStrips) ++feeding;
+        }
     }
 
     void Play(SndEngine& engine, int i) {
@@ -78,6 +85,10 @@ void BM_MixerMeters(benchmark::State& state) {
     Program& p = TheProgram();
     if (!p.ok) {
         state.SkipWithError("the run folder's skin and data archive are needed (build the program first)");
+        return;
+    }
+    if (p.feeding != kMaxTrackChannels + kMaxVirtualChannels) {
+        state.SkipWithError("not every channel plays a strip's instrument");
         return;
     }
     MixerMeters meters;

@@ -236,7 +236,10 @@ Canvas SkinPainter::Background(const ScreenLayout& l, bool lit) const {
             break;
         case RegionKind::Meter:
             Well(c, r.x, r.y, r.w, r.h, kWell);
-            if (lit) c.HGradient(r.x + 1, r.y + 1, r.w - 2, r.h - 2, Rgb(60, 200, 110), Rgb(240, 90, 70));
+            if (lit && r.h > r.w)  // a standing bar fills from the bottom
+                c.VGradient(r.x + 1, r.y + 1, r.w - 2, r.h - 2, Rgb(240, 90, 70), Rgb(60, 200, 110));
+            else if (lit)
+                c.HGradient(r.x + 1, r.y + 1, r.w - 2, r.h - 2, Rgb(60, 200, 110), Rgb(240, 90, 70));
             break;
         case RegionKind::Lamp:
             Well(c, r.x, r.y, r.w, r.h, kWell);

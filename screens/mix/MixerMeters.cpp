@@ -13,15 +13,7 @@
 
 namespace {
 
-// Bar geometry at the screen's origin.
-constexpr int16_t kStripBarWidth = 10, kBusBarWidth = 7;
-constexpr int16_t kMasterLeftX = 762, kMasterRightX = 776, kMasterBottom = 335;
-constexpr int16_t kBusLeftX = 604, kBusRightX = 612, kBusStep = 18;
-constexpr int16_t kUpperBusBottom = 288, kLowerBusBottom = 337;
-constexpr int kBusesPerRow = 8;
-constexpr int16_t kChannelLeftX = 14, kChannelRightX = 30, kChannelBottom = 335;
-constexpr int16_t kGroupLeftX = 414, kGroupRightX = 430;  // effect strips and sub-groups
-constexpr int16_t kEffectBottom = 159, kSubGroupBottom = 335;
+static_assert(kMixerBusMeters == kBusMeters, "a meter per output bus");
 
 float Peak(float shown, float value, float gain) { return std::max(shown, std::fabs(value * gain)); }
 
@@ -163,34 +155,27 @@ void MixerMeters::Measure(const SndEngine& engine, const Song* song, bool synths
 
 MeterBarList MeterBars(const MixerMeters& meters, const BusLevelTable& buses) {
     MeterBarList list;
-    auto add = [&](int16_t x, int16_t bottom, int16_t width, float level, int full) {
-        list.bars[list.count++] = {x, bottom, width, int16_t(MeterBarHeight(level, full))};
+    auto add = [&](MixerMeterRow row, int index, float left, float right) {
+        for (const bool side : {false, true}) {
+            const LayoutRegion& r = kMixerLayout.regions[MixerMeterRegion(row, index, side)];
+            list.bars[list.count++] = {r.x, int16_t(r.y + r.h), r.w,
+                                       int16_t(MeterBarHeight(side ? right : left, r.h))};
+        }
     };
-    add(kMasterLeftX, kMasterBottom, kStripBarWidth, buses.Left(0), kStripMeterHeight);
-    add(kMasterRightX, kMasterBottom, kStripBarWidth, buses.Right(0), kStripMeterHeight);
-    for (int b = 0; b < kBusMeters; ++b) {
-        const int16_t step = int16_t(kBusStep * (b % kBusesPerRow));
-        const int16_t bottom = b < kBusesPerRow ? kUpperBusBottom : kLowerBusBottom;
-        add(int16_t(kBusLeftX + step), bottom, kBusBarWidth, buses.Left(b), kBusMeterHeight);
-        add(int16_t(kBusRightX + step), bottom, kBusBarWidth, buses.Right(b), kBusMeterHeight);
-    }
+    add(MixerMeterRow::Master, 0, buses.Left(0), buses.Right(0));
+    for (int b = 0; b < kBusMeters; ++b) add(MixerMeterRow::Bus, b, buses.Left(b), buses.Right(b));
     struct Row {
+        MixerMeterRow row;
         MixerStripKind kind;
         int strips;
-        int16_t leftX, rightX, bottom;
     };
     const Row rows[] = {
-        {MixerStripKind::Channel, kChannelStrips, kChannelLeftX, kChannelRightX, kChannelBottom},
-        {MixerStripKind::Effect, kEffectStrips, kGroupLeftX, kGroupRightX, kEffectBottom},
-        {MixerStripKind::SubGroup, kSubGroupStrips, kGroupLeftX, kGroupRightX, kSubGroupBottom},
+        {MixerMeterRow::Channel, MixerStripKind::Channel, kChannelStrips},
+        {MixerMeterRow::Effect, MixerStripKind::Effect, kEffectStrips},
+        {MixerMeterRow::SubGroup, MixerStripKind::SubGroup, kSubGroupStrips},
     };
-    for (const Row& r : rows) {
-        for (int s = 0; s < r.strips; ++s) {
-            if (!meters.Shown(r.kind, s)) continue;
-            const int16_t step = int16_t(kStripStep * s);
-            add(int16_t(r.leftX + step), r.bottom, kStripBarWidth, meters.Left(r.kind, s), kStripMeterHeight);
-            add(int16_t(r.rightX + step), r.bottom, kStripBarWidth, meters.Right(r.kind, s), kStripMeterHeight);
-        }
-    }
+    for (const Row& r : rows)
+        for (int s = 0; s < r.strips; ++s)
+            if (meters.Shown(r.kind, s)) add(r.row, s, meters.Left(r.kind, s), meters.Right(r.kind, s));
     return list;
 }

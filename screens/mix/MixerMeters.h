@@ -15,8 +15,6 @@ inline constexpr int kStripMeterPoints = 200;    // per source, whatever the rat
 inline constexpr int kVirtualMeterPoints = 400;  // virtual (fading) channels
 inline constexpr float kMeterPeakMax = 500.0f;
 inline constexpr float kMeterStartLevel = 50.0f;
-inline constexpr int kStripMeterHeight = 70;  // channel, effect, sub-group and master bars
-inline constexpr int kBusMeterHeight = 32;
 
 // Scales from each source's block to the meter scale.
 inline constexpr float kChannelMeterScale = 0.0614326f;
@@ -70,12 +68,11 @@ struct MeterBar {
     int16_t x, bottom, width, height;
 };
 
-inline constexpr int kMaxMeterBars = 2 + 2 * kBusMeters + 2 * (kChannelStrips + kEffectStrips + kSubGroupStrips);
-
 // The frame's bars in drawing order: master (bus 0), the 16 buses, the shown
 // channel strips, the occupied effect slots, the sub-groups; left then right.
+// They stand where the mixer's layout has its meters.
 struct MeterBarList {
-    MeterBar bars[kMaxMeterBars];
+    MeterBar bars[kMixerTableRegions - kMixerRegionCount];
     int count = 0;
 };
 MeterBarList MeterBars(const MixerMeters& meters, const BusLevelTable& buses);
