@@ -79,7 +79,7 @@ Instrument* MakeInstrument(int seed, const std::string& synthPath) {
     }
     for (int g = 0; g < kInstrumentSubGroups; ++g) ins->m_aSubGroupFeed[g] = uint8_t(g + seed);
     ins->m_aEq[0] = {1, 120.0f, -0.5f};
-    ins->m_aEq[1] = {0, 999.0f, 0.3f};  // off: not restored
+    ins->m_aEq[1] = {0, 999.0f, 0.3f};  // off, its settings kept
     ins->m_aEq[2] = {1, 9000.0f, 0.7f};
     ins->m_nColour = 0x123456u + uint32_t(seed);
     ins->SetSample(0, MakeSample("floats", 400, 1, 1), true);
@@ -175,9 +175,8 @@ void ExpectSameInstrument(const Instrument* want, const Instrument* got, bool co
         EXPECT_EQ(got->m_aSends[i].target, want->m_aSends[i].target);
     }
     EXPECT_EQ(0, std::memcmp(got->m_aSubGroupFeed, want->m_aSubGroupFeed, kInstrumentSubGroups));
-    Instrument defaults;
     for (int bnd = 0; bnd < kEqBands; ++bnd) {
-        const EqBand& src = want->m_aEq[bnd].on ? want->m_aEq[bnd] : defaults.m_aEq[bnd];
+        const EqBand& src = want->m_aEq[bnd];
         EXPECT_EQ(got->m_aEq[bnd].on, want->m_aEq[bnd].on);
         EXPECT_EQ(got->m_aEq[bnd].gain, src.gain) << bnd;
         EXPECT_EQ(got->m_aEq[bnd].frequency, src.frequency) << bnd;
