@@ -146,7 +146,9 @@ void MixerMeters::Measure(const SndEngine& engine, const Song* song, bool synths
     for (int g = 0; g < kSubGroupStrips; ++g) {
         StereoPeak peak;
         if (song && (active & (1u << g)) != 0) {
-            const float gain = song->m_aSubGroups[g].volume * kSubGroupMeterScale;
+            // The render has already scaled a group that is on by its volume.
+            const SubGroup& group = song->m_aSubGroups[g];
+            const float gain = (group.on ? 1.0f : group.volume) * kSubGroupMeterScale;
             peak = SamplePeak(engine.GetSubGroupBuffer(g), true, kStripMeterPoints, rate, gain, gain);
         }
         Feed(IndexOf(MixerStripKind::SubGroup, g), peak);

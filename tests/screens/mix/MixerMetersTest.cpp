@@ -266,23 +266,28 @@ TEST(MixerMeterSources, EffectStripsReadTheirSlotsProcessedBlock) {
     EXPECT_FLOAT_EQ(meters.Left(MixerStripKind::Effect, 1), kMeterStartLevel) << "an empty slot keeps its level";
 }
 
-TEST(MixerMeterSources, SubGroupsMeterOnlyWhatTheLastRenderFed) {
+TEST(MixerMeterSources, SubGroupsMeterOnlyWhatTheLastRenderFedAfterTheirFader) {
     MeterRig rig;
     rig.AddInstrument(0, 1.0f, 0.5f);
     rig.song.m_aSubGroups[1].on = 1;
     rig.song.m_aSubGroups[1].volume = 2.0f;
+    rig.song.m_aSubGroups[3].on = 0;
+    rig.song.m_aSubGroups[3].volume = 0.5f;
     rig.Play(0, 0, 128, 1u << 1);
+    rig.Play(1, 0, 128, 1u << 3);
     rig.Render();
-    ASSERT_EQ(rig.engine.GetActiveSubGroups(), 1u << 1);
-    const float* group = rig.engine.GetSubGroupBuffer(1);
+    ASSERT_EQ(rig.engine.GetActiveSubGroups(), (1u << 1) | (1u << 3));
     MixerMeters meters;
     meters.Measure(rig.engine, &rig.song, false, 0);
-    const float* steady = group + 2 * (kStripMeterPoints - 1);
-    const float expected = std::max(std::fabs(steady[0]), std::fabs(steady[1])) * 2.0f * kSubGroupMeterScale;
-    ASSERT_GT(expected, kMeterStartLevel);
-    EXPECT_FLOAT_EQ(std::max(meters.Left(MixerStripKind::SubGroup, 1), meters.Right(MixerStripKind::SubGroup, 1)),
-                    expected);
-    EXPECT_FLOAT_EQ(meters.Left(MixerStripKind::SubGroup, 2), kMeterStartLevel * 0.95f) << "inactive: a peak of 0";
+    // Both groups hear one channel of the same note; its meter value after
+    // each group's fader:
+    const float* channel = rig.engine.GetTrackChannelBuffer(0) + 2 * (kStripMeterPoints - 1);
+    const float dry = std::fabs(channel[0]) * kSubGroupMeterScale;
+    ASSERT_GT(dry * 2.0f, kMeterStartLevel);
+    EXPECT_NEAR(meters.Left(MixerStripKind::SubGroup, 1), dry * 2.0f, 1e-3f) << "on: the volume counts once";
+    EXPECT_NEAR(meters.Left(MixerStripKind::SubGroup, 3), SmoothMeterLevel(kMeterStartLevel, dry * 0.5f), 1e-3f)
+        << "off but fed: after its fader too";
+    EXPECT_FLOAT_EQ(meters.Left(MixerStripKind::SubGroup, 2), kMeterStartLevel * 0.95f) << "not fed: a peak of 0";
     EXPECT_TRUE(meters.Shown(MixerStripKind::SubGroup, 2)) << "sub-groups are always drawn";
 }
 
