@@ -1,6 +1,7 @@
 // The mixer's meters: sampling points at every rate, the sources each strip
 // reads from a rendered engine block, smoothing, the bars' heights and
 // places, and the bars drawn on the mixer screen.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -352,6 +353,37 @@ TEST_F(MixerMeterScreen, BarsArePiecesOfThePressedPicture) {
     const LayoutRegion& mode = RegionAt(kMixerLayout, MixerRegion::ModeInstruments);
     EXPECT_TRUE(Lit(mode.x + 1, mode.y + 1)) << "the mode indicator";
     Shot("mixer-meters");
+}
+
+TEST_F(MixerMeterScreen, SynthModeMetersTheSynthsAndMovesTheIndicator) {
+    Start();
+    auto* synth = new MeterSynth(true);
+    synth->m_fVolume = 1.0f;
+    synth->m_fPan = 0.5f;
+    for (int f = 0; f < kStripMeterPoints; ++f) synth->m_afOutput[2 * f] = synth->m_afOutput[2 * f + 1] = 0.25f;
+    CurrentSong().SetSynth(2, synth);
+    main->mixerShowsSynths = 1;
+    manager->ToggleScreen(ScreenId::Mixer);
+    Frames(2);
+    const int h = MeterBarHeight(0.25f * 0.5f * kSynthMeterScale, kStripMeterHeight);
+    ASSERT_GT(h, 10);
+    EXPECT_TRUE(Lit(14 + 100, 335 - h)) << "strip 2 shows synth slot 2";
+    EXPECT_FALSE(Lit(14 + 100, 335 - h - 1));
+    EXPECT_FALSE(Lit(14, 334)) << "no synth in slot 0";
+    const LayoutRegion& synths = RegionAt(kMixerLayout, MixerRegion::ModeSynths);
+    const LayoutRegion& instruments = RegionAt(kMixerLayout, MixerRegion::ModeInstruments);
+    EXPECT_TRUE(Lit(synths.x + 1, synths.y + 1));
+    EXPECT_FALSE(Lit(instruments.x + 1, instruments.y + 1));
+
+    manager->ToggleScreen(ScreenId::Mixer);  // closed: the levels stand still
+    std::fill(std::begin(synth->m_afOutput), std::end(synth->m_afOutput), 0.0f);
+    Frames(3);
+    manager->ToggleScreen(ScreenId::Mixer);
+    Frame();
+    const int fallen = MeterBarHeight(0.25f * 0.5f * kSynthMeterScale * 0.95f, kStripMeterHeight);
+    ASSERT_GT(fallen, 2 * MeterBarHeight(kMeterStartLevel, kStripMeterHeight));
+    EXPECT_TRUE(Lit(14 + 100, 335 - fallen)) << "reopened from the level it last showed, one frame of fall";
+    EXPECT_FALSE(Lit(14 + 100, 335 - fallen - 1));
 }
 
 }  // namespace
