@@ -515,11 +515,10 @@ void SongReader::ReadInstrumentBody(uint32_t version, Instrument* ins) {
             uint8_t on = in.U8();
             float gain = in.F32();
             float frequency = in.F32();
+            // A band that is off keeps its settings too, so switching it on again finds them.
             band.on = on != 0;
-            if (on) {
-                band.gain = gain;
-                band.frequency = frequency;
-            }
+            if (Finite(gain)) band.gain = gain < -1.0f ? -1.0f : (gain > 1.0f ? 1.0f : gain);
+            if (Finite(frequency) && frequency > 0.0f) band.frequency = frequency;
         }
     } else if (version >= 3) {
         for (int i = 0; i < 3; ++i) in.U8();

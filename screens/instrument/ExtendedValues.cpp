@@ -184,6 +184,11 @@ void StepRemap(Instrument& ins, int i, int delta) {
     ins.SetEffectMap(i, uint32_t(Clamp(v + (delta > 0 ? 1 : -1), 0, kEffectNames - 1)));
 }
 
+uint32_t RemappedEffect(const Instrument* ins, uint32_t number) {
+    const uint32_t m = ins ? ins->GetEffectMap(int(number)) : number;
+    return m < uint32_t(kEffectNames) ? m : 0;
+}
+
 void FormatRemap(const Instrument* ins, int i, char* out, size_t size) {
     if (!ins) {
         std::snprintf(out, size, "None");

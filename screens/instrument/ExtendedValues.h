@@ -32,6 +32,9 @@ void FormatStepper(const Instrument* ins, InsEExtStepper which, char* out, size_
 // Controller map entry e: 255 (none), 0 .. 127.
 void StepController(Instrument& ins, int e, int delta);
 void FormatController(const Instrument* ins, int e, char* out, size_t size);
+// The effect a pattern effect number becomes for an instrument: its remap
+// entry, the number itself without an instrument, 0 outside the names.
+uint32_t RemappedEffect(const Instrument* ins, uint32_t number);
 // Effect remap entry i: 0 .. 20.
 void StepRemap(Instrument& ins, int i, int delta);
 void FormatRemap(const Instrument* ins, int i, char* out, size_t size);

@@ -4,11 +4,19 @@
 
 #include "engine/mixer/MixChannel.h"
 #include "engine/mixer/SndEngine.h"
+#include "engine/model/Instrument.h"
 #include "engine/model/Pattern.h"
 
 namespace {
 constexpr float kStripGain = 2.0f;
 constexpr float kMeterFall = 0.95f;
+
+struct EqRange {
+    float low, high;
+};
+constexpr EqRange kEqRanges[kEqBands] = {{15.0f, 50.0f}, {80.0f, 5000.0f}, {5000.0f, 22000.0f}};
+
+const EqRange& EqRangeOf(int band) { return kEqRanges[std::clamp(band, 0, kEqBands - 1)]; }
 }  // namespace
 
 int FaderPosition(float value, float maximum, bool present) {
@@ -29,6 +37,33 @@ float PanKnob(float start, int dy, bool rightButton) {
 }
 
 int StepBus(int bus, bool up) { return std::clamp(bus + (up ? 1 : -1), 0, kBusMax); }
+
+int HeldBus(int bus) { return std::clamp(bus, 0, kBusMax); }
+
+BusSwitch PressBusSwitch(BusSwitch s, bool ctrl, bool right) {
+    s.bus = HeldBus(s.bus);
+    if (ctrl) s.bus = StepBus(s.bus, right);
+    else s.on = !s.on;
+    return s;
+}
+
+int HeldSendTarget(int target) { return std::clamp(target, 0, kSendTargetMax); }
+
+int StepSendTarget(int target, bool right) { return HeldSendTarget(HeldSendTarget(target) + (right ? 1 : -1)); }
+
+float EqFrequency(int band, float fraction) {
+    const EqRange& r = EqRangeOf(band);
+    return r.low + std::clamp(fraction, 0.0f, 1.0f) * (r.high - r.low);
+}
+
+float EqFrequencyFraction(int band, float frequency) {
+    const EqRange& r = EqRangeOf(band);
+    return std::clamp((frequency - r.low) / (r.high - r.low), 0.0f, 1.0f);
+}
+
+float EqGain(float fraction) { return 2.0f * std::clamp(fraction, 0.0f, 1.0f) - 1.0f; }
+
+float EqGainFraction(float gain) { return std::clamp((gain + 1.0f) * 0.5f, 0.0f, 1.0f); }
 
 int HeldRouteTarget(int slot, int target) {
     if (target == kRouteNone) return kRouteNone;

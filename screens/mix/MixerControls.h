@@ -19,6 +19,14 @@ inline constexpr int kFaderSteps = 255;
 inline constexpr int kBusMax = 15;
 inline constexpr int kLastRoutedSlot = kEffectRoutes - 1;
 inline constexpr int kMeterRate = 44100;
+inline constexpr int kSendTargetMax = kEffectRoutes - 1;  // sub-group sends feed effect slots 0..7
+
+// What a bus switch holds: its on flag (group output on, effect playing,
+// sub-group on) and its output bus.
+struct BusSwitch {
+    bool on = false;
+    int bus = 0;
+};
 
 // The fader position of a value: 0 at the top (the maximum), 255 at the bottom and for an empty strip.
 int FaderPosition(float value, float maximum, bool present);
@@ -30,6 +38,21 @@ float KnobDrag(float start, int dy, float maximum);
 float PanKnob(float start, int dy, bool rightButton);
 // An output bus one step up or down, held within 0..15.
 int StepBus(int bus, bool up);
+// A bus read from a file held to 0..15.
+int HeldBus(int bus);
+// A press on a bus switch: without Ctrl it toggles the on flag; with Ctrl the
+// right button raises the bus and the left lowers it (held bus first).
+BusSwitch PressBusSwitch(BusSwitch s, bool ctrl, bool right);
+// A sub-group send target held to the effect slots 0..7, and one step of it
+// (right button up, left down).
+int HeldSendTarget(int target);
+int StepSendTarget(int target, bool right);
+// The equaliser knobs: band 0 low (15..50 Hz), 1 mid (80..5000 Hz), 2 high
+// (5000..22000 Hz); the gain -1..1 on the whole knob.
+float EqFrequency(int band, float fraction);
+float EqFrequencyFraction(int band, float frequency);
+float EqGain(float fraction);
+float EqGainFraction(float gain);
 // A destination held to what slot may route to: a later slot up to 7, else none.
 int HeldRouteTarget(int slot, int target);
 // The destination of a route of slot after a press: the right button walks

@@ -1,7 +1,10 @@
 #pragma once
 // The mixer: per channel strip (the current block's instruments or song
-// synths), effect slot 0..7 and sub-group a fader, a pan knob and a switch
-// (mute, or the sub-group's on); the master fader; the strips' mode switches.
+// synths) a fader, a pan knob, eight sends, three equaliser bands, mute, the
+// group output with its bus and the sub-group routes; per effect slot 0..7 a
+// fader, a pan knob, four forward routes and the mute with its bus; per
+// sub-group a fader, a pan knob, four sends and the on switch with its bus;
+// the master fader, the bus numbers and the strips' mode switches.
 #include "app/gui/EditorScreens.h"
 #include "layouts/MixerLayout.h"
 
@@ -11,6 +14,15 @@ public:
 
 private:
     void AddStrip(MixerStripKind kind, int strip);
+    void AddChannelRows(int strip);
+    void AddEffectRows(int strip);
+    void AddSubGroupRows(int strip);
+    void AddBusLabels();
+    // A region of the table registered with the strip's record for it.
+    void AddPart(MixerStripKind kind, int strip, MixerStripPart part, int row, uint32_t events, bool lit);
+    void AddPartKnob(MixerStripKind kind, int strip, MixerStripPart part, int row, float maximum, float value,
+                     int style);
+    WidgetParams& Params(MixerStripKind kind, int strip, MixerStripPart part, int row);
 
     WidgetParams m_params[kMixerRegionCount];
 };

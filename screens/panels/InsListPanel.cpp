@@ -91,52 +91,71 @@ MultiFx* EffectAt(SndPlayer& player, int slot) {
 }
 
 // Effects and synths are renamed through their host object: the panel edits
-// a copy and hands it over every frame while the entry runs.
+// a copy, shows it in the row while the entry runs, and hands it to the
+// object that was renamed once the entry ends (Enter, Escape, a click, or
+// another entry), so the caret drawn into the copy never reaches the name.
 struct NameEntry {
     EditList list = EditList::Instruments;
     int index = -1;
+    const void* host = nullptr;
     char text[256] = {};
 };
 NameEntry g_nameEntry;
 
-void BeginHostedNameEntry(WidgetParams* p, EditList list, int index, const char* name) {
+Synth* SynthAt(SndPlayer& player, int slot) { return player.GetSong()->GetSynth(slot); }
+
+bool EditsHostedName(EditList list, int index) {
+    return g_nameEntry.index == index && g_nameEntry.list == list && EditedText() == g_nameEntry.text;
+}
+
+// Gives the copy to the object still in the renamed slot, and ends the entry.
+void HandOverHostedName(SndPlayer& player) {
+    if (g_nameEntry.index < 0) return;
+    if (g_nameEntry.list == EditList::Effects) {
+        MultiFx* fx = EffectAt(player, g_nameEntry.index);
+        if (fx && fx == g_nameEntry.host) fx->SetName(g_nameEntry.text);
+    } else {
+        Synth* synth = SynthAt(player, g_nameEntry.index);
+        if (synth && synth == g_nameEntry.host) synth->SetName(g_nameEntry.text);
+    }
+    g_nameEntry.index = -1;
+    g_nameEntry.host = nullptr;
+}
+
+void HandOverEndedName(SndPlayer& player) {
+    if (g_nameEntry.index >= 0 && EditedText() != g_nameEntry.text) HandOverHostedName(player);
+}
+
+void BeginHostedNameEntry(WidgetParams* p, SndPlayer& player, EditList list, int index, const void* host,
+                          const char* name) {
+    HandOverHostedName(player);
     g_nameEntry.list = list;
     g_nameEntry.index = index;
+    g_nameEntry.host = host;
     CopyClipped(g_nameEntry.text, kMaxEditChars + 1, name ? name : "");
     GWidgets::BeginTextEdit(p, g_nameEntry.text);
 }
 
-void HandOverHostedName(SndPlayer& player) {
-    if (EditedText() != g_nameEntry.text || g_nameEntry.index < 0) return;
-    if (g_nameEntry.list == EditList::Effects) {
-        if (MultiFx* fx = EffectAt(player, g_nameEntry.index)) fx->SetName(g_nameEntry.text);
-    } else if (Synth* synth = player.GetSong()->GetSynth(g_nameEntry.index)) {
-        synth->SetName(g_nameEntry.text);
-    }
+int EffectRowClick(WidgetParams* p) {
+    const ScreenContext ctx = Context();
+    if (!ctx.editor || !ctx.player) return 0;
+    const int row = RowOf(p, kListRows);
+    const int index = PageStart(*ctx.editor, EditList::Effects) + row;
+    if (index >= kEffectSlotCount) return 0;
+    ctx.editor->SelectEffectInBlock(uint32_t(row + 1));
+    MultiFx* fx = EffectAt(*ctx.player, index);
+    if (p->rightJustHeld && fx) BeginHostedNameEntry(p, *ctx.player, EditList::Effects, index, fx, fx->GetName());
+    return 0;
 }
 
-int ListRowCallback(WidgetParams* p) {
+int InstrumentRowClick(WidgetParams* p) {
     const ScreenContext ctx = Context();
     if (!ctx.editor || !ctx.player) return 0;
     GMain& main = *ctx.editor;
     SndPlayer& player = *ctx.player;
     const int row = RowOf(p, kListRows);
     const int k = row + 1;
-    const EditList list = ListOf(main);
-    const int index = PageStart(main, list) + row;
-    if (list == EditList::Effects) {
-        if (index >= kEffectSlotCount) return 0;
-        main.SelectEffectInBlock(uint32_t(k));
-        MultiFx* fx = EffectAt(player, index);
-        if (p->rightJustHeld && fx) BeginHostedNameEntry(p, list, index, fx->GetName());
-        return 0;
-    }
-    if (list == EditList::Synths) {
-        main.SelectSynthInBlock(uint32_t(k));
-        Synth* synth = player.GetSong()->GetSynth(index);
-        if (p->rightJustHeld && synth) BeginHostedNameEntry(p, list, index, synth->GetName());
-        return 0;
-    }
+    const int index = PageStart(main, EditList::Instruments) + row;
     const bool ctrl = CtrlHeld(ctx);
     if (!ctrl) main.SelectInstrInBlock(uint32_t(k));
     if (p->rightJustHeld && !ctrl) {
@@ -150,6 +169,15 @@ int ListRowCallback(WidgetParams* p) {
         if (Instrument* ins = player.GetSong()->GetInstrument(index)) ins->m_nColour = RowDragColour(p->relX);
     }
     return 0;
+}
+
+WidgetCallback RowClickOf(EditList list) {
+    switch (list) {
+    case EditList::Synths: return SynthRowClick;
+    case EditList::Effects: return EffectRowClick;
+    case EditList::Instruments: break;
+    }
+    return InstrumentRowClick;
 }
 
 int ListStripCallback(WidgetParams* p) {
@@ -328,6 +356,17 @@ Instrument* EnsureInstrument(SndPlayer& player, int slot) {
     return song.GetInstrument(slot);
 }
 
+int SynthRowClick(WidgetParams* p) {
+    const ScreenContext ctx = Context();
+    if (!ctx.editor || !ctx.player) return 0;
+    const int row = RowOf(p, kListRows);
+    ctx.editor->SelectSynthInBlock(uint32_t(row + 1));
+    const int index = PageStart(*ctx.editor, EditList::Synths) + row;
+    Synth* synth = SynthAt(*ctx.player, index);
+    if (p->rightJustHeld && synth) BeginHostedNameEntry(p, *ctx.player, EditList::Synths, index, synth, synth->GetName());
+    return 0;
+}
+
 GInsListLayoutPanel::GInsListLayoutPanel() {
     m_listParams.flags = m_stripParams.flags = m_sampleParams.flags = m_sampleStripParams.flags = kListEvents;
     for (int k = 0; k < kListRows; ++k) m_muteParams[k].flags = kEventRelease;
@@ -432,7 +471,7 @@ void GInsListLayoutPanel::Update() {
     if (!ctx.editor || !ctx.player || originX < 0 || pressedBitmap < 0) return;
     GMain& main = *ctx.editor;
     SndPlayer& player = *ctx.player;
-    HandOverHostedName(player);
+    HandOverEndedName(player);
     const EditList list = ListOf(main);
     UpdateList(main, player, list);
     UpdateSamples(main, player, list);
@@ -468,14 +507,14 @@ void GInsListLayoutPanel::UpdateList(GMain& main, SndPlayer& player, EditList li
             exists = synth != nullptr;
             if (synth) {
                 muted = synth->m_bMute != 0;
-                name = synth->GetName();
+                name = EditsHostedName(list, index) ? g_nameEntry.text : synth->GetName();
             }
         } else if (index < kEffectSlotCount) {
             MultiFx* fx = EffectAt(player, index);
             exists = fx != nullptr;
             if (fx) {
                 muted = fx->m_bMute != 0;
-                name = fx->GetName();
+                name = EditsHostedName(list, index) ? g_nameEntry.text : fx->GetName();
             }
         }
         if (list == EditList::Effects && index >= kEffectSlotCount) continue;
@@ -488,7 +527,7 @@ void GInsListLayoutPanel::UpdateList(GMain& main, SndPlayer& player, EditList li
         m_muteParams[k].data0 = uint32_t(index);
         AddLayoutRegion(At(MuteRegion(k)), MuteCallback, &m_muteParams[k], muted || !exists);
     }
-    AddLayoutRegion(At(InsListRegion::ListArea), ListRowCallback, &m_listParams);
+    AddLayoutRegion(At(InsListRegion::ListArea), RowClickOf(list), &m_listParams);
     AddLayoutRegion(At(InsListRegion::ListStrip), ListStripCallback, &m_stripParams);
 }
 

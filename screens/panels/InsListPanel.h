@@ -13,7 +13,6 @@ class Instrument;
 class Song;
 class SndPlayer;
 
-
 constexpr int kListRows = 8;
 constexpr int kSampleRows = 5;
 constexpr int kEffectSlotCount = 10;
@@ -32,6 +31,11 @@ bool LampLit(uint32_t now, uint32_t last);
 // The meter level of one effect slot's block (+-1 scale, interleaved
 // stereo), before smoothing; 0..about 50.
 float EffectBlockLevel(const float* block, int32_t rate);
+
+// The list area's callback while the panel lists the song synths (lent by the
+// song synth screen): selects the row's synth; the right button starts
+// renaming the synth in that slot, which takes the name when the entry ends.
+int SynthRowClick(WidgetParams* p);
 
 // The instrument of slot, made with one empty sample and a key map that
 // plays it when the slot is empty; the one there otherwise.

@@ -10,6 +10,8 @@
 #include "app/video/Video.h"
 #include "layouts/ChanEdLayout.h"
 #include "screens/ScreenContext.h"
+#include "screens/instrument/ExtendedValues.h"
+#include "screens/instrument/InstrumentScreen.h"
 #include "screens/pattern/PatternRows.h"
 #include "screens/pattern/PatternScreen.h"
 
@@ -24,6 +26,9 @@ constexpr int kLeftLineX = 16, kRightLineX = 520;
 constexpr int kParamMax = 255;
 constexpr int kScrollUpEdge = 3;       // dy below this scrolls up
 constexpr int kScrollDownEdge = 345;   // dy from this scrolls down
+// What the chosen effect number becomes for the current instrument.
+constexpr int kInstrumentLinesX = 645;
+constexpr int kRemapLineY = 308, kControllerLineY = 324;
 constexpr uint32_t kStepEvents = kEventRelease | kEventLeftHeld | kEventRightHeld;
 constexpr uint32_t kPaintEvents = kEventLeftPress | kEventRightPress | kEventLeftHeld | kEventRightHeld;
 
@@ -127,12 +132,17 @@ void GTrackEditorScreen::Update() {
         PatternLineRange(v.editor->GetCursorRow(), v.pattern->GetNumRows(), false, &first, &end);
         DrawPatternRows8(v, v.editor->GetCursorRow(), first, end, 1, v.editor->GetCursorChannel(), false);
         GFont& font = GetFont(FontId::Std);
+        const uint32_t number = std::min(v.editor->trackEditorValue, kTrackEffectMax);
         char text[32];
         font.DrawText(160, kPatternTop, "Volume");
-        std::snprintf(text, sizeof text, "Effect %X", unsigned(v.editor->trackEditorValue & 0xF));
+        std::snprintf(text, sizeof text, "Effect %X", unsigned(number));
         font.DrawText(350, kPatternTop, text);
-        std::snprintf(text, sizeof text, "           %X", unsigned(v.editor->trackEditorValue & 0xF));
+        std::snprintf(text, sizeof text, "           %X", unsigned(number));
         font.DrawText(575, 268, text);
+        const Instrument* ins = CurrentInstrument();
+        font.DrawText(kInstrumentLinesX, kRemapLineY, EffectName(RemappedEffect(ins, number)));
+        FormatController(ins, int(number), text, sizeof text);
+        font.DrawText(kInstrumentLinesX, kControllerLineY, text);
     }
     m_downParams.flags = m_upParams.flags = kStepEvents;
     AddLayoutRegion(Region(ChanEdRegion::NumberDown), NumberDown, &m_downParams);

@@ -162,8 +162,8 @@ void ExpectInstrumentOfVersion(const Instrument* ins, int v) {
         EXPECT_EQ(ins->m_aEq[0].gain, 0.5f);
         EXPECT_EQ(ins->m_aEq[0].frequency, 100);
         EXPECT_EQ(ins->m_aEq[1].on, 0);
-        EXPECT_EQ(ins->m_aEq[1].gain, d.m_aEq[1].gain);
-        EXPECT_EQ(ins->m_aEq[1].frequency, d.m_aEq[1].frequency);
+        EXPECT_EQ(ins->m_aEq[1].gain, 0.9f) << "a band that is off keeps its settings";
+        EXPECT_EQ(ins->m_aEq[1].frequency, 5);
         EXPECT_EQ(ins->m_aEq[2].frequency, 8000);
     } else {
         for (int bnd = 0; bnd < 3; ++bnd) {

@@ -3,6 +3,7 @@
 #include "SongFileTestUtil.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace songtest;
 
@@ -79,7 +80,7 @@ Instrument* MakeInstrument(int seed, const std::string& synthPath) {
     }
     for (int g = 0; g < kInstrumentSubGroups; ++g) ins->m_aSubGroupFeed[g] = uint8_t(g + seed);
     ins->m_aEq[0] = {1, 120.0f, -0.5f};
-    ins->m_aEq[1] = {0, 999.0f, 0.3f};  // off: not restored
+    ins->m_aEq[1] = {0, 999.0f, 0.3f};  // off, its settings kept
     ins->m_aEq[2] = {1, 9000.0f, 0.7f};
     ins->m_nColour = 0x123456u + uint32_t(seed);
     ins->SetSample(0, MakeSample("floats", 400, 1, 1), true);
@@ -175,9 +176,8 @@ void ExpectSameInstrument(const Instrument* want, const Instrument* got, bool co
         EXPECT_EQ(got->m_aSends[i].target, want->m_aSends[i].target);
     }
     EXPECT_EQ(0, std::memcmp(got->m_aSubGroupFeed, want->m_aSubGroupFeed, kInstrumentSubGroups));
-    Instrument defaults;
     for (int bnd = 0; bnd < kEqBands; ++bnd) {
-        const EqBand& src = want->m_aEq[bnd].on ? want->m_aEq[bnd] : defaults.m_aEq[bnd];
+        const EqBand& src = want->m_aEq[bnd];
         EXPECT_EQ(got->m_aEq[bnd].on, want->m_aEq[bnd].on);
         EXPECT_EQ(got->m_aEq[bnd].gain, src.gain) << bnd;
         EXPECT_EQ(got->m_aEq[bnd].frequency, src.frequency) << bnd;
@@ -411,6 +411,40 @@ TEST_F(RoundTripTest, SampleFormatsFollowTheValues) {
     std::vector<uint8_t> z = SaveBytes(*song, true);
     for (uint32_t count : {400u, 600u, 500u, 64u}) EXPECT_NE(FindChunk(z, 0x00010004u, count), std::string::npos) << count;
     EXPECT_EQ(FindChunk(z, 0x00010003u, 500), std::string::npos) << "compression takes 8-bit samples too";
+}
+
+TEST_F(RoundTripTest, EqualiserBandsComeBackHeldToTheirLimits) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float defaultFrequency = Instrument().m_aEq[1].frequency;
+    struct Case {
+        const char* name;
+        uint8_t on;
+        float gain, frequency;
+        float gainBack, frequencyBack;
+    };
+    const Case cases[] = {
+        {"off band keeps its settings", 0, -0.4f, 700.0f, -0.4f, 700.0f},
+        {"on band", 1, 0.25f, 3000.0f, 0.25f, 3000.0f},
+        {"gain above the range", 1, 7.0f, 3000.0f, 1.0f, 3000.0f},
+        {"gain below the range, off", 0, -3.0f, 3000.0f, -1.0f, 3000.0f},
+        {"no number", 0, nan, nan, 0.0f, defaultFrequency},
+        {"no frequency", 1, 0.5f, -20.0f, 0.5f, defaultFrequency},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song song;
+        auto* ins = new Instrument();
+        ins->m_aEq[1] = {c.on, c.frequency, c.gain};
+        song.SetInstrument(0, ins);
+        const std::string path = dir.file("eq.ovm");
+        ASSERT_EQ(SaveSong(song, path), 0);
+        std::unique_ptr<Song> back = LoadSong(path);
+        ASSERT_TRUE(back && back->GetInstrument(0));
+        const EqBand& band = back->GetInstrument(0)->m_aEq[1];
+        EXPECT_EQ(band.on, c.on);
+        EXPECT_EQ(band.gain, c.gainBack);
+        EXPECT_EQ(band.frequency, c.frequencyBack);
+    }
 }
 
 TEST_F(RoundTripTest, CompressedSamplesComeBackWithinTolerance) {

@@ -1,7 +1,9 @@
 // The track editor: the column steps as one table, the effect number's
-// stepper, the bars of the cells, and the rows scrolled at the edges.
+// stepper, the bars of the cells, the rows scrolled at the edges, and what
+// the chosen effect number becomes for the current instrument.
 #include "ScreensRig.h"
 #include "app/gui/ScreenManager.h"
+#include "engine/model/Instrument.h"
 #include "layouts/ChanEdLayout.h"
 #include "screens/pattern/TrackEditorScreen.h"
 
@@ -19,6 +21,12 @@ protected:
         return p;
     }
     PatternCell At(Pattern* p, int row) const { return ReadCell(p->GetCell(main->GetCursorChannel(), row)); }
+    // The panel's text at x 645 on line y, empty when none was drawn.
+    std::string PanelLine(int y) const {
+        for (const DrawnText& t : TextsAt(y))
+            if (t.x == 645) return t.text;
+        return "";
+    }
 };
 
 TEST_F(TrackEditor, ColumnStepsWriteTheRowUnderTheMouse) {
@@ -112,6 +120,69 @@ TEST_F(TrackEditor, PaintingWithTheMouseWritesTheCursorTrackAndUsesTheEightTrack
     manager->ToggleScreen(ScreenId::ChanEd);
     Frames(2);
     EXPECT_NE(main->GetVisibleChannelCount(), 8) << "the pattern editor's own view again";
+}
+
+TEST_F(TrackEditor, ThePanelShowsTheEffectAndControllerTheNumberBecomesForTheInstrument) {
+    struct Case {
+        const char* name;
+        bool instrument;
+        uint32_t number;
+        uint32_t remap;       // written straight into the map entry, as a file might
+        uint8_t controller;   // the controller map entry
+        const char* effectLine;
+        const char* controllerLine;
+    };
+    const Case cases[] = {
+        {"no instrument", false, 3, 0, kMidiNoController, "PortToNote", "None"},
+        {"the map as it starts", true, 0xA, 0xA, kMidiNoController, "Vol. Slide", "None"},
+        {"remapped to another effect", true, 4, 0xC, 7, "Volume    ", "07: MainVolume"},
+        {"remapped past the names", true, 2, 33, 0x4A, "Arpeggio  ", "4A: Brightness"},
+        {"the highest number", true, 15, 0x14, 0x7F, "XDelay", "7F: PolyModOn"},
+        {"a controller without a name", true, 0, 0, 0x66, "Arpeggio  ", "66: Control102"},
+    };
+    Show();
+    main->curInstrumentNext = 2;
+    for (const Case& c : cases) {
+        CurrentSong().SetInstrument(1, nullptr);
+        if (c.instrument) {
+            auto* ins = new Instrument();
+            ins->m_aEffectMap[c.number] = c.remap;
+            ins->GetMidiSettings()[kMidiControllerMap + int(c.number)] = c.controller;
+            CurrentSong().SetInstrument(1, ins);
+        }
+        main->trackEditorValueNext = c.number;
+        Frames(2);
+        EXPECT_EQ(PanelLine(308), c.effectLine) << c.name;
+        EXPECT_EQ(PanelLine(324), c.controllerLine) << c.name;
+    }
+}
+
+TEST_F(TrackEditor, OnlyRowsWithTheChosenEffectShowAnEffectBar) {
+    Pattern* p = Show();
+    main->trackEditorValueNext = 5;
+    // Rows 1..4 on lines 14..17, below the cursor row: the chosen effect,
+    // another effect with the same parameter, the chosen effect with
+    // parameter 0, and an empty cell.
+    const struct {
+        uint8_t effect, param;
+    } cells[] = {{5, 8}, {6, 8}, {5, 0}, {0, 0}};
+    for (int r = 0; r < 4; ++r) {
+        PatternCell cell = ReadCell(p->GetCell(main->GetCursorChannel(), r + 1));
+        cell.effect = cells[r].effect;
+        cell.param = cells[r].param;
+        WriteCell(p->GetCell(main->GetCursorChannel(), r + 1), cell);
+    }
+    Frames(2);
+    const LayoutRegion& column = RegionAt(kChanEdLayout, ChanEdRegion::EffectColumn);
+    // Inside a parameter-8 bar (10 pixels), past a parameter-0 one (2 pixels);
+    // the rig skin's bar pictures are 16 pixels wide.
+    const int x = kChanEdLayout.originX + column.x + 4;
+    auto pixel = [&](int row) { return Back(x, kChanEdLayout.originY + 1 + 13 * (14 + row) + 6); };
+    EXPECT_NE(pixel(0), pixel(1)) << "a bar for the chosen effect only";
+    EXPECT_EQ(pixel(1), pixel(2)) << "parameter 0 draws a bar two pixels wide";
+    EXPECT_EQ(pixel(1), pixel(3));
+    Shot("track-editor-bars");
+    EXPECT_EQ(ReadCell(p->GetCell(main->GetCursorChannel(), 2)).effect, 6) << "other effects stay in the cells";
 }
 
 }  // namespace

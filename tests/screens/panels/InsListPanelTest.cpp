@@ -1,17 +1,22 @@
 // The instrument list panel: which list it shows, the hue of a colour drag,
-// the meters and lamps, the pages of the two banks, and rows made and named
-// by the mouse.
+// the meters and lamps, the pages of the two banks, rows made and named by
+// the mouse, and song synths renamed from their rows through the host object.
 #include <cstring>
 #include <set>
+#include <string>
 
 #include "ScreensRig.h"
 #include "app/editor/EditorHost.h"
+#include "app/gui/ScreenManager.h"
 #include "app/gui/Widgets.h"
+#include "app/shell/Window.h"
 #include "engine/core/FileStream.h"
+#include "engine/files/SongReader.h"
 #include "engine/files/SongWriter.h"
 #include "engine/import/Importers.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/Sample.h"
+#include "engine/plugins/Synth.h"
 #include "screens/panels/BusLevels.h"
 #include "screens/panels/InsListPanel.h"
 
@@ -266,6 +271,152 @@ TEST_F(InsListRig, CtrlDragAlongARowSweepsItsColourUntilItLeavesTheRow) {
     links->EditorHostLink()->SetModifiers(false, false, false);
     main->ProcessPending();
     EXPECT_EQ(main->GetCurInstrument(), 5u) << "a colour drag selects nothing";
+}
+
+// A synth that keeps the name it is given, as the hosted plug-ins do.
+class NamedSynth : public Synth {
+public:
+    explicit NamedSynth(const char* name) : m_name(name) {}
+    bool Load(const char*) override { return true; }
+    int32_t Init(int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    const char* GetName() override { return m_name.c_str(); }
+    void SetName(const char* name) override { m_name = name ? name : ""; }
+
+private:
+    std::string m_name;
+};
+
+// The synth list shown beside the song synth screen; typing goes through the
+// program's own window procedure, as the window's character messages do.
+class SynthRows : public InsListRig {
+protected:
+    void SetUp() override {
+        InsListRig::SetUp();
+        SetWindowProcHooks(links->WindowHooks());
+    }
+    void TearDown() override {
+        EndTextEdit();
+        SetWindowProcHooks(nullptr);
+        InsListRig::TearDown();
+    }
+    void ShowSynthList() {
+        Start();
+        manager->ToggleScreen(ScreenId::SynthList);
+        Frames(2);
+    }
+    void RightClickRow(int row) {
+        Mouse(600, 7 + 15 * row, false, true);
+        Frame();
+        Mouse(600, 7 + 15 * row, false, false);
+        Frame();
+    }
+    void Type(const char* text) {
+        for (const char* c = text; *c; ++c) {
+            WindowMessage m;
+            m.id = WindowMsg::Char;
+            m.character = uint8_t(*c);
+            DispatchWindowMessage(m);
+        }
+    }
+    // The name the list row shows, empty when none.
+    std::string RowName(int row) const {
+        for (const DrawnText& t : TextsAt(4 + 15 * row))
+            if (t.x == 550) return t.text;
+        return "";
+    }
+};
+
+TEST_F(SynthRows, TypingANameRenamesTheHostedSynthWhenEnterEndsItAndTheSongKeepsIt) {
+#ifndef RIV_TEST_PLUGIN_DIR
+    GTEST_SKIP() << "the plug-in host tests' synth is not part of this build";
+#else
+    Synth* synth = CreateSynthPlugin(RIV_TEST_PLUGIN_DIR "/vst_synth.so", 44100);
+    ASSERT_NE(synth, nullptr);
+    const std::string loadedName = synth->GetName();
+    CurrentSong().SetSynth(1, synth);
+    ShowSynthList();
+    EXPECT_EQ(RowName(1), loadedName);
+    RightClickRow(1);
+    main->ProcessPending();
+    EXPECT_EQ(main->GetCurSynth(), 2u);
+    ASSERT_NE(EditedText(), nullptr);
+    std::strcpy(EditedText(), "");
+    Type("Pad tw");
+    g_rigNow |= 0x100;  // a frame that draws the caret into the text
+    Frame();
+    EXPECT_EQ(RowName(1), "Pad tw_") << "the row shows what is typed";
+    EXPECT_EQ(synth->GetName(), loadedName) << "the host keeps its name while the entry runs";
+    Type("o\r");  // the last letter and Enter before the next frame
+    Frame();
+    EXPECT_EQ(EditedText(), nullptr);
+    EXPECT_STREQ(synth->GetName(), "Pad two") << "every letter, and never the caret";
+    Frame();
+    EXPECT_EQ(RowName(1), "Pad two");
+
+    TempDir dir;
+    const std::string path = dir.file("synth.ovm");
+    FileStream* out = FileOpen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(SongWriter().Save(out, &CurrentSong(), nullptr), 0);
+    out->Close();
+    delete out;
+    SongPluginSetup setup;
+    setup.synthFolders = {RIV_TEST_PLUGIN_DIR};
+    LoadContext context;
+    FileStream* in = FileOpen(path.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    std::unique_ptr<Song> loaded(SongReader(setup).Load(in, &context));
+    delete in;
+    ASSERT_TRUE(loaded);
+    ASSERT_NE(loaded->GetSynth(1), nullptr);
+    EXPECT_STREQ(loaded->GetSynth(1)->GetName(), "Pad two");
+#endif
+}
+
+TEST_F(SynthRows, AnEmptySynthRowIsSelectedButNotNamed) {
+    ShowSynthList();
+    RightClickRow(3);
+    main->ProcessPending();
+    EXPECT_EQ(main->GetCurSynth(), 4u);
+    EXPECT_EQ(EditedText(), nullptr);
+    EXPECT_EQ(CurrentSong().GetSynth(3), nullptr);
+}
+
+TEST_F(SynthRows, TheNameGoesOnlyToTheSynthThatWasRenamed) {
+    struct Case {
+        const char* name;
+        bool replaceSlot;       // the slot gets another synth while the entry runs
+        bool renameOtherRow;    // a right click on another row ends the entry
+        const char* inSlot;     // the name of the synth in slot 0 afterwards
+    };
+    const Case cases[] = {
+        {"Enter", false, false, "Bass X"},
+        {"another row's entry ends it", false, true, "Bass X"},
+        {"the slot replaced meanwhile", true, false, "Lead"},
+    };
+    ShowSynthList();
+    for (const Case& c : cases) {
+        CurrentSong().SetSynth(0, new NamedSynth("Bass"));
+        CurrentSong().SetSynth(1, new NamedSynth("Keys"));
+        Frame();
+        RightClickRow(0);
+        ASSERT_NE(EditedText(), nullptr) << c.name;
+        Type(" X");
+        Frame();
+        if (c.replaceSlot) {
+            CurrentSong().SetSynth(0, new NamedSynth("Lead"));
+            Frame();  // the entry still runs over the new synth's row
+        }
+        if (c.renameOtherRow) {
+            RightClickRow(1);
+            EXPECT_STREQ(EditedText(), "Keys") << c.name;
+        }
+        Type("\r");
+        Frames(2);
+        EXPECT_EQ(EditedText(), nullptr) << c.name;
+        EXPECT_STREQ(CurrentSong().GetSynth(0)->GetName(), c.inSlot) << c.name;
+        EXPECT_STREQ(CurrentSong().GetSynth(1)->GetName(), "Keys") << c.name;
+    }
 }
 
 }  // namespace
