@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "app/config/GConfig.h"
+#include "app/config/SettingsFiles.h"
 #include "app/editor/EditorPlayer.h"
 #include "app/editor/GMain.h"
 #include "app/editor/KeyDispatcher.h"
-#include "app/shell/AppGlobals.h"
 #include "engine/mixer/SndEngine.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/Sample.h"
@@ -167,7 +167,7 @@ void GMain::ReadMacro(int k) {
         macro->effect = cellEffect;
         macro->parameter = cellParam;
     }
-    SaveEnvFile(env);
+    SaveEnvPresets(env);
 }
 
 // --- rows ---
