@@ -13,8 +13,6 @@
 #include "app/gui/ScreenManager.h"
 #include "app/gui/SkinBitmaps.h"
 #include "app/plugins/PluginHost.h"
-#include "app/shell/AppGlobals.h"
-#include "app/shell/Application.h"
 #include "app/video/Video.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/Log.h"
@@ -35,6 +33,9 @@ const char* const kOverwriteQuestion = "       Overwrite file??";
 
 namespace {
 
+DiskOpLink* g_link = nullptr;
+
+SndPlayer* Player() { return g_link ? g_link->Player() : nullptr; }
 
 void CopyName(char (&dst)[256], const std::string& src) {
     std::snprintf(dst, sizeof dst, "%s", src.c_str());
@@ -47,21 +48,23 @@ std::string PickedPath(const DiskOpBrowser& b) {
 }
 
 void ExistenceTest(const std::string& path) {
+    GMain* const editor = DiskOpEditor();
     DiskOp().savePath = path;
     FileStream* f = FileOpen(path.c_str(), "rb");
     if (!f) {
-        if (m_pMain) m_pMain->savePending = 1;
+        if (editor) editor->savePending = 1;
         return;
     }
     FileClose(f);
     delete f;
-    if (m_pMain) m_pMain->dialogOpen = 1;
+    if (editor) editor->dialogOpen = 1;
     OpenQuestion(kOverwriteQuestion, ConfirmOverwrite);
 }
 
 // The song's instrument in the current slot, or null.
 Instrument* CurrentInstrument(const GMain& main) {
-    Song* song = m_pSndPlayer ? m_pSndPlayer->GetSong() : nullptr;
+    SndPlayer* const player = Player();
+    Song* song = player ? player->GetSong() : nullptr;
     return song && main.GetCurInstrument() > 0 ? song->GetInstrument(int(main.GetCurInstrument()) - 1) : nullptr;
 }
 
@@ -74,8 +77,9 @@ void TellSaveFailed(const std::string& name) {
 // A pick that did not load: the headline and the loader's reasons page in
 // the question box (Y shows the next, N closes).
 void TellLoadFailed(const std::string& headline, const std::vector<std::string>& reasons) {
-    if (!m_pMain) return;
-    GMain& main = *m_pMain;
+    GMain* const editor = DiskOpEditor();
+    if (!editor) return;
+    GMain& main = *editor;
     LoadContext& c = main.loadContext;
     c.count = 0;
     for (auto& m : c.messages) m[0] = 0;
@@ -100,36 +104,47 @@ std::string Headline(const char* picked, const char* what) { return std::string(
 
 }  // namespace
 
+void SetDiskOpLink(DiskOpLink* link) { g_link = link; }
+
+DiskOpLink* InstalledDiskOpLink() { return g_link; }
+
+GMain* DiskOpEditor() { return g_link ? g_link->Editor() : nullptr; }
+
 SaveDialogChoices& SaveChoices() {
     static SaveDialogChoices choices;
     return choices;
 }
 
 void DiskOpFirstStart() {
-    if (!m_pConfig) return;
+    GConfig* const config = Shell().Config();
+    if (!config) return;
     const char* folders[7];
-    for (int k = 0; k < 7; ++k) folders[k] = m_pConfig->DIRECTORY[k];
+    for (int k = 0; k < 7; ++k) folders[k] = config->DIRECTORY[k];
     DiskOp().FirstStart(folders);
 }
 
 void DiskOpPickFile(const char* name) {
+    GMain* const editor = DiskOpEditor();
     DiskOpBrowser& b = DiskOp();
     b.PickFile(name ? name : "");
-    if (m_pMain) m_pMain->loadPending = 1;
+    if (editor) editor->loadPending = 1;
 }
 
 bool LoadModuleFile(FileStream* stream) {
-    if (!m_pMain || !m_pSndPlayer || !stream) {
+    GConfig* const config = Shell().Config();
+    GMain* const editor = DiskOpEditor();
+    SndPlayer* const player = Player();
+    if (!editor || !player || !stream) {
         delete stream;
         return false;
     }
-    GMain& main = *m_pMain;
+    GMain& main = *editor;
     LoadContext& context = main.loadContext;
     context.count = 0;
     for (auto& m : context.messages) m[0] = 0;
-    context.pluginFolder = m_pConfig ? m_pConfig->DIRECTORY[GConfig::DIRECTORY_FX] : "";
+    context.pluginFolder = config ? config->DIRECTORY[GConfig::DIRECTORY_FX] : "";
     bool unknownChunks = false;
-    Song* song = m_pSndPlayer->LoadSong(stream, &unknownChunks, &context);
+    Song* song = player->LoadSong(stream, &unknownChunks, &context);
     FileClose(stream);
     delete stream;
     if (!song) {
@@ -141,28 +156,34 @@ bool LoadModuleFile(FileStream* stream) {
 }
 
 bool ChangeSkin(const char* path) {
+    GVideo* const video = Shell().Video();
+    GConfig* const config = Shell().Config();
     if (!path || plat::IsDirectory(path)) return false;
     PackFile* pack = new PackFile(path);
     if (!pack->IsOpen()) {
         delete pack;
         return false;
     }
-    if (m_pConfig) m_pConfig->SetSkinName(path);
+    if (config) config->SetSkinName(path);
     InstallSkinPack(pack, path);
-    if (m_pVideo) {
+    if (video) {
         ReloadSkinBitmaps();
-        m_pVideo->graphicsReloaded = true;
+        video->graphicsReloaded = true;
     }
     return true;
 }
 
 void DiskOpLoad() {
+    GConfig* const config = Shell().Config();
+    GScreenManager* const manager = Shell().Manager();
+    GMain* const editor = DiskOpEditor();
+    SndPlayer* const player = Player();
     DiskOpBrowser& b = DiskOp();
-    if (b.NeedsRebuild()) b.BuildList(GetStartDir());
-    if (b.loadNow && m_pMain && m_pSndPlayer) {
-        GMain& main = *m_pMain;
+    if (b.NeedsRebuild()) b.BuildList(g_link ? g_link->StartDir() : std::string());
+    if (b.loadNow && editor && player) {
+        GMain& main = *editor;
         const char* picked = b.pickedFile.c_str();
-        const int32_t rate = m_pSndPlayer->GetEngine().m_nSampleRate;
+        const int32_t rate = player->GetEngine().m_nSampleRate;
         switch (b.loadKind) {
         case LoadKind::Song: {
             FileStream* stream = FileOpen(picked, "rb");
@@ -172,8 +193,8 @@ void DiskOpLoad() {
         }
         case LoadKind::Sample:
             if (main.GetCurInstrument() != 0) {
-                const bool tune = m_pConfig && m_pConfig->HasFlag(GConfig::AUTO_TUNE_SAMPLE);
-                if (Sample* sample = m_pSndPlayer->LoadSample(picked, tune)) {
+                const bool tune = config && config->HasFlag(GConfig::AUTO_TUNE_SAMPLE);
+                if (Sample* sample = player->LoadSample(picked, tune)) {
                     sample->SetName(picked);
                     main.SetPendingSample(int(main.GetCurInstrument()) - 1, int(main.GetCurSample()), sample, picked);
                     sample->FinishData();
@@ -202,9 +223,9 @@ void DiskOpLoad() {
             std::string error;
             if (LoadVisualFxInto(picked, &main.visualFx, &error) != 0) {
                 TellLoadFailed(Headline(picked, "the visual did not load"), ReasonOf(error));
-            } else if (m_pScreenManager) {
-                m_pScreenManager->RestoreGroup(kGroupTopArea);
-                m_pScreenManager->ShowScreen(ScreenId::FunVis);
+            } else if (manager) {
+                manager->RestoreGroup(kGroupTopArea);
+                manager->ShowScreen(ScreenId::FunVis);
             }
             break;
         }
@@ -212,9 +233,9 @@ void DiskOpLoad() {
             std::string error;
             if (LoadGameInto(picked, &main.game, &main.gameRunning, &error) != 0) {
                 TellLoadFailed(Headline(picked, "the game did not load"), ReasonOf(error));
-            } else if (m_pScreenManager) {
-                m_pScreenManager->RestoreGroup(kGroupTopArea);
-                m_pScreenManager->ShowScreen(ScreenId::FunGame);
+            } else if (manager) {
+                manager->RestoreGroup(kGroupTopArea);
+                manager->ShowScreen(ScreenId::FunGame);
             }
             break;
         }
@@ -224,7 +245,7 @@ void DiskOpLoad() {
         case LoadKind::Instrument:
             if (main.GetCurInstrument() != 0) {
                 LoadContext reasons;
-                if (Instrument* instrument = m_pSndPlayer->LoadInstrument(picked, &reasons))
+                if (Instrument* instrument = player->LoadInstrument(picked, &reasons))
                     main.SetPendingInstrument(int(main.GetCurInstrument()) - 1, instrument, picked);
                 else
                     TellLoadFailed(Headline(picked, "not an instrument the player can load"), ReasonsOf(reasons));
@@ -244,8 +265,10 @@ int DiskOpLoadPending(WidgetParams*) {
 }
 
 void DiskOpSave() {
-    if (!m_pMain || !m_pSndPlayer) return;
-    GMain& main = *m_pMain;
+    GMain* const editor = DiskOpEditor();
+    SndPlayer* const player = Player();
+    if (!editor || !player) return;
+    GMain& main = *editor;
     DiskOpBrowser& b = DiskOp();
     switch (b.saveKind) {
     case SaveKind::Song: {
@@ -257,14 +280,14 @@ void DiskOpSave() {
         options.renderRate = c.renderRate;
         options.renderBits = c.renderBits;
         options.separateFiles = c.separateFiles;
-        m_pSndPlayer->SetAudioRunning(false);
+        player->SetAudioRunning(false);
         // The render names its files after the stream; opened under the WAV
         // file's own name, no empty file is left under the bare base name.
         const std::string target =
             c.format == kFormatWavRender ? std::string(main.songFileName) + ".wav" : std::string(main.songFileName);
         FileStream* stream = FileOpen(target.c_str(), "wb");
-        const int32_t result = stream ? SaveSong(stream, mode, &options) : 1;
-        m_pSndPlayer->SetAudioRunning(true);
+        const int32_t result = stream ? g_link->SaveSong(stream, mode, &options) : 1;
+        player->SetAudioRunning(true);
         if (result != 0) TellSaveFailed(main.songFileName);
         b.stale = true;
         break;
@@ -293,32 +316,36 @@ void DiskOpSave() {
 }
 
 int SaveSongAs(WidgetParams*) {
-    if (!m_pMain) return 0;
+    GMain* const editor = DiskOpEditor();
+    if (!editor) return 0;
     DiskOp().saveKind = SaveKind::Song;
-    const std::string name = SongSaveName(m_pMain->songFileName, SaveChoices().format);
-    CopyName(m_pMain->songFileName, name);
-    ExistenceTest(m_pMain->songFileName);
+    const std::string name = SongSaveName(editor->songFileName, SaveChoices().format);
+    CopyName(editor->songFileName, name);
+    ExistenceTest(editor->songFileName);
     return 0;
 }
 
 int SaveInstrumentAs(WidgetParams*) {
-    if (!m_pMain) return 0;
+    GMain* const editor = DiskOpEditor();
+    if (!editor) return 0;
     DiskOp().saveKind = SaveKind::Instrument;
-    CopyName(m_pMain->instrumentFileName, InstrumentSaveName(m_pMain->instrumentFileName));
-    ExistenceTest(m_pMain->instrumentFileName);
+    CopyName(editor->instrumentFileName, InstrumentSaveName(editor->instrumentFileName));
+    ExistenceTest(editor->instrumentFileName);
     return 0;
 }
 
 int SaveSampleAs(WidgetParams*) {
-    if (!m_pMain) return 0;
+    GMain* const editor = DiskOpEditor();
+    if (!editor) return 0;
     DiskOp().saveKind = SaveKind::Sample;
-    CopyName(m_pMain->sampleFileName, SampleSaveName(m_pMain->sampleFileName));
-    ExistenceTest(m_pMain->sampleFileName);
+    CopyName(editor->sampleFileName, SampleSaveName(editor->sampleFileName));
+    ExistenceTest(editor->sampleFileName);
     return 0;
 }
 
 int OpenSaveDialog(WidgetParams*) {
-    if (m_pMain) m_pMain->dialogOpen = 1;
+    GMain* const editor = DiskOpEditor();
+    if (editor) editor->dialogOpen = 1;
     DialogState& d = GetDialogState();
     d.dialogKind = kDialogSave;
     d.dialogBitmap = kBgSave;
@@ -333,36 +360,39 @@ int OpenSaveDialog(WidgetParams*) {
 }
 
 int ConfirmOverwrite(WidgetParams*) {
-    if (m_pMain) {
-        m_pMain->savePending = 1;
-        m_pMain->dialogOpen = 0;
+    GMain* const editor = DiskOpEditor();
+    if (editor) {
+        editor->savePending = 1;
+        editor->dialogOpen = 0;
     }
     ToggleDialog();
     return 0;
 }
 
 int SetDiskOpKind(WidgetParams* params) {
+    GScreenManager* const manager = Shell().Manager();
     if (!params) return 0;
     const int kind = int(params->data0);
     DiskOp().SetKind(kind);
-    if (m_pScreenManager) {
-        if (kind == kDiskOpSynths && m_pScreenManager->IsVisible(ScreenId::MultiFx))
-            m_pScreenManager->ShowScreen(ScreenId::SynthList);
-        else if (kind == kDiskOpEffects && m_pScreenManager->IsVisible(ScreenId::SynthList))
-            m_pScreenManager->ShowScreen(ScreenId::MultiFx);
+    if (manager) {
+        if (kind == kDiskOpSynths && manager->IsVisible(ScreenId::MultiFx))
+            manager->ShowScreen(ScreenId::SynthList);
+        else if (kind == kDiskOpEffects && manager->IsVisible(ScreenId::SynthList))
+            manager->ShowScreen(ScreenId::MultiFx);
     }
     return 0;
 }
 
 int ToggleDiskOp(WidgetParams*) {
-    if (!m_pScreenManager) return 0;
-    const bool shown = m_pScreenManager->ToggleScreen(ScreenId::DiskOp);
+    GScreenManager* const manager = Shell().Manager();
+    if (!manager) return 0;
+    const bool shown = manager->ToggleScreen(ScreenId::DiskOp);
     if (shown) {
         const int kind = DiskOp().kind;
-        if (kind == kDiskOpEffects && m_pScreenManager->IsVisible(ScreenId::SynthList))
-            m_pScreenManager->ShowScreen(ScreenId::MultiFx);
-        else if (kind == kDiskOpSynths && m_pScreenManager->IsVisible(ScreenId::MultiFx))
-            m_pScreenManager->ShowScreen(ScreenId::SynthList);
+        if (kind == kDiskOpEffects && manager->IsVisible(ScreenId::SynthList))
+            manager->ShowScreen(ScreenId::MultiFx);
+        else if (kind == kDiskOpSynths && manager->IsVisible(ScreenId::MultiFx))
+            manager->ShowScreen(ScreenId::SynthList);
     }
     return 0;
 }

@@ -5,12 +5,37 @@
 // request to the editor state that the next frame installs with the audio
 // stopped; visual and game plug-ins and skins switch at once.
 #include <cstdint>
+#include <string>
 
 #include "app/diskop/DiskOpBrowser.h"
 #include "app/diskop/SaveNames.h"
 
 class FileStream;
+class GMain;
+class SndPlayer;
+struct SongSaveOptions;
 struct WidgetParams;
+
+// The program's parts the disk operation loads into and saves from, beside
+// what the GUI core reaches (settings, video, screen manager). The link
+// layer installs the program's; every call may give null before start-up.
+class DiskOpLink {
+public:
+    virtual ~DiskOpLink() = default;
+    virtual GMain* Editor() = 0;
+    virtual SndPlayer* Player() = 0;
+    // The folder the program started in (the file list's first folder).
+    virtual std::string StartDir() = 0;
+    // Hands the current song to the save dispatcher (the stream is closed and
+    // deleted); 0 on success.
+    virtual int32_t SaveSong(FileStream* stream, int kind, const SongSaveOptions* options) = 0;
+};
+
+// Installs the link (null removes it: loads and saves do nothing).
+void SetDiskOpLink(DiskOpLink* link);
+DiskOpLink* InstalledDiskOpLink();
+// The installed link's editor state (null without one).
+GMain* DiskOpEditor();
 
 // The save dialog's choices (the dialog itself belongs to the screens).
 struct SaveDialogChoices {

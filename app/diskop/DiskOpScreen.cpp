@@ -6,9 +6,9 @@
 
 #include "app/diskop/DiskOp.h"
 #include "app/editor/GMain.h"
+#include "app/gui/GuiLinks.h"
 #include "app/gui/SkinBitmaps.h"
 #include "app/gui/Widgets.h"
-#include "app/shell/AppGlobals.h"
 #include "app/video/Font.h"
 #include "app/video/Video.h"
 #include "layouts/DiskOpLayout.h"
@@ -77,11 +77,12 @@ WidgetCallback SaveCallbackOf(int kind) {
 
 // The file-name field of the kind, or null.
 char* NameFieldOf(int kind) {
-    if (!m_pMain) return nullptr;
+    GMain* const editor = DiskOpEditor();
+    if (!editor) return nullptr;
     switch (kind) {
-    case kDiskOpModules: return m_pMain->songFileName;
-    case kDiskOpInstruments: return m_pMain->instrumentFileName;
-    case kDiskOpSamples: return m_pMain->sampleFileName;
+    case kDiskOpModules: return editor->songFileName;
+    case kDiskOpInstruments: return editor->instrumentFileName;
+    case kDiskOpSamples: return editor->sampleFileName;
     default: return nullptr;
     }
 }
@@ -134,16 +135,17 @@ void GDiskOpBrowserScreen::ScrollDown() { DiskOp().ScrollDown(); }
 void GDiskOpBrowserScreen::ScrollUp() { DiskOp().ScrollUp(); }
 
 void GDiskOpBrowserScreen::DrawBackground() {
+    GVideo* const video = Shell().Video();
     originX = kDiskOpLayout.originX;
     originY = kDiskOpLayout.originY;
     pressedBitmap = int32_t(GetSkinBitmap(kBgDiskOp + 1, false));
-    if (!m_pVideo) return;
-    m_pVideo->DrawSurface(originX, originY, int(GetSkinBitmap(kBgDiskOp, false)));
+    if (!video) return;
+    video->DrawSurface(originX, originY, int(GetSkinBitmap(kBgDiskOp, false)));
     const int row = DiskOp().hoveredRow;
     const LayoutRegion& list = Region(DiskOpRegion::List);
     if (row >= 0 && row < kDiskOpRows)
-        m_pVideo->DrawSurfaceArea(list.x + kRowInset, kListTop + kListRowHeight * row, originX, originY,
-                                  list.w - 2 * kRowInset, kListRowHeight, pressedBitmap, false);
+        video->DrawSurfaceArea(list.x + kRowInset, kListTop + kListRowHeight * row, originX, originY,
+                               list.w - 2 * kRowInset, kListRowHeight, pressedBitmap, false);
 }
 
 void GDiskOpBrowserScreen::Update() {

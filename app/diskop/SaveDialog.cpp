@@ -6,9 +6,9 @@
 #include "app/diskop/DiskOp.h"
 #include "app/editor/GMain.h"
 #include "app/gui/QuestionBox.h"
+#include "app/gui/GuiLinks.h"
 #include "app/gui/SkinBitmaps.h"
 #include "app/gui/Widgets.h"
-#include "app/shell/AppGlobals.h"
 #include "app/video/Font.h"
 #include "app/video/Video.h"
 #include "layouts/SaveLayout.h"
@@ -22,13 +22,14 @@ const LayoutRegion& Region(SaveRegion r) { return RegionAt(kSaveLayout, r); }
 // A button of the dialog: registered in the locked pass, drawn lit from the
 // pressed picture in the blit pass when lit.
 void Button(SaveRegion which, WidgetCallback callback, WidgetParams* params, uint32_t value, bool lit) {
+    GVideo* const video = Shell().Video();
     const LayoutRegion& r = Region(which);
     const int ox = kSaveLayout.originX, oy = kSaveLayout.originY;
     const int pressed = int(GetSkinBitmap(kBgSave + 1, false));
     const int left = ox + r.x, top = oy + r.y;
     GWidgets& w = Widgets();
     if (w.Mode() == 1) {
-        if (lit && m_pVideo) m_pVideo->DrawSurfaceArea(left, top, ox, oy, r.w, r.h, pressed, false);
+        if (lit && video) video->DrawSurfaceArea(left, top, ox, oy, r.w, r.h, pressed, false);
         return;
     }
     params->data0 = value;
@@ -82,17 +83,18 @@ int SaveDialogYes(WidgetParams*) {
 }
 
 void DrawSaveDialog() {
+    GMain* const editor = DiskOpEditor();
     const SaveDialogChoices& c = SaveChoices();
     const int ox = kSaveLayout.originX, oy = kSaveLayout.originY;
     GFont& font = GetFont(FontId::Std);
     // The file name, and its field for typing another.
     static WidgetParams nameParams;
     const LayoutRegion& field = Region(R::NameField);
-    if (m_pMain) {
-        font.DrawScrollingText(ox + field.x + 4, oy + field.y + 2, &g_nameScroll, 24, m_pMain->songFileName);
+    if (editor) {
+        font.DrawScrollingText(ox + field.x + 4, oy + field.y + 2, &g_nameScroll, 24, editor->songFileName);
         if (Widgets().Mode() == 0)
             Widgets().AddTextField(ox + field.x, oy + field.y, ox + field.x + field.w, oy + field.y + field.h,
-                                   m_pMain->songFileName, 0, &nameParams);
+                                   editor->songFileName, 0, &nameParams);
     }
     // Formats (MIDI is not offered: its toggle stays a label).
     static WidgetParams formatParams[kSaveFormatCount];

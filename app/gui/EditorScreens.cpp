@@ -2,7 +2,6 @@
 
 #include "app/gui/ScreenManager.h"
 #include "app/gui/SkinBitmaps.h"
-#include "app/shell/AppGlobals.h"
 #include "app/video/Video.h"
 #include "layouts/Backgrounds.h"
 
@@ -23,26 +22,26 @@ void GDiskOpScreen::ScrollUp() {
 }
 
 void GChanEdScreen::DrawBackground() {
-    if (m_pVideo) m_pVideo->DrawSurface(0, 248, int(GetSkinBitmap(kBgPattern, false)));
+    if (GVideo* video = Shell().Video()) video->DrawSurface(0, 248, int(GetSkinBitmap(kBgPattern, false)));
     GLayoutScreen::DrawBackground();
 }
 
 namespace {
 template <typename T>
-T* ScreenAs(ScreenId id) {
-    return m_pScreenManager ? dynamic_cast<T*>(m_pScreenManager->Screen(id)) : nullptr;
+T* ScreenAs(const GScreenManager& manager, ScreenId id) {
+    return dynamic_cast<T*>(manager.Screen(id));
 }
 }  // namespace
 
-void HelpScrollDown() {
-    if (auto* s = ScreenAs<GTextScreen>(ScreenId::Help)) s->ScrollDown();
+void HelpScrollDown(GScreenManager& manager) {
+    if (auto* s = ScreenAs<GTextScreen>(manager, ScreenId::Help)) s->ScrollDown();
 }
-void HelpScrollUp() {
-    if (auto* s = ScreenAs<GTextScreen>(ScreenId::Help)) s->ScrollUp();
+void HelpScrollUp(GScreenManager& manager) {
+    if (auto* s = ScreenAs<GTextScreen>(manager, ScreenId::Help)) s->ScrollUp();
 }
-void SongInfoScrollDown() {
-    if (auto* s = ScreenAs<GTextScreen>(ScreenId::SongInfo)) s->ScrollDown();
+void SongInfoScrollDown(GScreenManager& manager) {
+    if (auto* s = ScreenAs<GTextScreen>(manager, ScreenId::SongInfo)) s->ScrollDown();
 }
-void SongInfoScrollUp() {
-    if (auto* s = ScreenAs<GTextScreen>(ScreenId::SongInfo)) s->ScrollUp();
+void SongInfoScrollUp(GScreenManager& manager) {
+    if (auto* s = ScreenAs<GTextScreen>(manager, ScreenId::SongInfo)) s->ScrollUp();
 }

@@ -78,8 +78,11 @@ class GSongPosPanel : public GScreen {};
 // The dialog pseudo-screen: the frame draws the open dialog instead.
 class GDialogScreen : public GScreen {};
 
-// Wheel and key operations on the text screens (nothing while the screen is missing).
-void HelpScrollDown();
-void HelpScrollUp();
-void SongInfoScrollDown();
-void SongInfoScrollUp();
+class GScreenManager;
+
+// Wheel and key operations on the manager's text screens (nothing while the
+// screen is missing).
+void HelpScrollDown(GScreenManager& manager);
+void HelpScrollUp(GScreenManager& manager);
+void SongInfoScrollDown(GScreenManager& manager);
+void SongInfoScrollUp(GScreenManager& manager);

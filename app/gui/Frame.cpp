@@ -8,8 +8,6 @@
 #include "app/gui/ScreenManager.h"
 #include "app/gui/SkinBitmaps.h"
 #include "app/input/Input.h"
-#include "app/shell/AppGlobals.h"
-#include "app/shell/Window.h"
 #include "app/video/Font.h"
 #include "app/video/Video.h"
 #include "engine/core/Log.h"
@@ -45,9 +43,9 @@ void GScreenManager::RunWheelAction(int action, int steps) {
                 if (auto* d = dynamic_cast<GDiskOpScreen*>(Screen(ScreenId::DiskOp)))
                     down ? d->ScrollDown() : d->ScrollUp();
             } else if (IsVisible(ScreenId::Help)) {
-                down ? HelpScrollDown() : HelpScrollUp();
+                down ? HelpScrollDown(*this) : HelpScrollUp(*this);
             } else if (IsVisible(ScreenId::SongInfo)) {
-                down ? SongInfoScrollDown() : SongInfoScrollUp();
+                down ? SongInfoScrollDown(*this) : SongInfoScrollUp(*this);
             }
             break;
         case 2:
@@ -78,25 +76,27 @@ void GScreenManager::HandleMidiMessage(uint32_t message) {
 }
 
 void GScreenManager::Update() {
-    const int32_t keybRate = m_pConfig ? m_pConfig->TICKS_PER_SEC_KEYB : 1;
+    GInput* const input = Shell().Input();
+    GConfig* const config = Shell().Config();
+    const int32_t keybRate = config ? config->TICKS_PER_SEC_KEYB : 1;
     m_keyTicks = keybClock.Advance(Now(), keybRate);
-    if (m_pInput) {
-        m_pInput->Poll();
-        for (int i = 0; i < m_pInput->EventCount(); ++i) {
+    if (input) {
+        input->Poll();
+        for (int i = 0; i < input->EventCount(); ++i) {
             KeyEvent ev;
-            m_pInput->GetEvent(i, &ev);
+            input->GetEvent(i, &ev);
             DispatchKey(ev.code, ev.pressed != 0, true);
         }
-        const int steps = int(m_pInput->TakeWheel());  // truncated toward zero
-        if (steps != 0 && m_pConfig) RunWheelAction(m_pConfig->MOUSE[WheelBinding()], steps);
+        const int steps = int(input->TakeWheel());  // truncated toward zero
+        if (steps != 0 && config) RunWheelAction(config->MOUSE[WheelBinding()], steps);
     }
-    if (m_player && m_pConfig) {
-        if (MidiInDevice* midi = m_player->MidiIn(m_pConfig->MIDI_IN)) {
+    if (m_player && config) {
+        if (MidiInDevice* midi = m_player->MidiIn(config->MIDI_IN)) {
             uint32_t message = 0;
             while (midi->PopEvent(&message)) HandleMidiMessage(message);
         }
     }
-    if (m_pInput) m_pInput->ResetEvents();
+    if (input) input->ResetEvents();
     for (int t = 0; t < m_keyTicks; ++t) PollKeyRepeat();
     if (cancelTextEdit) {
         EndTextEdit();
@@ -105,12 +105,14 @@ void GScreenManager::Update() {
 }
 
 void GScreenManager::TickMouse() {
-    const int32_t mouseRate = m_pConfig ? m_pConfig->TICKS_PER_SEC_MOUSE : 1;
+    GInput* const input = Shell().Input();
+    GConfig* const config = Shell().Config();
+    const int32_t mouseRate = config ? config->TICKS_PER_SEC_MOUSE : 1;
     m_mouseTicks = mouseClock.Advance(Now(), mouseRate);
-    if (!m_pInput) return;
-    m_pInput->Update();
-    const int x = m_pInput->GetMouseX(), y = m_pInput->GetMouseY();
-    const bool left = m_pInput->IsLeftButtonDown(), right = m_pInput->IsRightButtonDown();
+    if (!input) return;
+    input->Update();
+    const int x = input->GetMouseX(), y = input->GetMouseY();
+    const bool left = input->IsLeftButtonDown(), right = input->IsRightButtonDown();
     const bool leftPressed = left && !m_prevLeft;
     const bool rightPressed = right && !m_prevRight;
     m_prevLeft = left;
@@ -143,6 +145,9 @@ void GScreenManager::SoloStep() {
 }
 
 void GScreenManager::DrawFrame() {
+    GVideo* const video = Shell().Video();
+    GInput* const input = Shell().Input();
+    GConfig* const config = Shell().Config();
     // Text caret, every other 256 ms; only while the text leaves room for it.
     char* edited = EditedText();
     int caretAt = -1;
@@ -155,9 +160,9 @@ void GScreenManager::DrawFrame() {
         }
     }
     // Pictures reloaded: the piano keyboard again.
-    if (m_pVideo && m_pVideo->graphicsReloaded) {
+    if (video && video->graphicsReloaded) {
         CreatePianoKeyboard();
-        m_pVideo->graphicsReloaded = false;
+        video->graphicsReloaded = false;
     }
     // Posted requests and solo.
     if (m_editor) m_editor->ProcessPending();
@@ -177,27 +182,27 @@ void GScreenManager::DrawFrame() {
     widgets.SetMode(0);
     SetFontsDisabled(false);
     int pitch = 0;
-    uint8_t* px = m_pVideo ? m_pVideo->LockBackBuffer(&pitch) : nullptr;
+    uint8_t* px = video ? video->LockBackBuffer(&pitch) : nullptr;
     if (!px) {
         LogPrintf("warning: no se pudo bloquear la surface de video");
     } else {
         SetFontsTarget(px);
         for (GScreen* s : screens)
             if (s && s->visible) s->Update();
-        m_pVideo->SetLockedBuffer(px, pitch);
+        video->SetLockedBuffer(px, pitch);
         for (GScreen* s : screens)
             if (s && s->visible) s->DrawOverlay();
         static WidgetParams quitParams;
         quitParams.flags = kEventRelease;
         quitParams.bitmap = kNoPressedBitmap;
         widgets.AddRegion(0, 0, 0, 0, AskQuit, nullptr, &quitParams);
-        m_pVideo->SetLockedBuffer(nullptr, 0);
-        m_pVideo->UnlockBackBuffer();
+        video->SetLockedBuffer(nullptr, 0);
+        video->UnlockBackBuffer();
     }
     // Load or save notice.
     const bool saving = m_editor && m_editor->IsSavePending();
     const bool loading = m_editor && m_editor->IsLoadPending();
-    if ((saving || loading) && m_pVideo) m_pVideo->DrawSurface(280, 280, int(GetSkinBitmap(55, false)));
+    if ((saving || loading) && video) video->DrawSurface(280, 280, int(GetSkinBitmap(55, false)));
     // The modal dialog: only its regions exist from here on.
     const bool dialog = IsVisible(ScreenId::Dialog);
     if (dialog) {
@@ -209,9 +214,9 @@ void GScreenManager::DrawFrame() {
         widgets.SetMode(0);
     }
     // Dialog, notice and text drawn into the locked back buffer.
-    if ((dialog || saving || loading) && m_pVideo) {
+    if ((dialog || saving || loading) && video) {
         SetFontsDisabled(false);
-        px = m_pVideo->LockBackBuffer(&pitch);
+        px = video->LockBackBuffer(&pitch);
         if (!px) {
             LogPrintf("warning: no se pudo bloquear la surface de GMain::GetVideo()->");
         } else {
@@ -229,32 +234,33 @@ void GScreenManager::DrawFrame() {
                 line[sizeof line - 1] = 0;
                 std.DrawTextClipped(286, 320, 30, line, 0);
             }
-            m_pVideo->SetLockedBuffer(px, pitch);
-            m_pVideo->SetLockedBuffer(nullptr, 0);
-            m_pVideo->UnlockBackBuffer();
+            video->SetLockedBuffer(px, pitch);
+            video->SetLockedBuffer(nullptr, 0);
+            video->UnlockBackBuffer();
             if (dialog) widgets.DrawPressed();
         }
     }
     // Record marker, by its bitmap id.
-    if (m_editor && m_editor->IsEditMode() && m_pVideo) {
+    if (m_editor && m_editor->IsEditMode() && video) {
         const int rec = int(GetSkinBitmap(120, false));
-        m_pVideo->DrawSurface(0, 0, rec);
-        m_pVideo->DrawSurface(0, 594, rec);
+        video->DrawSurface(0, 0, rec);
+        video->DrawSurface(0, 594, rec);
     }
     // Software cursor.
-    if (m_pConfig && !m_pConfig->HasFlag(GConfig::HARDWARE_MOUSE) && m_pInput && m_pVideo) {
-        const int mx = m_pInput->GetMouseX(), my = m_pInput->GetMouseY();
+    if (config && !config->HasFlag(GConfig::HARDWARE_MOUSE) && input && video) {
+        const int mx = input->GetMouseX(), my = input->GetMouseY();
         auto clampTo = [](int v, int hi) { return v < hi ? v : hi; };
         const int x0 = clampTo(mx, 799), y0 = clampTo(my, 599);
         const int x1 = clampTo(mx + 11, 799), y1 = clampTo(my + 20, 599);
-        m_pVideo->DrawSurfacePart(x0, y0, x1 - x0, y1 - y0, mouseBitmap, true);
+        video->DrawSurfacePart(x0, y0, x1 - x0, y1 - y0, mouseBitmap, true);
     }
     // The caret leaves the text.
     if (caretAt >= 0 && EditedText() == edited) edited[caretAt] = 0;
 }
 
 int GScreenManager::NoteForKey(int key, bool pressed) {
-    if (!m_pConfig) return -1;
+    GConfig* const config = Shell().Config();
+    if (!config) return -1;
     struct Table {
         int firstCommand, count;
     } tables[2] = {{kLowerFirstCommand, kLowerCount}, {kUpperFirstCommand, kUpperCount}};
@@ -262,7 +268,7 @@ int GScreenManager::NoteForKey(int key, bool pressed) {
         for (int k = 0; k < tables[t].count; ++k) {
             const int command = tables[t].firstCommand + k;
             if (command >= kKeyCommandCount) continue;
-            const KeyCommand* c = m_pConfig->keyTable.Get(command);
+            const KeyCommand* c = config->keyTable.Get(command);
             if (!c || int(c->key) != key || (c->ctrl != 0) != ctrlDown || (c->alt != 0) != altDown ||
                 (c->shift != 0) != shiftDown)
                 continue;

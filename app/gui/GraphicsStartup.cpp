@@ -11,8 +11,6 @@
 #include "app/gui/SkinBitmaps.h"
 #include "app/gui/Widgets.h"
 #include "app/input/Input.h"
-#include "app/shell/AppGlobals.h"
-#include "app/shell/Window.h"
 #include "app/video/Font.h"
 #include "app/video/Video.h"
 
@@ -28,78 +26,88 @@ uint32_t GetDesktopBitDepth() {
     return 32;
 }
 
-bool LoadAllAtInit() { return m_pConfig && m_pConfig->HasFlag(GConfig::LOADGFX_AT_INIT); }
+bool LoadAllAtInit() {
+    GConfig* const config = Shell().Config();
+    return config && config->HasFlag(GConfig::LOADGFX_AT_INIT);
+}
 
 }  // namespace
 
 uint32_t GScreenManager::LoadBitmapWithStep(PackFile* pack, const char* name) {
+    GVideo* const video = Shell().Video();
     char text[300];
     std::snprintf(text, sizeof text, "Loading Bitmap: %s", name ? name : "");
     DrawLoadingStep(text);
-    return m_pVideo ? uint32_t(m_pVideo->LoadBitmap(pack, name, false)) : 0;
+    return video ? uint32_t(video->LoadBitmap(pack, name, false)) : 0;
 }
 
 void GScreenManager::DrawLoadingStep(const char*) {
-    if (!m_pVideo) return;
-    m_pVideo->Clear(0);
-    m_pVideo->DrawSurface(0, 0, loadingBitmap);
-    m_pVideo->DrawSurface(0, 0, loadingMaskBitmap);
+    GVideo* const video = Shell().Video();
+    if (!video) return;
+    video->Clear(0);
+    video->DrawSurface(0, 0, loadingBitmap);
+    video->DrawSurface(0, 0, loadingMaskBitmap);
     if (LoadAllAtInit())
-        for (int k = 0; k < loadingSteps; ++k) m_pVideo->DrawSurface(5 + 10 * k, 585, progressBitmap);
-    m_pVideo->Present();
+        for (int k = 0; k < loadingSteps; ++k) video->DrawSurface(5 + 10 * k, 585, progressBitmap);
+    video->Present();
     // One more block per step, up to the 78 that fill the bar.
     if (loadingSteps * 10 < 780) ++loadingSteps;
 }
 
 void GScreenManager::CreatePianoKeyboard() {
-    if (!m_pVideo) return;
+    GVideo* const video = Shell().Video();
+    if (!video) return;
     const int panel = int(GetSkinBitmap(11, false));
     const int white = int(GetSkinBitmap(78, false));
     const int black = int(GetSkinBitmap(77, false));
     if (!panel) return;
-    for (int x = 8; x < 792; x += 14) m_pVideo->BlitSurface(x, 264, white, panel);
+    for (int x = 8; x < 792; x += 14) video->BlitSurface(x, 264, white, panel);
     for (int k = 0;; ++k) {
         const int x = 17 + 14 * k;
         if (x >= 801) break;
         if (k % 7 == 2 || k % 7 == 6) continue;  // no black key after E and after B
-        m_pVideo->BlitSurface(x, 264, black, panel);
+        video->BlitSurface(x, 264, black, panel);
     }
 }
 
 void GScreenManager::InitGraphics() {
-    if (!m_pVideo || !m_pConfig) return;
-    GConfig& cfg = *m_pConfig;
+    GVideo* const video = Shell().Video();
+    GInput* const input = Shell().Input();
+    GConfig* const config = Shell().Config();
+    PackFile* const data = Shell().DataPack();
+    if (!video || !config) return;
+    GConfig& cfg = *config;
     // First start of every screen.
     if (m_firstStart)
         for (GScreen* s : screens)
             if (s) s->FirstStart();
     // Display settings from the configuration.
-    m_pVideo->ReleaseAllSurfaces();
+    video->ReleaseAllSurfaces();
     forceBlit = cfg.HasFlag(GConfig::FORCE_TO_BLIT);
     fullScreen = cfg.HasFlag(GConfig::FULLSCREEN);
     bitsPerPixel = cfg.FULLSCREEN_BITS == 1 ? 24 : cfg.FULLSCREEN_BITS == 2 ? 32 : 16;
     if (m_editor) m_editor->ApplyDisplaySettings(!cfg.HasFlag(GConfig::HARDWARE_MOUSE), cfg.PATTERN_NUM_MODE != 0);
     if (!fullScreen) bitsPerPixel = GetDesktopBitDepth();
-    plat::Window* window = m_pWindow ? m_pWindow->GetHandle() : nullptr;
+    plat::Window* window = Shell().MainWindow();
     // Input device and tick clocks.
-    if (m_pInput) m_pInput->Init(m_hInstance, window);
+    if (input) input->Init(Shell().Instance(), window);
     keybClock.Clear();
     mouseClock.Clear();
     cancelTextEdit = true;
     // Video device and the loading picture.
-    m_pVideo->Init(800, 600, int(bitsPerPixel), window, fullScreen, forceBlit);
-    loadingBitmap = m_pVideo->LoadBitmap(m_pDataPack, "data\\loading.tga", false);
-    loadingMaskBitmap = m_pVideo->LoadBitmap(m_pDataPack, "data\\loading.tga", true);
-    m_pVideo->Clear(0);
-    m_pVideo->Present();
+    video->Init(800, 600, int(bitsPerPixel), window, fullScreen, forceBlit);
+    loadingBitmap = video->LoadBitmap(data, "data\\loading.tga", false);
+    loadingMaskBitmap = video->LoadBitmap(data, "data\\loading.tga", true);
+    video->Clear(0);
+    video->Present();
     // A first lock checks the back buffer.
     int pitch = 0;
-    if (m_pVideo->LockBackBuffer(&pitch)) m_pVideo->UnlockBackBuffer();
-    LoadSkinFonts(m_pVideo->BitsPerPixel(), pitch, SelectSkinPack(0));
+    if (video->LockBackBuffer(&pitch)) video->UnlockBackBuffer();
+    LoadSkinFonts(video->BitsPerPixel(), pitch, SelectSkinPack(0));
     // Loading steps and modifier keys from zero.
     loadingSteps = 0;
     shiftDown = ctrlDown = altDown = false;
-    progressBitmap = m_pVideo->LoadBitmap(m_pDataPack, "data\\rect.tga", false);
+    progressBitmap = video->LoadBitmap(data, "data\\rect.tga", false);
     Widgets().Init();
     // Skin pictures, all at once when asked.
     ClearSkinBitmapCache();
@@ -110,8 +118,8 @@ void GScreenManager::InitGraphics() {
     DrawLoadingStep("Loading font colors");
     LoadColours();
     DrawLoadingStep("Creating auxiliar surfaces");
-    visualSurface = m_pVideo->CreateBlankSurface(320, 240);
-    gameSurface = m_pVideo->CreateBlankSurface(506, 242);
+    visualSurface = video->CreateBlankSurface(320, 240);
+    gameSurface = video->CreateBlankSurface(506, 242);
     SetFontsColour(GetSkinColours().fontColour2);
     // Engine settings (first start only).
     if (m_firstStart) {
@@ -120,7 +128,7 @@ void GScreenManager::InitGraphics() {
     }
     // Software pointer and MIDI input.
     if (!cfg.HasFlag(GConfig::HARDWARE_MOUSE))
-        mouseBitmap = m_pVideo->LoadBitmap(m_pDataPack, "data\\mouse.tga", false);
+        mouseBitmap = video->LoadBitmap(data, "data\\mouse.tga", false);
     if (m_editor) m_editor->SetMidiInDeviceNext(cfg.MIDI_IN);
     m_firstStart = false;
     // Preload and the opening curtain.
@@ -133,18 +141,20 @@ void GScreenManager::PreloadAndOpen() {
 }
 
 void GScreenManager::DrawCurtain(int d) {
-    if (!m_pVideo) return;
-    m_pVideo->DrawSurfacePart(d, 0, 800 - d, 600, loadingBitmap, false);
-    m_pVideo->DrawSurfaceStrip(0, 0, d, 800 - d, loadingMaskBitmap);
+    GVideo* const video = Shell().Video();
+    if (!video) return;
+    video->DrawSurfacePart(d, 0, 800 - d, 600, loadingBitmap, false);
+    video->DrawSurfaceStrip(0, 0, d, 800 - d, loadingMaskBitmap);
 }
 
 void GScreenManager::OpeningCurtain() {
+    GVideo* const video = Shell().Video();
     const uint32_t t1 = Now() + 4000;
     int d = 0;
     do {
         DrawFrame();
         DrawCurtain(d);
-        if (m_pVideo) m_pVideo->Present();
+        if (video) video->Present();
         const uint32_t now = Now();
         const uint32_t k = (int32_t(now - t1) > 0 ? now - t1 : 0) / 20;
         d = int(k * k > 800 ? 800 : k * k);
@@ -152,6 +162,7 @@ void GScreenManager::OpeningCurtain() {
 }
 
 void GScreenManager::ExitAnimation() {
+    GVideo* const video = Shell().Video();
     const uint32_t t0 = Now();
     const float v = m_player ? m_player->GetMasterVolume() : 0.0f;
     int d = 0;
@@ -162,7 +173,7 @@ void GScreenManager::ExitAnimation() {
         if (m_player) m_player->SetMasterVolume(float(x) * v * 0.00125f);
         DrawFrame();
         DrawCurtain(x);
-        if (m_pVideo) m_pVideo->Present();
+        if (video) video->Present();
         const uint32_t k = (Now() - t0) / 20;
         d = int(k * k > 1600 ? 1600 : k * k);
     } while (d < 1600);

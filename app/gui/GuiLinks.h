@@ -1,13 +1,21 @@
 #pragma once
-// What the GUI core reaches outside itself each frame: the editor state and
-// its edit commands, the player, and the key-command dispatcher. Each is an
-// interface the owning part implements and start-up installs on the screen
-// manager; a link that is not installed is simply not called.
+// What the GUI core reaches outside itself: the editor state and its edit
+// commands, the player, and the key-command dispatcher, each an interface the
+// owning part implements and start-up installs on the screen manager (a link
+// that is not installed is simply not called); and the program's devices,
+// settings and screen manager, installed once for the whole GUI core.
 #include <cstdint>
 
+class GConfig;
+class GInput;
+class GVideo;
 class MidiInDevice;
+class PackFile;
 class Song;
 class GScreenManager;
+namespace plat {
+class Window;
+}
 
 // The editor state (its frame copies, posted requests and edit commands).
 class GuiEditor {
@@ -76,3 +84,27 @@ public:
     virtual void DispatchKey(uint32_t key, bool pressed, bool real) = 0;
     virtual void PollKeyRepeat() = 0;
 };
+
+// The program around the GUI core: the screen manager the region callbacks
+// act on, the video and input devices, the settings, the data archive and
+// the main window. Every call may give null (not made yet, or released).
+class GuiShell {
+public:
+    virtual ~GuiShell() = default;
+    virtual GScreenManager* Manager() = 0;
+    virtual GVideo* Video() = 0;
+    virtual GInput* Input() = 0;
+    virtual GConfig* Config() = 0;
+    virtual PackFile* DataPack() = 0;
+    // The main window and the program instance the input device starts on.
+    virtual plat::Window* MainWindow() = 0;
+    virtual void* Instance() = 0;
+    // The display is made again before the next frame (window or full screen).
+    virtual void RequestRestart() = 0;
+};
+
+// Installs the shell link (the link layer does at start-up; null removes it).
+void SetGuiShell(GuiShell* shell);
+GuiShell* InstalledGuiShell();
+// The installed link, or one that gives null for everything.
+GuiShell& Shell();

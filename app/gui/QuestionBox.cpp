@@ -4,7 +4,6 @@
 
 #include "app/gui/ScreenManager.h"
 #include "app/gui/SkinBitmaps.h"
-#include "app/shell/AppGlobals.h"
 #include "app/video/Font.h"
 #include "app/video/Video.h"
 #include "layouts/DialogLayout.h"
@@ -18,8 +17,14 @@ const char* const kDeleteEffectQuestion = "     Delete FX??";
 const char* const kDeleteSampleQuestion = "        Delete sample??";
 
 namespace {
-GuiEditor* Editor() { return m_pScreenManager ? m_pScreenManager->Editor() : nullptr; }
-bool DialogShown() { return m_pScreenManager && m_pScreenManager->IsVisible(ScreenId::Dialog); }
+GuiEditor* Editor() {
+    GScreenManager* const manager = Shell().Manager();
+    return manager ? manager->Editor() : nullptr;
+}
+bool DialogShown() {
+    GScreenManager* const manager = Shell().Manager();
+    return manager && manager->IsVisible(ScreenId::Dialog);
+}
 
 // What a dialog leaves behind when it closes: no answer and no open flag, so
 // the next dialog starts from its own callbacks only.
@@ -53,15 +58,17 @@ DialogState& GetDialogState() {
 }
 
 int ToggleDialog(WidgetParams*) {
-    if (!m_pScreenManager) return 0;
+    GScreenManager* const manager = Shell().Manager();
+    if (!manager) return 0;
     const bool closing = DialogShown();
-    m_pScreenManager->ToggleScreen(ScreenId::Dialog);
+    manager->ToggleScreen(ScreenId::Dialog);
     if (closing) ClearAnswers();
     return 0;
 }
 
 void ShowDialog() {
-    if (m_pScreenManager && !DialogShown()) m_pScreenManager->ToggleScreen(ScreenId::Dialog);
+    GScreenManager* const manager = Shell().Manager();
+    if (manager && !DialogShown()) manager->ToggleScreen(ScreenId::Dialog);
 }
 
 void CloseDialog() {
@@ -116,13 +123,14 @@ int ConfirmDeleteSynth(WidgetParams*) { return Confirm(&GuiEditor::DeleteCurrent
 int ConfirmDeleteEffect(WidgetParams*) { return Confirm(&GuiEditor::DeleteCurrentEffect, 0); }
 
 void DrawDialogBackground() {
-    if (!m_pVideo) return;
+    GVideo* const video = Shell().Video();
+    if (!video) return;
     const DialogState& d = GetDialogState();
     if (d.dialogKind == kDialogSave) {
-        m_pVideo->DrawSurface(kSaveLayout.originX, kSaveLayout.originY, int(GetSkinBitmap(kBgSave, false)));
+        video->DrawSurface(kSaveLayout.originX, kSaveLayout.originY, int(GetSkinBitmap(kBgSave, false)));
         return;
     }
-    m_pVideo->DrawSurface(kDialogX, kDialogY, int(GetSkinBitmap(d.dialogBitmap, false)));
+    video->DrawSurface(kDialogX, kDialogY, int(GetSkinBitmap(d.dialogBitmap, false)));
 }
 
 namespace {

@@ -3,7 +3,6 @@
 #include "app/gui/ScreenManager.h"
 #include "app/gui/ScreenRegistry.h"
 #include "app/gui/SkinBitmaps.h"
-#include "app/shell/AppGlobals.h"
 #include "app/video/Video.h"
 
 GScreen::GScreen() : group(GScreenManager::GetConstructionGroup()) {}
@@ -21,7 +20,8 @@ void GScreen::AddTextButton(int x, int y, int w, const char* label, WidgetCallba
 }
 
 int ToggleScreenCallback(WidgetParams* params) {
-    if (params && m_pScreenManager) m_pScreenManager->ToggleScreen(ScreenId(params->data0));
+    GScreenManager* manager = Shell().Manager();
+    if (params && manager) manager->ToggleScreen(ScreenId(params->data0));
     return 1;
 }
 
@@ -34,11 +34,12 @@ const LayoutRegion* GLayoutScreen::ExitRegion() const {
 }
 
 void GLayoutScreen::DrawLayoutBackground() {
-    if (!m_layout || !m_pVideo) return;
+    GVideo* video = Shell().Video();
+    if (!m_layout || !video) return;
     originX = m_layout->originX;
     originY = m_layout->originY;
     pressedBitmap = int32_t(GetSkinBitmap(m_backgroundId + 1, false));
-    m_pVideo->DrawSurface(originX, originY, int(GetSkinBitmap(m_backgroundId, false)));
+    video->DrawSurface(originX, originY, int(GetSkinBitmap(m_backgroundId, false)));
 }
 
 void GLayoutScreen::DrawBackground() { DrawLayoutBackground(); }
@@ -51,8 +52,8 @@ void GLayoutScreen::AddLayoutRegion(const LayoutRegion& region, WidgetCallback c
     const int left = originX + region.x, top = originY + region.y;
     GWidgets& w = Widgets();
     if (w.Mode() == 1) {
-        if (lit && m_pVideo)
-            m_pVideo->DrawSurfaceArea(left, top, originX, originY, region.w, region.h, pressedBitmap, false);
+        if (GVideo* video = lit ? Shell().Video() : nullptr)
+            video->DrawSurfaceArea(left, top, originX, originY, region.w, region.h, pressedBitmap, false);
         return;
     }
     w.AddPieceRegion(left, top, left + region.w, top + region.h, callback, params, originX, originY, pressedBitmap);

@@ -5,7 +5,6 @@
 #include "app/gui/ScreenRegistry.h"
 #include "app/gui/SkinBitmaps.h"
 #include "app/input/Input.h"
-#include "app/shell/AppGlobals.h"
 #include "app/video/Video.h"
 #include "platform/timer/Timer.h"
 
@@ -162,19 +161,23 @@ void GScreenManager::OpenScreen(ScreenId i) {
 }
 
 void GScreenManager::ReleaseGraphics(bool keep) {
+    GVideo* const video = Shell().Video();
+    GInput* const input = Shell().Input();
     if (keep) return;
     ReleaseSkinBitmaps(false);
-    if (m_pVideo) m_pVideo->ReleaseAllSurfaces();
-    if (m_pInput) m_pInput->Release();
+    if (video) video->ReleaseAllSurfaces();
+    if (input) input->Release();
 }
 
 void GScreenManager::ReleaseSurfacesIfFullScreen() {
-    if (fullScreen && m_pVideo) m_pVideo->ReleaseAllSurfaces();
+    GVideo* const video = Shell().Video();
+    if (fullScreen && video) video->ReleaseAllSurfaces();
 }
 
 void GScreenManager::ToggleWindowMode() {
-    if (m_pInput) m_pInput->Release();
-    RequestRestart();
+    GInput* const input = Shell().Input();
+    if (input) input->Release();
+    Shell().RequestRestart();
 }
 
 void GScreenManager::DispatchKey(uint32_t key, bool pressed, bool real) {

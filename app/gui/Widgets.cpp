@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "app/config/GConfig.h"
+#include "app/gui/GuiLinks.h"
 #include "app/gui/SkinBitmaps.h"
-#include "app/shell/AppGlobals.h"
 #include "app/video/Video.h"
 
 namespace {
@@ -24,8 +24,9 @@ float FractionIn(int p, int lo, int hi) {
 }
 
 uint32_t MouseRepeatDelay() {
-    if (!m_pConfig || m_pConfig->TICKS_DELAY_MOUSE < 0) return 0;
-    return uint32_t(m_pConfig->TICKS_DELAY_MOUSE);
+    GConfig* const config = Shell().Config();
+    if (!config || config->TICKS_DELAY_MOUSE < 0) return 0;
+    return uint32_t(config->TICKS_DELAY_MOUSE);
 }
 
 }  // namespace
@@ -227,14 +228,15 @@ void GWidgets::HandleMouse(int x, int y, bool leftPressed, bool rightPressed, bo
 }
 
 void GWidgets::DrawPressed() {
-    if (!m_active || m_activeParams.bitmap == kNoPressedBitmap || !m_pVideo) return;
+    GVideo* const video = Shell().Video();
+    if (!m_active || m_activeParams.bitmap == kNoPressedBitmap || !video) return;
     const int* r = m_activeRect;
     const int bmp = int(m_activeParams.bitmap);
     if (m_activeParams.pieceFlag)
-        m_pVideo->DrawSurfaceArea(r[0], r[1], m_activeParams.originX, m_activeParams.originY, r[2] - r[0],
-                                  r[3] - r[1], bmp, false);
+        video->DrawSurfaceArea(r[0], r[1], m_activeParams.originX, m_activeParams.originY, r[2] - r[0],
+                               r[3] - r[1], bmp, false);
     else
-        m_pVideo->DrawSurface(r[0], r[1], bmp);
+        video->DrawSurface(r[0], r[1], bmp);
 }
 
 void GWidgets::AddPieceRegion(int left, int top, int right, int bottom, WidgetCallback callback,
@@ -272,10 +274,11 @@ void ButtonRect(int x, int y, int w, int style, int* right, int* bottom) {
 
 void GWidgets::AddButton(int x, int y, int w, const char*, WidgetCallback callback, uint32_t, WidgetParams* params,
                          int originX, int originY, int bitmap, int style) {
+    GVideo* const video = Shell().Video();
     int right = 0, bottom = 0;
     ButtonRect(x, y, w, style, &right, &bottom);
     if (m_mode == 1) {
-        if (m_pVideo) m_pVideo->DrawSurfaceArea(x, y, originX, originY, right - x, bottom - y, bitmap, false);
+        if (video) video->DrawSurfaceArea(x, y, originX, originY, right - x, bottom - y, bitmap, false);
         return;
     }
     AddPieceRegion(x, y, right, bottom, callback, params, originX, originY, bitmap);
@@ -291,8 +294,9 @@ void GWidgets::AddButtonRegion(int x, int y, int w, const char*, WidgetCallback 
 
 void GWidgets::AddTextButton(int x, int y, int w, const char*, WidgetCallback callback, uint32_t,
                              WidgetParams* params, int originX, int originY, int bitmap) {
+    GVideo* const video = Shell().Video();
     if (m_mode == 1) {
-        if (m_pVideo) m_pVideo->DrawSurfaceArea(x, y, originX, originY, 8 * w + 9, 20, bitmap, false);
+        if (video) video->DrawSurfaceArea(x, y, originX, originY, 8 * w + 9, 20, bitmap, false);
         return;
     }
     AddPieceRegion(x, y, x + 8 * w + 9, y + 20, callback, params, originX, originY, bitmap);
@@ -314,13 +318,14 @@ void GWidgets::AddTextField(int left, int top, int right, int bottom, char* text
 void GWidgets::AddSlider(int left, int top, int right, int bottom, int count, int thumb, int position,
                          WidgetCallback callback, uint32_t, WidgetParams* params, int bitmap, int originX,
                          int originY, bool plain) {
+    GVideo* const video = Shell().Video();
     if (count < 1) count = 1;
     const float fraction = WidgetFraction(float(position), float(count));
     if (m_mode == 0) {
         RegisterValued(left, top, right, bottom, fraction, callback, params, 0);
         return;
     }
-    if (!m_pVideo) return;
+    if (!video) return;
     const int span = count - 1 > 1 ? count - 1 : 1;
     if (!plain) {
         int t = thumb + 5;
@@ -330,47 +335,49 @@ void GWidgets::AddSlider(int left, int top, int right, int bottom, int count, in
         }
         if (t < 3) t = 3;
         if (bitmap >= 0)
-            m_pVideo->DrawSurfaceArea(left, top, originX, originY, int(float(right - left) * fraction), bottom - top,
-                                      bitmap, false);
-        m_pVideo->DrawSurface(left + (right - t - left) * position / span, top - 1, int(GetSkinBitmap(190, false)));
+            video->DrawSurfaceArea(left, top, originX, originY, int(float(right - left) * fraction), bottom - top,
+                                   bitmap, false);
+        video->DrawSurface(left + (right - t - left) * position / span, top - 1, int(GetSkinBitmap(190, false)));
     } else {
         int t2 = thumb + 5;
         if (t2 == 0) t2 = right - 2 * count - left + 2;
         if (t2 < 3) t2 = 3;
-        m_pVideo->DrawSurfaceArea(left + (right - t2 - left) * position / span, top, originX, originY, t2,
-                                  bottom - top, bitmap, false);
+        video->DrawSurfaceArea(left + (right - t2 - left) * position / span, top, originX, originY, t2,
+                               bottom - top, bitmap, false);
     }
 }
 
 void GWidgets::AddScrollBar(int left, int top, int right, int bottom, int count, int thumb, int position,
                             WidgetCallback callback, uint32_t, WidgetParams* params, int bitmap, int originX,
                             int originY, uint32_t thumbBitmap) {
+    GVideo* const video = Shell().Video();
     if (m_mode == 0) {
         RegisterValued(left, top, right, bottom, WidgetFraction(float(position), float(count < 1 ? 1 : count)),
                        callback, params, 0);
         return;
     }
-    if (!m_pVideo) return;
+    if (!video) return;
     int t = thumb;
     if (t == 0) t = bottom - 2 * count - top + 2;
     if (t < 3) t = 3;
     const int span = count - 1 > 1 ? count - 1 : 1;
     const int thumbY = (bottom - t - top) * position / span;
     if (thumb == 20 && thumbBitmap != 0xFFFFFFFFu)
-        m_pVideo->DrawSurface(left + 2, top + thumbY, int(thumbBitmap));
+        video->DrawSurface(left + 2, top + thumbY, int(thumbBitmap));
     else if (bitmap >= 0)
-        m_pVideo->DrawSurfaceArea(left, top + thumbY, originX, originY, right - left, t, bitmap, false);
+        video->DrawSurfaceArea(left, top + thumbY, originX, originY, right - left, t, bitmap, false);
 }
 
 void GWidgets::AddKnob(int x, int y, float max, float value, WidgetCallback callback, WidgetParams* params, uint32_t,
                        int style) {
+    GVideo* const video = Shell().Video();
     const float fraction = WidgetFraction(value, max);
     if (m_mode == 0) {
         RegisterValued(x, y, x + 16, y + 16, fraction, callback, params, params ? params->repeatDelay : 1);
         return;
     }
     const uint32_t set = style == 1 ? kKnobSetGreen : style == 2 ? kKnobSetBlue : kKnobSetRed;
-    if (m_pVideo) m_pVideo->DrawSurface(x, y, int(GetSkinBitmap(set + uint32_t(63.0f * fraction), false)));
+    if (video) video->DrawSurface(x, y, int(GetSkinBitmap(set + uint32_t(63.0f * fraction), false)));
 }
 
 int GWidgets::TextEditCallback(WidgetParams* params) {

@@ -6,6 +6,10 @@
 #include <cstdint>
 
 struct WidgetParams;
+
+// The characters a text field holds.
+constexpr int kMaxEditChars = 24;
+
 using WidgetCallback = int (*)(WidgetParams*);
 using WidgetDragCallback = int (*)(WidgetParams*, int x, int y, int rect[4]);
 

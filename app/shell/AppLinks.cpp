@@ -1,5 +1,6 @@
 #include "app/shell/AppLinks.h"
 
+#include "app/config/SettingsFiles.h"
 #include "app/diskop/DiskOp.h"
 #include "app/editor/EditorHost.h"
 #include "app/editor/EditorPlayer.h"
@@ -10,6 +11,7 @@
 #include "app/gui/ScreenManager.h"
 #include "app/gui/Widgets.h"
 #include "app/shell/AppGlobals.h"
+#include "app/shell/Application.h"
 #include "app/shell/Window.h"
 #include "engine/mixer/EnginePlayer.h"
 #include "engine/mixer/SndEngine.h"
@@ -283,7 +285,46 @@ public:
     }
 };
 
+class ShellLink : public GuiShell {
+public:
+    GScreenManager* Manager() override { return m_pScreenManager; }
+    GVideo* Video() override { return m_pVideo; }
+    GInput* Input() override { return m_pInput; }
+    GConfig* Config() override { return m_pConfig; }
+    PackFile* DataPack() override { return m_pDataPack; }
+    plat::Window* MainWindow() override { return m_pWindow ? m_pWindow->GetHandle() : nullptr; }
+    void* Instance() override { return m_hInstance; }
+    void RequestRestart() override { ::RequestRestart(); }
+};
+
+class DiskOpShellLink : public DiskOpLink {
+public:
+    GMain* Editor() override { return m_pMain; }
+    SndPlayer* Player() override { return m_pSndPlayer; }
+    std::string StartDir() override { return GetStartDir(); }
+    int32_t SaveSong(FileStream* stream, int kind, const SongSaveOptions* options) override {
+        return ::SaveSong(stream, kind, options);
+    }
+};
+
 }  // namespace
+
+GuiShell& ProgramGuiShell() {
+    static ShellLink link;
+    return link;
+}
+
+DiskOpLink& ProgramDiskOpLink() {
+    static DiskOpShellLink link;
+    return link;
+}
+
+SettingsWriters ProgramSettingsWriters() {
+    SettingsWriters writers;
+    writers.configFiles = SaveConfigFiles;
+    writers.envFile = SaveEnvFile;
+    return writers;
+}
 
 AppLinks::AppLinks()
     : m_engine(new ::EnginePlayerLink<SndPlayer>(*m_pSndPlayer)),
@@ -292,7 +333,11 @@ AppLinks::AppLinks()
       m_guiEditor(new ::GuiEditorLink()),
       m_guiPlayer(new ::GuiPlayerLink()),
       m_keys(new KeyLink()),
-      m_hooks(new Hooks()) {}
+      m_hooks(new Hooks()) {
+    SetGuiShell(&ProgramGuiShell());
+    SetDiskOpLink(&ProgramDiskOpLink());
+    InstallSettingsWriters(ProgramSettingsWriters());
+}
 
 AppLinks::~AppLinks() {
     g_dispatcher = nullptr;

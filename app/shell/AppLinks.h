@@ -3,16 +3,30 @@
 // editor state and the GUI see it, the GUI as the editor state sees it, the
 // editor state and key dispatcher as the screen manager sees them, and what
 // the window procedure reaches. Each forwards to the application globals.
+// Making the links also installs those no object holds (see below); they
+// stay installed, and give null once the globals are released.
 #include <memory>
 
+#include "app/config/SettingsFiles.h"
+
+class DiskOpLink;
 class EditorHost;
 class EditorKeyDispatcher;
 class EditorPlayer;
 class EnginePlayer;
 class GuiEditor;
 class GuiPlayer;
+class GuiShell;
 class KeyDispatcher;
 class WindowProcHooks;
+
+// The links no object holds, as the program installs them (making AppLinks
+// does; a test rig standing in for start-up may as well). Each forwards to
+// the application globals.
+GuiShell& ProgramGuiShell();
+DiskOpLink& ProgramDiskOpLink();
+// SaveConfigFiles and SaveEnvFile, which write into the start directory.
+SettingsWriters ProgramSettingsWriters();
 
 class AppLinks {
 public:

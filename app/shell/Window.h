@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/gui/Widgets.h"
 #include "engine/core/Sync.h"
 #include "platform/display/Display.h"
 
@@ -127,8 +128,6 @@ public:
     // Focus changes: the modifier keys' held flags are forgotten.
     virtual void ClearModifiers() = 0;
 };
-
-constexpr int kMaxEditChars = 24;
 
 void SetWindowProcHooks(WindowProcHooks* hooks);
 WindowProcHooks* GetWindowProcHooks();

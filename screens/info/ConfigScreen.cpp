@@ -4,8 +4,8 @@
 #include <iterator>
 
 #include "app/config/GConfig.h"
+#include "app/config/SettingsFiles.h"
 #include "app/editor/GMain.h"
-#include "app/shell/AppGlobals.h"
 #include "app/video/Font.h"
 #include "engine/core/Process.h"
 #include "engine/drivers/MidiInDevice.h"
@@ -153,7 +153,7 @@ void ToggleConfigFlag(const ScreenContext& s, uint32_t flag) {
 }
 
 int SaveConfigButton(WidgetParams*) {
-    if (SaveConfigFiles() == 0) return 0;
+    if (SaveSettingsFiles() == 0) return 0;
     ShowMessage("Can't save the settings: \"Orvel.cfg\" or \"Keyb.cfg\" could not be written");
     return 1;
 }

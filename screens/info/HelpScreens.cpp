@@ -50,14 +50,19 @@ int HelpPageCallback(WidgetParams* p) {
     if (auto* s = ScreenOf<GHelpTextScreen>(ScreenId::Help)) s->ShowPage(HelpPage(p->data0));
     return 0;
 }
-int HelpUpCallback(WidgetParams*) { HelpScrollUp(); return 0; }
-int HelpDownCallback(WidgetParams*) { HelpScrollDown(); return 0; }
+// A scroll of the context's manager (nothing without one).
+void Scroll(void (*scroll)(GScreenManager&)) {
+    if (GScreenManager* manager = Context().manager) scroll(*manager);
+}
+
+int HelpUpCallback(WidgetParams*) { Scroll(HelpScrollUp); return 0; }
+int HelpDownCallback(WidgetParams*) { Scroll(HelpScrollDown); return 0; }
 int HelpBarCallback(WidgetParams* p) {
     if (auto* s = ScreenOf<GHelpTextScreen>(ScreenId::Help)) s->ScrollTo(p->fracY);
     return 0;
 }
-int SongInfoUpCallback(WidgetParams*) { SongInfoScrollUp(); return 0; }
-int SongInfoDownCallback(WidgetParams*) { SongInfoScrollDown(); return 0; }
+int SongInfoUpCallback(WidgetParams*) { Scroll(SongInfoScrollUp); return 0; }
+int SongInfoDownCallback(WidgetParams*) { Scroll(SongInfoScrollDown); return 0; }
 int SongInfoBarCallback(WidgetParams* p) {
     if (auto* s = ScreenOf<GSongInfoTextScreen>(ScreenId::SongInfo)) s->ScrollTo(p->fracY);
     return 0;

@@ -4,11 +4,11 @@
 #include <cstdio>
 
 #include "app/config/EnvPresets.h"
+#include "app/config/SettingsFiles.h"
 #include "app/editor/GMain.h"
 #include "app/gui/QuestionBox.h"
 #include "app/gui/SkinBitmaps.h"
 #include "app/gui/Widgets.h"
-#include "app/shell/AppGlobals.h"
 #include "app/video/Video.h"
 #include "engine/mixer/MixChannel.h"
 #include "engine/mixer/SndEngine.h"
@@ -95,7 +95,7 @@ bool StorePreset(EnvPresets& presets, int kind, int j, const Envelope& edited) {
     Envelope* p = presets.GetPreset(kind * EnvPresets::kPerRun + j);
     if (!p || kind < 0 || kind >= kEnvKinds) return true;
     *p = edited;
-    g_lastWriteOk = SaveEnvFile(presets) == 0;
+    g_lastWriteOk = SaveEnvPresets(presets) == 0;
     return g_lastWriteOk;
 }
 

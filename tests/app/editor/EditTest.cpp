@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/editor/KeyDispatcher.h"
+#include "app/shell/AppLinks.h"
 #include "engine/plugins/MultiFx.h"
 #include "support/TestSupport.h"
 #include "tests/app/editor/EditorRig.h"
@@ -591,7 +592,10 @@ namespace {
 
 // The start directory pointed at a fresh folder for the test's lifetime.
 struct StartDirInTemp {
-    StartDirInTemp() : saved(m_szStartDir) { m_szStartDir = dir.path(); }
+    StartDirInTemp() : saved(m_szStartDir) {
+        m_szStartDir = dir.path();
+        InstallSettingsWriters(ProgramSettingsWriters());
+    }
     ~StartDirInTemp() { m_szStartDir = saved; }
     rivtest::TempDir dir;
     std::string saved;

@@ -8,6 +8,7 @@
 #include "app/gui/SkinBitmaps.h"
 #include "app/gui/Widgets.h"
 #include "app/shell/AppGlobals.h"
+#include "app/shell/AppLinks.h"
 #include "app/video/Font.h"
 #include "engine/core/PackWriter.h"
 #include "engine/core/TgaWriter.h"
@@ -139,6 +140,7 @@ void GuiRig::SetUp() {
     m_pSkinPack = nullptr;
     m_nSkinVersion = -1;
     m_bRestartRequested = 0;
+    SetGuiShell(&ProgramGuiShell());
 
     g_rigNow = 100000;
     g_rigClockStep = 0;
@@ -167,6 +169,7 @@ void GuiRig::TearDown() {
     m_pWindow = nullptr;
     m_pConfig = nullptr;
     m_pDataPack = m_pDefaultSkinPack = m_pSkinPack = nullptr;
+    SetGuiShell(nullptr);
     Widgets().Reset();
     Widgets().Init();
 }

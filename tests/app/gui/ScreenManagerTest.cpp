@@ -6,6 +6,7 @@
 #include "app/gui/EditorScreens.h"
 #include "app/gui/ScreenManager.h"
 #include "app/shell/AppGlobals.h"
+#include "app/shell/AppLinks.h"
 
 namespace {
 
@@ -157,10 +158,12 @@ TEST(ScreenManager, MissingScreensAreSkipped) {
 
 TEST(ScreenManager, WindowModeSwitchAsksForARestart) {
     GScreenManager m;
+    SetGuiShell(&ProgramGuiShell());
     m_bRestartRequested = 0;
     m.ToggleWindowMode();
     EXPECT_EQ(m_bRestartRequested, 1);
     m_bRestartRequested = 0;
+    SetGuiShell(nullptr);
 }
 
 }  // namespace

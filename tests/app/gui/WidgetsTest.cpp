@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "app/config/GConfig.h"
+#include "app/gui/GuiLinks.h"
 #include "app/gui/Widgets.h"
 #include "app/shell/AppGlobals.h"
+#include "app/shell/AppLinks.h"
 
 namespace {
 
@@ -32,11 +34,15 @@ protected:
         config->SetDefaults();
         config->TICKS_DELAY_MOUSE = 3;
         m_pConfig = config.get();
+        SetGuiShell(&ProgramGuiShell());
         w = std::make_unique<GWidgets>();
         g_calls.clear();
         g_last = WidgetParams();
     }
-    void TearDown() override { m_pConfig = nullptr; }
+    void TearDown() override {
+        SetGuiShell(nullptr);
+        m_pConfig = nullptr;
+    }
 
     // Registers a 10 x 10 region at (100, 100) answering flags, data0 = id.
     void Region(uint32_t flags, uint32_t id = 1, WidgetDragCallback drag = nullptr, uint8_t repeatDelay = 1) {

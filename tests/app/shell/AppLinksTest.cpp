@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/config/GConfig.h"
+#include "app/config/SettingsFiles.h"
+#include "app/diskop/DiskOp.h"
 #include "app/editor/GMain.h"
 #include "app/editor/KeyDispatcher.h"
 #include "app/gui/QuestionBox.h"
@@ -17,6 +19,7 @@
 #include "engine/plugins/Synth.h"
 #include "engine/model/Song.h"
 #include "engine/player/SndPlayer.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -190,4 +193,33 @@ TEST(EditorOnThePlayer, DeleteKeyEmptiesTheSelectedSynthOrEffectSlot) {
     EXPECT_EQ(engine.GetEffect(0), nullptr);
     EXPECT_NE(engine.GetEffect(1), nullptr);
     EXPECT_NE(engine.GetEffect(2), nullptr);
+}
+
+// The GUI core, the disk operation and the settings writers reach the
+// program's objects through the links alone.
+TEST(ProgramLinks, DiskOpAndSettingsActOnTheProgramsObjects) {
+    ProgramRig rig;
+    ToggleDiskOp();
+    EXPECT_TRUE(rig.screens.IsVisible(ScreenId::DiskOp));
+    DiskOpPickFile("tune.xm");
+    EXPECT_EQ(rig.main.loadPending, 1u);
+    ToggleDiskOp();
+    EXPECT_FALSE(rig.screens.IsVisible(ScreenId::DiskOp));
+
+    rivtest::TempDir start;
+    const std::string kept = m_szStartDir;
+    m_szStartDir = start.path();
+    EXPECT_EQ(SaveSettingsFiles(), 0);
+    EXPECT_FALSE(rivtest::ReadFileBytes(start.file("Orvel.cfg")).empty());
+    EXPECT_FALSE(rivtest::ReadFileBytes(start.file("Keyb.cfg")).empty());
+    rig.main.ReadMacro(0);
+    EXPECT_FALSE(rivtest::ReadFileBytes(start.file("Env.cfg")).empty());
+
+    // Without writers nothing is written, and the caller is told.
+    const SettingsWriters writers = InstalledSettingsWriters();
+    InstallSettingsWriters(SettingsWriters());
+    EXPECT_EQ(SaveEnvPresets(rig.main.env), 1);
+    EXPECT_EQ(SaveSettingsFiles(), 1);
+    InstallSettingsWriters(writers);
+    m_szStartDir = kept;
 }

@@ -110,13 +110,13 @@ TEST_F(InfoScreens, HelpScrollStopsAtTheLastPage) {
     UseData({{"data\\effects.txt", NumberedLines("line", 30)}, {"data\\bugs.txt", ""}, {"data\\faqs.txt", ""}});
     Start();
     Open(ScreenId::Help);
-    for (int i = 0; i < 40; ++i) HelpScrollDown();
+    for (int i = 0; i < 40; ++i) HelpScrollDown(*manager);
     Frame();
     auto* help = dynamic_cast<GTextScreen*>(manager->Screen(ScreenId::Help));
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->firstLine, 15);
     EXPECT_EQ(TextsAt(5).at(0).text, "line 15");
-    for (int i = 0; i < 40; ++i) HelpScrollUp();
+    for (int i = 0; i < 40; ++i) HelpScrollUp(*manager);
     EXPECT_EQ(help->firstLine, 0);
     ClickRegion(RegionAt(kHelpLayout, HelpRegion::ScrollDown));
     EXPECT_GE(help->firstLine, 1);
@@ -160,8 +160,8 @@ TEST_F(InfoScreens, SongInfoWithoutCommentsHasAOneStepBarAndIdleArrows) {
     Open(ScreenId::SongInfo);
     auto* info = dynamic_cast<GTextScreen*>(manager->Screen(ScreenId::SongInfo));
     ASSERT_NE(info, nullptr);
-    SongInfoScrollDown();
-    SongInfoScrollUp();
+    SongInfoScrollDown(*manager);
+    SongInfoScrollUp(*manager);
     EXPECT_EQ(info->firstLine, 0);
     EXPECT_EQ(info->lineCount, 0);
     EXPECT_TRUE(HasRegion(782, 35, 798, 229));

@@ -8,6 +8,7 @@
 
 #include "app/config/EnvPresets.h"
 #include "app/shell/AppGlobals.h"
+#include "app/shell/AppLinks.h"
 #include "engine/model/Instrument.h"
 #include "screens/instrument/EnvelopePanel.h"
 #include "screens/instrument/FilterValues.h"
@@ -293,7 +294,10 @@ TEST(FilterValues, KindStaysWithinTheEnginesKinds) {
 // The start folder of the program for one test.
 class StartDir {
 public:
-    explicit StartDir(const std::string& dir) : m_saved(m_szStartDir) { m_szStartDir = dir; }
+    explicit StartDir(const std::string& dir) : m_saved(m_szStartDir) {
+        m_szStartDir = dir;
+        InstallSettingsWriters(ProgramSettingsWriters());
+    }
     ~StartDir() { m_szStartDir = m_saved; }
 
 private:
