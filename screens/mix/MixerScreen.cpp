@@ -45,6 +45,11 @@ struct StripTarget {
     int slot = -1;
 };
 
+// The slot channel strip 0 stands for: of the instrument block, or of the synth block.
+int FirstStripSlot(const GMain& editor, bool synths) {
+    return int(synths ? editor.GetSynthBlock() : editor.GetInstrBlock()) * kChannelStrips;
+}
+
 StripTarget TargetOf(MixerStripKind kind, int strip) {
     StripTarget t;
     const ScreenContext c = Context();
@@ -52,10 +57,10 @@ StripTarget TargetOf(MixerStripKind kind, int strip) {
     if (!c.editor || !song || !c.player) return t;
     switch (kind) {
     case K::Channel: {
-        const int instrumentSlot = int(c.editor->GetInstrBlock()) * kChannelStrips + strip;
+        const int instrumentSlot = FirstStripSlot(*c.editor, false) + strip;
         t.eqInstrument = song->GetInstrument(instrumentSlot);
         if (c.editor->mixerShowsSynths) {
-            t.slot = int(c.editor->GetSynthBlock()) * kChannelStrips + strip;
+            t.slot = FirstStripSlot(*c.editor, true) + strip;
             t.synth = song->GetSynth(t.slot);
         } else {
             t.slot = instrumentSlot;
@@ -462,10 +467,8 @@ void GMixerPanelScreen::DrawBackground() {
     const ScreenContext c = Context();
     if (!c.video || originX == -1 || originY == -1 || pressedBitmap == -1) return;
     const bool synths = c.editor && c.editor->mixerShowsSynths;
-    if (c.player && c.editor) {
-        const uint32_t block = synths ? c.editor->GetSynthBlock() : c.editor->GetInstrBlock();
-        m_meters.Measure(c.player->GetEngine(), c.player->GetSong(), synths, int(block) * kChannelStrips);
-    }
+    if (c.player && c.editor)
+        m_meters.Measure(c.player->GetEngine(), c.player->GetSong(), synths, FirstStripSlot(*c.editor, synths));
     const MeterBarList bars = MeterBars(m_meters, BusLevels());
     for (int i = 0; i < bars.count; ++i) {
         const MeterBar& b = bars.bars[i];
