@@ -6,10 +6,10 @@
 #include "engine/mixer/SndEngine.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/Pattern.h"
+#include "screens/panels/BusLevels.h"
 
 namespace {
 constexpr float kStripGain = 2.0f;
-constexpr float kMeterFall = 0.95f;
 
 struct EqRange {
     float low, high;
@@ -85,9 +85,7 @@ uint32_t MeterFrame(uint32_t point, int32_t sampleRate) {
     return uint32_t(uint64_t(point) * uint64_t(std::max(sampleRate, 0)) / uint64_t(kMeterRate));
 }
 
-float SmoothMeterLevel(float shown, float peak) {
-    return peak >= shown ? peak : kMeterFall * shown + (1.0f - kMeterFall) * peak;
-}
+float SmoothMeterLevel(float shown, float peak) { return SmoothLevel(shown, peak); }
 
 void ApplyStripGains(SndEngine& engine, int slot, float volume, float pan) {
     for (int i = 0; i < kPatternTracks; ++i) {

@@ -60,7 +60,7 @@ int HeldRouteTarget(int slot, int target);
 int StepRouteTarget(int slot, int target, bool right, bool left);
 // The stereo frame that meter sampling point j reads at sampleRate.
 uint32_t MeterFrame(uint32_t point, int32_t sampleRate);
-// Fast rise, slow fall.
+// Fast rise, slow fall: the rule of the bus meters.
 float SmoothMeterLevel(float shown, float peak);
 // Every track channel playing instrument slot gets the strip's left and right gains.
 void ApplyStripGains(SndEngine& engine, int slot, float volume, float pan);
