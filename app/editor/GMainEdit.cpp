@@ -10,6 +10,7 @@
 #include "engine/mixer/SndEngine.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/Sample.h"
+#include "engine/model/SharedValue.h"
 #include "engine/model/Song.h"
 #include "engine/plugins/MultiFx.h"
 #include "engine/plugins/Synth.h"
@@ -407,10 +408,17 @@ struct CellSpan {
     int c0, c1, r0, r1;
 };
 
+// Each cell of the span in place, a track's rows at a time. The visitor loads
+// and stores only the fields it reads and changes, since the render thread may
+// read the cells meanwhile.
 template <typename F>
 void VisitSpan(Pattern& pattern, const CellSpan& span, F visit) {
-    for (int c = span.c0; c <= span.c1; ++c)
-        for (int r = span.r0; r <= span.r1; ++r) ChangeCell(pattern.GetCell(c, r), visit);
+    for (int c = span.c0; c <= span.c1; ++c) {
+        PatternCell* first = pattern.GetCell(c, span.r0);
+        PatternCell* last = pattern.GetCell(c, span.r1);
+        if (!first || !last) continue;
+        for (PatternCell* cell = first; cell <= last; ++cell) visit(*cell);
+    }
 }
 
 }  // namespace
@@ -444,16 +452,18 @@ void GMain::ForEachCell(TransposeScope scope, F visit) {
 void GMain::Transpose(TransposeScope scope, bool onlyCurrentInstrument, int step) {
     const uint32_t instrument = curInstrument;
     ForEachCell(scope, [&](PatternCell& cell) {
-        if (cell.note >= kNoteEmpty) return;
-        if (onlyCurrentInstrument && cell.instrument != instrument) return;
-        cell.note = uint8_t(std::clamp(int(cell.note) + step, 0, int(kNoteMax)));
+        const uint8_t note = LoadShared(cell.note);
+        if (note >= kNoteEmpty) return;
+        if (onlyCurrentInstrument && LoadShared(cell.instrument) != instrument) return;
+        const uint8_t moved = uint8_t(std::clamp(int(note) + step, 0, int(kNoteMax)));
+        if (moved != note) StoreShared(cell.note, moved);
     });
 }
 
 void GMain::RemapInstrument(TransposeScope scope) {
     const uint32_t from = sourceInstrument, to = curInstrument;
     ForEachCell(scope, [&](PatternCell& cell) {
-        if (cell.instrument == from) cell.instrument = uint8_t(to);
+        if (LoadShared(cell.instrument) == from) StoreShared(cell.instrument, uint8_t(to));
     });
 }
 

@@ -4,10 +4,10 @@
 // pixel, the run folder's data and skin, a player on No Sound with the audio
 // stopped, and the editor screens the program installs. Include it in one
 // file per benchmark program: it also counts the program's allocations.
-#include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <new>
+
+#include "bench/support/AllocationCounter.h"
 
 #include "app/config/GConfig.h"
 #include "app/editor/GMain.h"
@@ -20,25 +20,6 @@
 #include "engine/core/PackFile.h"
 #include "engine/player/SndPlayer.h"
 #include "screens/ScreenContext.h"
-
-// Every operator new of the program, for the "allocs" counters.
-inline std::atomic<size_t> g_allocations{0};
-
-// The counting operators pair malloc with free themselves; GCC cannot see
-// that through the inlined standard containers.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void* operator new[](size_t n) { return operator new(n); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 inline ScreenContext ScreenBenchContext() {
     return {m_pMain, m_pSndPlayer, m_pVideo, m_pConfig, m_pScreenManager, m_pDataPack};

@@ -36,9 +36,9 @@ float PanKnob(float start, int dy, bool rightButton) {
     return rightButton ? kPanCentre : KnobDrag(start, dy, 1.0f);
 }
 
-int StepBus(int bus, bool up) { return std::clamp(bus + (up ? 1 : -1), 0, kBusMax); }
-
 int HeldBus(int bus) { return std::clamp(bus, 0, kBusMax); }
+
+int StepBus(int bus, bool up) { return HeldBus(bus + (up ? 1 : -1)); }
 
 BusSwitch PressBusSwitch(BusSwitch s, bool ctrl, bool right) {
     s.bus = HeldBus(s.bus);

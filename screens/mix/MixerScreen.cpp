@@ -42,7 +42,6 @@ struct StripTarget {
     EffectRoute* routes = nullptr;
     Instrument* eqInstrument = nullptr;
     int slot = -1;
-    bool Present() const { return instrument || synth || effect || group; }
 };
 
 StripTarget TargetOf(MixerStripKind kind, int strip) {

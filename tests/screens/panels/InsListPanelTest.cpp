@@ -16,6 +16,7 @@
 #include "engine/import/Importers.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/Sample.h"
+#include "engine/plugins/MultiFx.h"
 #include "engine/plugins/Synth.h"
 #include "screens/panels/BusLevels.h"
 #include "screens/panels/InsListPanel.h"
@@ -286,9 +287,24 @@ private:
     std::string m_name;
 };
 
-// The synth list shown beside the song synth screen; typing goes through the
+// An effect that keeps the name it is given.
+class NamedEffect : public MultiFx {
+public:
+    explicit NamedEffect(const char* name) : m_name(name) {}
+    bool Load(const char*) override { return true; }
+    int32_t Init(int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    int32_t Unload() override { return 0; }
+    const char* GetPath() override { return "named.so"; }
+    const char* GetName() override { return m_name.c_str(); }
+    void SetName(const char* name) override { m_name = name ? name : ""; }
+
+private:
+    std::string m_name;
+};
+
+// The synth or effect list beside its plug-in screen; typing goes through the
 // program's own window procedure, as the window's character messages do.
-class SynthRows : public InsListRig {
+class HostedNameRows : public InsListRig {
 protected:
     void SetUp() override {
         InsListRig::SetUp();
@@ -299,9 +315,10 @@ protected:
         SetWindowProcHooks(nullptr);
         InsListRig::TearDown();
     }
-    void ShowSynthList() {
+    void ShowSynthList() { ShowList(ScreenId::SynthList); }
+    void ShowList(ScreenId screen) {
         Start();
-        manager->ToggleScreen(ScreenId::SynthList);
+        manager->ToggleScreen(screen);
         Frames(2);
     }
     void RightClickRow(int row) {
@@ -326,7 +343,7 @@ protected:
     }
 };
 
-TEST_F(SynthRows, TypingANameRenamesTheHostedSynthWhenEnterEndsItAndTheSongKeepsIt) {
+TEST_F(HostedNameRows, TypingANameRenamesTheHostedSynthWhenEnterEndsItAndTheSongKeepsIt) {
 #ifndef RIV_TEST_PLUGIN_DIR
     GTEST_SKIP() << "the plug-in host tests' synth is not part of this build";
 #else
@@ -373,7 +390,7 @@ TEST_F(SynthRows, TypingANameRenamesTheHostedSynthWhenEnterEndsItAndTheSongKeeps
 #endif
 }
 
-TEST_F(SynthRows, AnEmptySynthRowIsSelectedButNotNamed) {
+TEST_F(HostedNameRows, AnEmptySynthRowIsSelectedButNotNamed) {
     ShowSynthList();
     RightClickRow(3);
     main->ProcessPending();
@@ -382,7 +399,7 @@ TEST_F(SynthRows, AnEmptySynthRowIsSelectedButNotNamed) {
     EXPECT_EQ(CurrentSong().GetSynth(3), nullptr);
 }
 
-TEST_F(SynthRows, TheNameGoesOnlyToTheSynthThatWasRenamed) {
+TEST_F(HostedNameRows, TheNameGoesOnlyToTheSynthThatWasRenamed) {
     struct Case {
         const char* name;
         bool replaceSlot;       // the slot gets another synth while the entry runs
@@ -417,6 +434,24 @@ TEST_F(SynthRows, TheNameGoesOnlyToTheSynthThatWasRenamed) {
         EXPECT_STREQ(CurrentSong().GetSynth(0)->GetName(), c.inSlot) << c.name;
         EXPECT_STREQ(CurrentSong().GetSynth(1)->GetName(), "Keys") << c.name;
     }
+}
+
+TEST_F(HostedNameRows, AnEffectRowIsRenamedTheSameWay) {
+    auto* fx = new NamedEffect("Echo");
+    sndPlayer->GetEngine().SetEffect(2, fx);
+    ShowList(ScreenId::MultiFx);
+    EXPECT_EQ(RowName(2), "Echo");
+    RightClickRow(2);
+    ASSERT_NE(EditedText(), nullptr);
+    Type(" 2");
+    g_rigNow |= 0x100;  // a frame that draws the caret into the text
+    Frame();
+    EXPECT_EQ(RowName(2), "Echo 2_");
+    EXPECT_STREQ(fx->GetName(), "Echo");
+    Type("\r");
+    Frame();
+    EXPECT_STREQ(fx->GetName(), "Echo 2");
+    EXPECT_EQ(main->GetCurEffect(), 2);
 }
 
 }  // namespace
