@@ -106,8 +106,6 @@ std::string Headline(const char* picked, const char* what) { return std::string(
 
 void SetDiskOpLink(DiskOpLink* link) { g_link = link; }
 
-DiskOpLink* InstalledDiskOpLink() { return g_link; }
-
 GMain* DiskOpEditor() { return g_link ? g_link->Editor() : nullptr; }
 
 SaveDialogChoices& SaveChoices() {

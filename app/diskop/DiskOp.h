@@ -18,7 +18,8 @@ struct WidgetParams;
 
 // The program's parts the disk operation loads into and saves from, beside
 // what the GUI core reaches (settings, video, screen manager). The link
-// layer installs the program's; every call may give null before start-up.
+// layer installs the program's; the editor state and the player are null
+// before start-up and after shutdown.
 class DiskOpLink {
 public:
     virtual ~DiskOpLink() = default;
@@ -33,7 +34,6 @@ public:
 
 // Installs the link (null removes it: loads and saves do nothing).
 void SetDiskOpLink(DiskOpLink* link);
-DiskOpLink* InstalledDiskOpLink();
 // The installed link's editor state (null without one).
 GMain* DiskOpEditor();
 

@@ -105,6 +105,5 @@ public:
 
 // Installs the shell link (the link layer does at start-up; null removes it).
 void SetGuiShell(GuiShell* shell);
-GuiShell* InstalledGuiShell();
 // The installed link, or one that gives null for everything.
 GuiShell& Shell();

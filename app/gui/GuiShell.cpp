@@ -22,6 +22,4 @@ GuiShell* g_shell = nullptr;
 
 void SetGuiShell(GuiShell* shell) { g_shell = shell; }
 
-GuiShell* InstalledGuiShell() { return g_shell; }
-
 GuiShell& Shell() { return g_shell ? *g_shell : g_noShell; }

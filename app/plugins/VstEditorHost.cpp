@@ -4,8 +4,6 @@
 
 #include "app/editor/EditorPlayer.h"
 #include "app/editor/GMain.h"
-#include "app/gui/ScreenManager.h"
-#include "app/shell/AppGlobals.h"
 #include "app/shell/Window.h"
 #include "engine/core/Log.h"
 #include "engine/mixer/SndEngine.h"
@@ -34,7 +32,7 @@ MultiFx* TargetEffect(GMain& main) {
 
 }  // namespace
 
-void OpenVstEditor(GMain& main, GWindow* parent) {
+void OpenVstEditor(GMain& main, GWindow* parent, bool fullScreen) {
     GWindow* window = CreateWindowObject();
     if (window) {
         window->Create(nullptr, 1, DispatchWindowMessage, kEditorTitle, nullptr, parent, false);
@@ -50,7 +48,7 @@ void OpenVstEditor(GMain& main, GWindow* parent) {
         w->SetClientSize(800, 600);
         w->SetPosition(0, 0);
         w->SetAlwaysOnTop(true);
-        if (m_pScreenManager && m_pScreenManager->fullScreen) w->SetBordered(false);
+        if (fullScreen) w->SetBordered(false);
         window->Show(true);
         window->SetFocus();
     }

@@ -5,6 +5,7 @@
 class GMain;
 class GWindow;
 
-void OpenVstEditor(GMain& main, GWindow* parent);
+// A full-screen program gives the editor window no border.
+void OpenVstEditor(GMain& main, GWindow* parent, bool fullScreen);
 void IdleVstEditor(GMain& main);
 void CloseVstEditor(GMain& main);

@@ -264,7 +264,7 @@ void TickGui() {
     }
     if (m_bGuiRanLastTick) {
         if (m_pVideo) m_pVideo->ClearAll();
-        OpenVstEditor(main, m_pWindow);
+        OpenVstEditor(main, m_pWindow, m_pScreenManager->fullScreen);
     }
     if (m_bCloseVstEditor) {
         m_bCloseVstEditor = 0;
