@@ -63,12 +63,6 @@ struct Program : ScreenBenchProgram {
                          nullptr, 0, 0.0f, 0.0f, 0, 60, 0, 0, 0, nullptr);
         engine.UpdateChannel(engine.GetTrackChannel(i));
     }
-
-    void Frame() {
-        manager->Update();
-        manager->TickMouse();
-        manager->DrawFrame();
-    }
 };
 
 Program& TheProgram() {

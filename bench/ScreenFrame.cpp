@@ -57,12 +57,6 @@ struct Program : ScreenBenchProgram {
         song.SetPattern(0, p);
         player->SetPlayPosRow(30);
     }
-
-    void Frame() {
-        manager->Update();
-        manager->TickMouse();
-        manager->DrawFrame();
-    }
 };
 
 Program& TheProgram() {

@@ -81,4 +81,11 @@ struct ScreenBenchProgram {
         manager->InitGraphics();
         ok = true;
     }
+
+    // One GUI frame as the program's tick runs it.
+    void Frame() {
+        manager->Update();
+        manager->TickMouse();
+        manager->DrawFrame();
+    }
 };
