@@ -1,5 +1,3 @@
-#include "engine/core/DirListing.h"
-#include "engine/core/Process.h"
 #include "vsti/VstiPlugin.h"
 
 #include <dlfcn.h>
@@ -17,7 +15,6 @@
 #include "app/shell/Window.h"
 #include "engine/core/DirListing.h"
 #include "engine/core/FileStream.h"
-#include "engine/core/Process.h"
 #include "engine/core/Log.h"
 #include "engine/core/Process.h"
 #include "engine/files/SongSaver.h"
