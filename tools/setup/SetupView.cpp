@@ -41,13 +41,6 @@ void Fill(Fl_Hold_Browser* list, const std::vector<std::string>& items, int sele
     if (selected >= 0 && selected < int(items.size())) list->select(selected + 1);
 }
 
-// Runs a modal sub-dialog until it is hidden.
-void RunModal(Fl_Window& dialog) {
-    dialog.set_modal();
-    dialog.show();
-    while (dialog.shown()) Fl::wait();
-}
-
 uint32_t NowMs() {
     using namespace std::chrono;
     return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
@@ -133,7 +126,7 @@ void ShowAbout() {
     Fl_Button ok(270, 152, 80, 26, "OK");
     ok.callback([](Fl_Widget* w, void*) { w->window()->hide(); });
     about.end();
-    RunModal(about);
+    plat::RunModal(about);
 }
 
 void ShowFolderTexts(const SetupModel& model, Fl_Output* const* fields) {
@@ -186,7 +179,7 @@ void ShowFolders(SetupModel& model) {
     Fl_Button ok(380, 292, 80, 28, "OK");
     ok.callback([](Fl_Widget* w, void*) { w->window()->hide(); });
     dialog.end();
-    RunModal(dialog);
+    plat::RunModal(dialog);
 }
 
 void ShowMouse(SetupModel& model) {
@@ -213,7 +206,7 @@ void ShowMouse(SetupModel& model) {
     Fl_Button ok(290, 160, 80, 28, "OK");
     ok.callback([](Fl_Widget* w, void*) { w->window()->hide(); });
     dialog.end();
-    RunModal(dialog);
+    plat::RunModal(dialog);
 }
 
 // The keyboard dialog; every key transition while it is open goes to the editor's reader.
@@ -264,7 +257,7 @@ public:
         s_current = this;
         Fl_Event_Dispatch previous = Fl::event_dispatch();
         Fl::event_dispatch(Dispatch);
-        RunModal(dialog);
+        plat::RunModal(dialog);
         Fl::event_dispatch(previous);
         Fl::remove_timeout(CaptureDone, this);
         s_current = nullptr;
