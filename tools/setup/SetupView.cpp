@@ -13,7 +13,6 @@
 #include <FL/Fl_Round_Button.H>
 #include <SDL.h>
 
-#include <chrono>
 #include <set>
 #include <string>
 
@@ -22,6 +21,7 @@
 #include "platform/dialog/MessageBox.h"
 #include "platform/dialog/OpenLink.h"
 #include "platform/fs/Fs.h"
+#include "platform/timer/Timer.h"
 
 namespace setup {
 
@@ -39,11 +39,6 @@ void Fill(Fl_Hold_Browser* list, const std::vector<std::string>& items, int sele
     list->clear();
     for (const std::string& s : items) list->add(s.c_str());
     if (selected >= 0 && selected < int(items.size())) list->select(selected + 1);
-}
-
-uint32_t NowMs() {
-    using namespace std::chrono;
-    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 constexpr int kFlIsoLevel3Shift = 0xfe03;  // AltGr on X11 keyboards
@@ -299,7 +294,8 @@ private:
             if (down) self->m_held.insert(key);
             else self->m_held.erase(key);
             const int sc = SdlScancodeOf(key);
-            if (!repeat && sc != SDL_SCANCODE_UNKNOWN) self->m_editor.FeedKey(sc, down, key == kFlIsoLevel3Shift, NowMs());
+            if (!repeat && sc != SDL_SCANCODE_UNKNOWN)
+                self->m_editor.FeedKey(sc, down, key == kFlIsoLevel3Shift, plat::TimeGetTime());
             if (self->m_editor.IsCapturing()) return 1;
         }
         return Fl::handle_(event, window);
