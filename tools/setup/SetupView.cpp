@@ -335,6 +335,15 @@ struct SetupView::Widgets {
         if (!inWaitTime || wait->value() != model->WaitTimeText()) wait->value(model->WaitTimeText().c_str());
     }
 
+    // A line picked in one of the sound lists selects its entry, then all show again.
+    template <void (SetupModel::*Select)(int)>
+    static void OnPick(Fl_Widget* list, void* d) {
+        auto& self = *static_cast<Widgets*>(d);
+        const int line = static_cast<Fl_Hold_Browser*>(list)->value();
+        if (line > 0) (self.model->*Select)(line - 1);
+        self.Refresh();
+    }
+
     void Save() {
         if (!model->Save()) {
             const std::string folder = model->Folder().empty() ? std::string(".") : model->Folder();
@@ -365,24 +374,9 @@ SetupView::SetupView(SetupModel& model) : m_w(std::make_unique<Widgets>()) {
         list->textsize(12);
         PrepareList(list);
     }
-    w.mode->callback([](Fl_Widget* b, void* d) {
-        auto& self = *static_cast<Widgets*>(d);
-        const int line = static_cast<Fl_Hold_Browser*>(b)->value();
-        if (line > 0) self.model->SelectMode(line - 1);
-        self.Refresh();
-    }, &w);
-    w.device->callback([](Fl_Widget* b, void* d) {
-        auto& self = *static_cast<Widgets*>(d);
-        const int line = static_cast<Fl_Hold_Browser*>(b)->value();
-        if (line > 0) self.model->SelectDevice(line - 1);
-        self.Refresh();
-    }, &w);
-    w.rate->callback([](Fl_Widget* b, void* d) {
-        auto& self = *static_cast<Widgets*>(d);
-        const int line = static_cast<Fl_Hold_Browser*>(b)->value();
-        if (line > 0) self.model->SelectRate(line - 1);
-        self.Refresh();
-    }, &w);
+    w.mode->callback(Widgets::OnPick<&SetupModel::SelectMode>, &w);
+    w.device->callback(Widgets::OnPick<&SetupModel::SelectDevice>, &w);
+    w.rate->callback(Widgets::OnPick<&SetupModel::SelectRate>, &w);
     auto* panel = new Fl_Button(16, 206, 150, 24, "ASIO Control Panel");
     panel->tooltip("The control panel of the JACK mode's driver");
     panel->callback([](Fl_Widget*, void* d) {
