@@ -3,6 +3,7 @@
 // every block of memory the visual allocates, and the two random generators
 // its noise tables are drawn from (our own, so every machine draws the same
 // pictures).
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +33,9 @@ public:
 
 private:
     bool Open();
+    // One numbered line: prefix, the formatted text, suffix.
+    void Write(const char* prefix, const char* suffix, const char* format, va_list args)
+        __attribute__((format(printf, 4, 0)));
 
     std::string m_path;
     std::FILE* m_file = nullptr;
