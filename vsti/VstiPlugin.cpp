@@ -101,7 +101,8 @@ VstiPlugin::~VstiPlugin() {
 bool VstiPlugin::Start() {
     if (!m_counted) return false;
     m_thread = std::thread([this] { GuiThreadMain(); });
-    while (!m_initOk.load() && !m_initFailed.load()) plat::SleepMs(kPollMs);
+    // The thread ends at once when its start-up fails.
+    while (!m_initOk.load() && !m_threadDone.load()) plat::SleepMs(kPollMs);
     return m_initOk.load();
 }
 
@@ -152,7 +153,6 @@ bool VstiPlugin::InitOnGuiThread() {
 void VstiPlugin::GuiThreadMain() {
     if (!InitOnGuiThread()) {
         m_threadDone.store(true);
-        m_initFailed.store(true);
         return;
     }
     m_initOk.store(true);
