@@ -15,11 +15,8 @@ const NamedScriptTypeInfo kOVSampleType("OVSample");
 
 namespace {
 
-constexpr int32_t kSampleSlots = 256;
-constexpr int32_t kKeys = 128;
 constexpr int32_t kSampleNumberMax = 254;
 constexpr int32_t kNoZoneSample = 255;
-constexpr int32_t kFullVelocity = 127;
 constexpr int32_t kVolumeMax = 128;
 constexpr int32_t kPanningMax = 255;
 constexpr int32_t kToneRelMin = -48;
@@ -71,7 +68,7 @@ int InstrSetName(lua_State* L, OVInstrument* w, int arg, int results) {
 }
 
 bool CheckSampleSlot(lua_State* L, int32_t i) {
-    if (i >= 0 && i < kSampleSlots) return true;
+    if (i >= 0 && i < kInstrumentSampleSlots) return true;
     ScriptWarning(L, "Index parameter out of range");
     return false;
 }
@@ -121,7 +118,7 @@ int SetSample(lua_State* L, OVInstrument* w, int arg, int results) {
 }
 
 bool CheckKey(lua_State* L, int32_t key) {
-    if (key >= 0 && key < kKeys) return true;
+    if (key >= 0 && key < kKeyZoneNotes) return true;
     ScriptWarning(L, "Key parameter out of range");
     return false;
 }
@@ -130,7 +127,7 @@ int GetKeybSampleNum(lua_State* L, OVInstrument* w, int arg, int results) {
     const int32_t key = GetArgInt(L, arg);
     Instrument* i = LiveInstrument(L, w);
     if (!i || !CheckKey(L, key)) return results;
-    const int sample = i->GetZoneSample(key, 0, kFullVelocity);
+    const int sample = i->GetZoneSample(key, 0, kKeyZoneMaxValue);
     PushResultInt(L, sample < 0 || sample > kSampleNumberMax ? kNoZoneSample : sample, results);
     return results;
 }
@@ -146,7 +143,7 @@ int SetKeybSampleNum(lua_State* L, OVInstrument* w, int arg, int results) {
     }
     CurrentSongEdit edit(w->GetSong());
     i->ClearZones(key);
-    i->SetZone(key, sample, 0, kFullVelocity);
+    i->SetZone(key, sample, 0, kKeyZoneMaxValue);
     return results;
 }
 
