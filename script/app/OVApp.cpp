@@ -1,4 +1,3 @@
-#include "engine/core/Process.h"
 #include <filesystem>
 #include <system_error>
 

@@ -1,5 +1,3 @@
-#include "engine/core/Process.h"
-#include "engine/core/DirListing.h"
 #include <cstdio>
 #include <cstring>
 #include <ctime>
