@@ -17,11 +17,10 @@ namespace {
 
 constexpr int32_t kSampleNumberMax = 254;
 constexpr int32_t kNoZoneSample = 255;
-constexpr int32_t kVolumeMax = 128;
 constexpr int32_t kPanningMax = 255;
 constexpr int32_t kToneRelMin = -48;
 constexpr int32_t kToneRelMax = 71;
-constexpr int32_t kLoopTypeMax = 2;
+constexpr int32_t kLoopTypeMax = kLoopPingPong;
 constexpr double kFullScale = 32768.0;
 constexpr double kSignedRange = 2147483648.0;   // 2^31
 constexpr double kDwordScale = 1.0 / 65536.0;
@@ -270,7 +269,9 @@ Sample* RangedSampleArgument(lua_State* L, OVSample* w, int arg, int32_t low, in
 
 int SetVolume(lua_State* L, OVSample* w, int arg, int results) {
     int32_t v = 0;
-    if (Sample* s = RangedSampleArgument(L, w, arg, 0, kVolumeMax, "Volume parameter out of range", &v)) s->SetVolume(uint8_t(v));
+    if (Sample* s = RangedSampleArgument(L, w, arg, 0, kSampleVolumeMax, "Volume parameter out of range", &v)) {
+        s->SetVolume(uint8_t(v));
+    }
     return results;
 }
 int SetPanning(lua_State* L, OVSample* w, int arg, int results) {
