@@ -122,19 +122,10 @@ void PatternLineRange(int cursorRow, int rows, bool withScrollBar, int* first, i
 
 int FormatCell(int visible, const PatternCell& c, char* out) {
     char* p = Note(out, c.note);
-    switch (visible) {
-    case 4:
-    case 8:
-        p = Instrument2(p, c.instrument);
-        p = Volume2(p, c);
-        p = Effect3(p, c);
-        break;
-    case 16:
-        p = Instrument2(p, c.instrument);
-        p = Effect3(p, c);
-        break;
-    case 24: p = Instrument2(p, c.instrument); break;
-    default: break;
+    if (const RowTextLayout* l = RowLayoutFor(visible)) {
+        if (l->instrument.shown) p = Instrument2(p, c.instrument);
+        if (l->volume.shown) p = Volume2(p, c);
+        if (l->effect.shown) p = Effect3(p, c);
     }
     return int(p - out);
 }
@@ -201,10 +192,6 @@ void DrawPatternRows(const PatternView& v, int visible, int cursorRow, int first
         std::snprintf(label, sizeof label, "%i", c0 + k);
         header.DrawTextColour(l->headerX + l->headerStep * k, kHeaderY, colours.fontColour2, label);
     }
-}
-
-void DrawPatternRows8(const PatternView& v, int cursorRow, int first, int end, int n, int c0, bool trailing) {
-    DrawPatternRows(v, 8, cursorRow, first, end, n, c0, trailing);
 }
 
 void DrawPatternCursor(const PatternView& v, int t) {
