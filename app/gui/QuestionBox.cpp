@@ -76,8 +76,7 @@ void CloseDialog() {
     else ClearAnswers();
 }
 
-void OpenQuestion(const char* text, WidgetCallback yes) {
-    if (GuiEditor* e = Editor()) e->SetDialogOpen(true);
+void SetQuestionState(const char* text, WidgetCallback yes) {
     DialogState& d = GetDialogState();
     d.dialogKind = kDialogQuestion;
     d.dialogBitmap = kBgDialog;
@@ -86,7 +85,19 @@ void OpenQuestion(const char* text, WidgetCallback yes) {
     d.noCallback = ToggleDialog;
     d.zapCallback = nullptr;
     d.questionText = text;
+}
+
+void OpenQuestion(const char* text, WidgetCallback yes) {
+    if (GuiEditor* e = Editor()) e->SetDialogOpen(true);
+    SetQuestionState(text, yes);
     ShowDialog();
+}
+
+WidgetCallback TakeDialogAnswer(bool yes) {
+    DialogState& d = GetDialogState();
+    const WidgetCallback callback = yes ? d.yesCallback : d.noCallback;
+    d.yesCallback = d.noCallback = d.zapCallback = nullptr;
+    return callback;
 }
 
 int AskQuit(WidgetParams*) {
@@ -95,10 +106,7 @@ int AskQuit(WidgetParams*) {
 }
 
 void AnswerQuestionByKey(bool yes) {
-    DialogState& d = GetDialogState();
-    WidgetCallback cb = yes ? d.yesCallback : d.noCallback;
-    // The slots are cleared first, so the answer may open the next question.
-    d.yesCallback = d.noCallback = d.zapCallback = nullptr;
+    const WidgetCallback cb = TakeDialogAnswer(yes);
     if (GuiEditor* e = Editor()) e->SetDialogOpen(false);
     if (cb) cb(nullptr);
 }
