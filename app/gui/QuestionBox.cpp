@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/gui/Screen.h"
 #include "app/gui/ScreenManager.h"
 #include "app/gui/SkinBitmaps.h"
 #include "app/video/Font.h"
@@ -171,14 +172,8 @@ void UpdateQuestion(const DialogState& d) {
     static WidgetParams yes, no;
     yes.flags = no.flags = kEventRelease;
     const int pressed = int(GetSkinBitmap(d.dialogPressedBitmap, false));
-    GWidgets& w = Widgets();
-    const LayoutRegion& yesRegion = RegionAt(kDialogLayout, DialogRegion::Yes);
-    const LayoutRegion& noRegion = RegionAt(kDialogLayout, DialogRegion::No);
-    if (w.Mode() == 1) return;
-    w.AddPieceRegion(x + yesRegion.x, y + yesRegion.y, x + yesRegion.x + yesRegion.w, y + yesRegion.y + yesRegion.h,
-                     AnswerYesByMouse, &yes, x, y, pressed);
-    w.AddPieceRegion(x + noRegion.x, y + noRegion.y, x + noRegion.x + noRegion.w, y + noRegion.y + noRegion.h,
-                     AnswerNoByMouse, &no, x, y, pressed);
+    AddRegionAt(x, y, RegionAt(kDialogLayout, DialogRegion::Yes), AnswerYesByMouse, &yes, pressed);
+    AddRegionAt(x, y, RegionAt(kDialogLayout, DialogRegion::No), AnswerNoByMouse, &no, pressed);
 }
 
 void UpdateZap(const DialogState& d) {
@@ -187,15 +182,13 @@ void UpdateZap(const DialogState& d) {
     static WidgetParams answers[kZapAnswerCount];
     static const ZapRegion kButtons[kZapAnswerCount] = {ZapRegion::Song, ZapRegion::Patterns, ZapRegion::Instruments,
                                                         ZapRegion::Effects, ZapRegion::Cancel};
-    GWidgets& w = Widgets();
-    if (w.Mode() == 1) return;
+    if (Widgets().Mode() == 1) return;
     const int pressed = int(GetSkinBitmap(d.dialogPressedBitmap, false));
     for (int i = 0; i < kZapAnswerCount; ++i) {
         WidgetParams& p = answers[i];
         p.data0 = uint32_t(i);
         p.flags = kEventRelease;
-        const LayoutRegion& r = RegionAt(kZapLayout, kButtons[i]);
-        w.AddPieceRegion(x + r.x, y + r.y, x + r.x + r.w, y + r.y + r.h, ZapAnswerByMouse, &p, x, y, pressed);
+        AddRegionAt(x, y, RegionAt(kZapLayout, kButtons[i]), ZapAnswerByMouse, &p, pressed);
     }
 }
 
