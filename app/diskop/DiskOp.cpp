@@ -81,8 +81,7 @@ void TellLoadFailed(const std::string& headline, const std::vector<std::string>&
     if (!editor) return;
     GMain& main = *editor;
     LoadContext& c = main.loadContext;
-    c.count = 0;
-    for (auto& m : c.messages) m[0] = 0;
+    c.Clear();
     c.AddMessage("%s", headline.c_str());
     for (const std::string& r : reasons) c.AddMessage("%s", r.c_str());
     main.nextLoadMessage = 0;
@@ -138,8 +137,7 @@ bool LoadModuleFile(FileStream* stream) {
     }
     GMain& main = *editor;
     LoadContext& context = main.loadContext;
-    context.count = 0;
-    for (auto& m : context.messages) m[0] = 0;
+    context.Clear();
     context.pluginFolder = config ? config->DIRECTORY[GConfig::DIRECTORY_FX] : "";
     bool unknownChunks = false;
     Song* song = player->LoadSong(stream, &unknownChunks, &context);

@@ -6,11 +6,10 @@
 #include "app/diskop/DiskOp.h"
 #include "app/editor/GMain.h"
 #include "app/gui/QuestionBox.h"
-#include "app/gui/GuiLinks.h"
+#include "app/gui/Screen.h"
 #include "app/gui/SkinBitmaps.h"
 #include "app/gui/Widgets.h"
 #include "app/video/Font.h"
-#include "app/video/Video.h"
 #include "layouts/SaveLayout.h"
 
 namespace {
@@ -22,19 +21,10 @@ const LayoutRegion& Region(SaveRegion r) { return RegionAt(kSaveLayout, r); }
 // A button of the dialog: registered in the locked pass, drawn lit from the
 // pressed picture in the blit pass when lit.
 void Button(SaveRegion which, WidgetCallback callback, WidgetParams* params, uint32_t value, bool lit) {
-    GVideo* const video = Shell().Video();
-    const LayoutRegion& r = Region(which);
-    const int ox = kSaveLayout.originX, oy = kSaveLayout.originY;
-    const int pressed = int(GetSkinBitmap(kBgSave + 1, false));
-    const int left = ox + r.x, top = oy + r.y;
-    GWidgets& w = Widgets();
-    if (w.Mode() == 1) {
-        if (lit && video) video->DrawSurfaceArea(left, top, ox, oy, r.w, r.h, pressed, false);
-        return;
-    }
     params->data0 = value;
     params->flags = kEventRelease;
-    w.AddPieceRegion(left, top, left + r.w, top + r.h, callback, params, ox, oy, pressed);
+    AddRegionAt(kSaveLayout.originX, kSaveLayout.originY, Region(which), callback, params,
+                int(GetSkinBitmap(kBgSave + 1, false)), lit);
 }
 
 uint32_t g_nameScroll = 0;

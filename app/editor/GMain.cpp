@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/config/GConfig.h"
+#include "app/diskop/DiskOpBrowser.h"
 #include "app/editor/EditorPlayer.h"
 #include "app/editor/PatternLayout.h"
 #include "engine/mixer/SndEngine.h"
@@ -58,17 +59,14 @@ void GMain::SetLinks(EditorPlayer* player, EditorHost* host, GConfig* config) {
     m_config = config;
 }
 
-// The disk operations' synth and effect kinds (their browser numbers them).
-constexpr int kDiskOpInstrumentKind = 1, kDiskOpSampleKind = 2, kDiskOpSynthKind = 3, kDiskOpEffectKind = 4;
-
 EditList GMain::GetActiveList() const {
     if (!m_host) return EditList::Instruments;
     if (m_host->IsScreenVisible(ScreenId::DiskOp)) {
         switch (m_host->DiskOpKind()) {
-        case kDiskOpSynthKind: return EditList::Synths;
-        case kDiskOpEffectKind: return EditList::Effects;
-        case kDiskOpInstrumentKind:
-        case kDiskOpSampleKind: return EditList::Instruments;
+        case kDiskOpSynths: return EditList::Synths;
+        case kDiskOpEffects: return EditList::Effects;
+        case kDiskOpInstruments:
+        case kDiskOpSamples: return EditList::Instruments;
         default: break;  // the other kinds leave it to the screens shown
         }
     }
@@ -323,8 +321,8 @@ void GMain::ProcessPending(bool readPosition) {
     // The mixer follows the disk-operation kind.
     if (m_host && m_host->IsScreenVisible(ScreenId::DiskOp) && m_host->IsScreenVisible(ScreenId::Mixer)) {
         const int kind = m_host->DiskOpKind();
-        if (kind == 3) mixerShowsSynths = 1;
-        else if (kind == 1 || kind == 2) mixerShowsSynths = 0;
+        if (kind == kDiskOpSynths) mixerShowsSynths = 1;
+        else if (kind == kDiskOpInstruments || kind == kDiskOpSamples) mixerShowsSynths = 0;
     }
 
     // Frame copy.

@@ -10,6 +10,7 @@
 #include "app/input/Input.h"
 #include "app/video/Font.h"
 #include "app/video/Video.h"
+#include "layouts/Backgrounds.h"
 #include "engine/core/Log.h"
 #include "engine/drivers/MidiInDevice.h"
 #include "engine/model/Instrument.h"
@@ -202,7 +203,7 @@ void GScreenManager::DrawFrame() {
     // Load or save notice.
     const bool saving = m_editor && m_editor->IsSavePending();
     const bool loading = m_editor && m_editor->IsLoadPending();
-    if ((saving || loading) && video) video->DrawSurface(280, 280, int(GetSkinBitmap(55, false)));
+    if ((saving || loading) && video) video->DrawSurface(280, 280, int(GetSkinBitmap(kBgLoading, false)));
     // The modal dialog: only its regions exist from here on.
     const bool dialog = IsVisible(ScreenId::Dialog);
     if (dialog) {

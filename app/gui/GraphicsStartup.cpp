@@ -13,6 +13,7 @@
 #include "app/input/Input.h"
 #include "app/video/Font.h"
 #include "app/video/Video.h"
+#include "layouts/Backgrounds.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void GScreenManager::DrawLoadingStep(const char*) {
 void GScreenManager::CreatePianoKeyboard() {
     GVideo* const video = Shell().Video();
     if (!video) return;
-    const int panel = int(GetSkinBitmap(11, false));
+    const int panel = int(GetSkinBitmap(kBgInstrEd, false));  // the piano lies on it
     const int white = int(GetSkinBitmap(78, false));
     const int black = int(GetSkinBitmap(77, false));
     if (!panel) return;
@@ -136,7 +137,11 @@ void GScreenManager::InitGraphics() {
 }
 
 void GScreenManager::PreloadAndOpen() {
-    for (uint32_t id : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 13u, 14u}) GetSkinBitmap(id, true);
+    // The pictures of the screens the frame opens with, each with its pressed twin.
+    for (uint32_t id : {kBgInfoChan, kBgOpLeft, kBgOpRight, kBgInsList, kBgPattern}) {
+        GetSkinBitmap(id, true);
+        GetSkinBitmap(id + 1, true);
+    }
     if (openingCurtain) OpeningCurtain();
 }
 

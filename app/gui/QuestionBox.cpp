@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/gui/Screen.h"
 #include "app/gui/ScreenManager.h"
 #include "app/gui/SkinBitmaps.h"
 #include "app/video/Font.h"
@@ -76,8 +77,7 @@ void CloseDialog() {
     else ClearAnswers();
 }
 
-void OpenQuestion(const char* text, WidgetCallback yes) {
-    if (GuiEditor* e = Editor()) e->SetDialogOpen(true);
+void SetQuestionState(const char* text, WidgetCallback yes) {
     DialogState& d = GetDialogState();
     d.dialogKind = kDialogQuestion;
     d.dialogBitmap = kBgDialog;
@@ -86,7 +86,19 @@ void OpenQuestion(const char* text, WidgetCallback yes) {
     d.noCallback = ToggleDialog;
     d.zapCallback = nullptr;
     d.questionText = text;
+}
+
+void OpenQuestion(const char* text, WidgetCallback yes) {
+    if (GuiEditor* e = Editor()) e->SetDialogOpen(true);
+    SetQuestionState(text, yes);
     ShowDialog();
+}
+
+WidgetCallback TakeDialogAnswer(bool yes) {
+    DialogState& d = GetDialogState();
+    const WidgetCallback callback = yes ? d.yesCallback : d.noCallback;
+    d.yesCallback = d.noCallback = d.zapCallback = nullptr;
+    return callback;
 }
 
 int AskQuit(WidgetParams*) {
@@ -95,10 +107,7 @@ int AskQuit(WidgetParams*) {
 }
 
 void AnswerQuestionByKey(bool yes) {
-    DialogState& d = GetDialogState();
-    WidgetCallback cb = yes ? d.yesCallback : d.noCallback;
-    // The slots are cleared first, so the answer may open the next question.
-    d.yesCallback = d.noCallback = d.zapCallback = nullptr;
+    const WidgetCallback cb = TakeDialogAnswer(yes);
     if (GuiEditor* e = Editor()) e->SetDialogOpen(false);
     if (cb) cb(nullptr);
 }
@@ -163,14 +172,8 @@ void UpdateQuestion(const DialogState& d) {
     static WidgetParams yes, no;
     yes.flags = no.flags = kEventRelease;
     const int pressed = int(GetSkinBitmap(d.dialogPressedBitmap, false));
-    GWidgets& w = Widgets();
-    const LayoutRegion& yesRegion = RegionAt(kDialogLayout, DialogRegion::Yes);
-    const LayoutRegion& noRegion = RegionAt(kDialogLayout, DialogRegion::No);
-    if (w.Mode() == 1) return;
-    w.AddPieceRegion(x + yesRegion.x, y + yesRegion.y, x + yesRegion.x + yesRegion.w, y + yesRegion.y + yesRegion.h,
-                     AnswerYesByMouse, &yes, x, y, pressed);
-    w.AddPieceRegion(x + noRegion.x, y + noRegion.y, x + noRegion.x + noRegion.w, y + noRegion.y + noRegion.h,
-                     AnswerNoByMouse, &no, x, y, pressed);
+    AddRegionAt(x, y, RegionAt(kDialogLayout, DialogRegion::Yes), AnswerYesByMouse, &yes, pressed);
+    AddRegionAt(x, y, RegionAt(kDialogLayout, DialogRegion::No), AnswerNoByMouse, &no, pressed);
 }
 
 void UpdateZap(const DialogState& d) {
@@ -179,15 +182,13 @@ void UpdateZap(const DialogState& d) {
     static WidgetParams answers[kZapAnswerCount];
     static const ZapRegion kButtons[kZapAnswerCount] = {ZapRegion::Song, ZapRegion::Patterns, ZapRegion::Instruments,
                                                         ZapRegion::Effects, ZapRegion::Cancel};
-    GWidgets& w = Widgets();
-    if (w.Mode() == 1) return;
+    if (Widgets().Mode() == 1) return;
     const int pressed = int(GetSkinBitmap(d.dialogPressedBitmap, false));
     for (int i = 0; i < kZapAnswerCount; ++i) {
         WidgetParams& p = answers[i];
         p.data0 = uint32_t(i);
         p.flags = kEventRelease;
-        const LayoutRegion& r = RegionAt(kZapLayout, kButtons[i]);
-        w.AddPieceRegion(x + r.x, y + r.y, x + r.x + r.w, y + r.y + r.h, ZapAnswerByMouse, &p, x, y, pressed);
+        AddRegionAt(x, y, RegionAt(kZapLayout, kButtons[i]), ZapAnswerByMouse, &p, pressed);
     }
 }
 

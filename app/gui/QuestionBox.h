@@ -33,8 +33,14 @@ int ToggleDialog(WidgetParams* = nullptr);
 void ShowDialog();
 // Hides the dialog screen and clears its answers.
 void CloseDialog();
-// Opens a question box with the text and the yes operation (no = ToggleDialog).
+// Fills the question box's state: its picture, the text, the yes operation
+// and no = ToggleDialog (the Zap answer cleared); shows nothing.
+void SetQuestionState(const char* text, WidgetCallback yes);
+// Sets the question state, marks the question open and shows the dialog.
 void OpenQuestion(const char* text, WidgetCallback yes);
+// The yes or no callback, taken: the three slots are cleared first, so the
+// answer may open the next question.
+WidgetCallback TakeDialogAnswer(bool yes);
 // The quit question; 1.
 int AskQuit(WidgetParams* = nullptr);
 // The key answer (Y / Enter: yes, N: no): the callback runs without record,

@@ -46,9 +46,8 @@ void GLayoutScreen::DrawBackground() { DrawLayoutBackground(); }
 
 void GLayoutScreen::Update() { AddExitRegion(); }
 
-void GLayoutScreen::AddLayoutRegion(const LayoutRegion& region, WidgetCallback callback, WidgetParams* params,
-                                    bool lit) {
-    if (originX == -1 || originY == -1 || pressedBitmap == -1) return;
+void AddRegionAt(int originX, int originY, const LayoutRegion& region, WidgetCallback callback, WidgetParams* params,
+                 int pressedBitmap, bool lit) {
     const int left = originX + region.x, top = originY + region.y;
     GWidgets& w = Widgets();
     if (w.Mode() == 1) {
@@ -57,6 +56,12 @@ void GLayoutScreen::AddLayoutRegion(const LayoutRegion& region, WidgetCallback c
         return;
     }
     w.AddPieceRegion(left, top, left + region.w, top + region.h, callback, params, originX, originY, pressedBitmap);
+}
+
+void GLayoutScreen::AddLayoutRegion(const LayoutRegion& region, WidgetCallback callback, WidgetParams* params,
+                                    bool lit) {
+    if (originX == -1 || originY == -1 || pressedBitmap == -1) return;
+    AddRegionAt(originX, originY, region, callback, params, pressedBitmap, lit);
 }
 
 void GLayoutScreen::AddExitRegion() {

@@ -38,6 +38,12 @@ public:
     bool visible = false;
 };
 
+// Registers a layout region placed at (originX, originY), lit from the pressed
+// picture while held; lit = true also draws it lit in the blit pass (where
+// nothing is registered).
+void AddRegionAt(int originX, int originY, const LayoutRegion& region, WidgetCallback callback, WidgetParams* params,
+                 int pressedBitmap, bool lit = false);
+
 // A screen drawn from the layout of its registry row: DrawBackground places
 // the background picture at the layout's origin and takes the pressed twin;
 // Update registers the exit region (toggling the screen) when the layout has one.

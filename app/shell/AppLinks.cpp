@@ -165,25 +165,12 @@ public:
     int NoteForKey(int key, bool pressed) override {
         return m_pScreenManager ? m_pScreenManager->NoteForKey(key, pressed) : -1;
     }
-    void SetQuestion(const char* text, WidgetCallback yes) override {
-        DialogState& d = GetDialogState();
-        d.dialogKind = kDialogQuestion;
-        d.dialogBitmap = kBgDialog;
-        d.dialogPressedBitmap = kBgDialog + 1;
-        d.questionText = text;
-        d.yesCallback = yes;
-        d.noCallback = ::ToggleDialog;
-    }
+    void SetQuestion(const char* text, WidgetCallback yes) override { SetQuestionState(text, yes); }
     void ToggleDialog() override { ::ToggleDialog(); }
     void OpenDeleteQuestion(DeleteQuestion which) override {
         OpenQuestion(DeleteQuestionText(which), DeleteQuestionYes(which));
     }
-    WidgetCallback TakeAnswer(bool yes) override {
-        DialogState& d = GetDialogState();
-        WidgetCallback callback = yes ? d.yesCallback : d.noCallback;
-        d.yesCallback = d.noCallback = d.zapCallback = nullptr;
-        return callback;
-    }
+    WidgetCallback TakeAnswer(bool yes) override { return TakeDialogAnswer(yes); }
     // The clearing dialog with its own picture and answers: Enter answers
     // nothing, N closes it, its buttons clear what they say.
     void OpenZapDialog() override {

@@ -72,9 +72,7 @@ void WireObjects() {
 
 // The screens of this part of the program take their slots.
 void InstallScreens() {
-    auto* diskOp = new GDiskOpBrowserScreen();
-    if (GScreen* old = m_pScreenManager->Screen(ScreenId::DiskOp)) diskOp->group = old->group;
-    m_pScreenManager->SetScreen(ScreenId::DiskOp, diskOp);
+    m_pScreenManager->SetScreen(ScreenId::DiskOp, new GDiskOpBrowserScreen());  // keeps the slot's group
 }
 
 // Tells the user once when the sound device went away (the engine goes on silent).
