@@ -20,13 +20,15 @@ constexpr int kTuneSliderRange = 129;
 // Which output button: the two kinds and the on/off switch.
 enum class OutputButton : uint32_t { Midi, Synth, OnOff };
 
-// The current instrument; for the output buttons an empty slot gets one.
+// The current instrument; for the output buttons an empty slot gets one,
+// placed with the audio held as the render reads the slots.
 Instrument* InstrumentForOutput() {
     if (Instrument* ins = CurrentInstrument()) return ins;
-    GMain* main = Context().editor;
+    const ScreenContext c = Context();
     Song* song = CurrentSong();
-    if (!main || !song || main->GetCurInstrument() == 0) return nullptr;
-    return CreateOutputInstrument(*song, int(main->GetCurInstrument()) - 1);
+    if (!c.editor || !c.player || !song || c.editor->GetCurInstrument() == 0) return nullptr;
+    SndPlayer::AudioHold hold(*c.player);
+    return CreateOutputInstrument(*song, int(c.editor->GetCurInstrument()) - 1);
 }
 
 void FormatTarget(const Instrument* ins, char* out, size_t size) {
