@@ -14,8 +14,8 @@
 #include "engine/model/Pattern.h"
 #include "engine/model/Song.h"
 #include "engine/player/SndPlayer.h"
+#include "screens/BlockFrames.h"
 #include "screens/ScreenContext.h"
-#include "screens/panels/AudioHold.h"
 
 namespace {
 
@@ -36,7 +36,6 @@ constexpr StageRange kCpuStages[] = {{1, 7}, {8, 15}, {32, 39}, {64, 71}, {96, 9
 constexpr int kScopeStep = 425 / 108;
 constexpr int kScopeCentre = 22;
 constexpr float kScopeScale = 22.0f / 32768.0f;
-constexpr float kPerReferenceFrame = 1.0f / 44100.0f;
 
 struct ButtonAction {
     InfoChanRegion region;
@@ -112,7 +111,7 @@ void KeepCursorInside(GMain& main, SndPlayer& player, const Pattern& pattern) {
 void ChangeRows(GMain& main, SndPlayer& player, InfoChanAction action) {
     Pattern* pattern = RealPattern(main);
     if (!pattern) return;
-    AudioHold hold(player);
+    SndPlayer::AudioHold hold(player);
     const int rows = pattern->GetNumRows();
     switch (action) {
     case InfoChanAction::RowsUp:
@@ -279,8 +278,7 @@ void GChannelInfoLayoutPanel::DrawOverlay() {
     int32_t points[109][2];
     for (const auto& s : scopes) {
         for (int j = 0; j < s.count; ++j) {
-            int f = int(float(engine.m_nSampleRate) * float(j * kScopeStep) * kPerReferenceFrame);
-            f = std::clamp(f, 0, 4095 / 2);
+            const int f = BlockFrameAt(j * kScopeStep, engine.m_nSampleRate);
             const int v = int(std::lround(bus[2 * f + s.channel] * kScopeScale));
             points[j][0] = s.x + j;
             points[j][1] = std::clamp(kScopeCentre + v, 1, 41);
