@@ -16,6 +16,7 @@
 #include "engine/player/SndPlayer.h"
 #include "screens/BlockFrames.h"
 #include "screens/ScreenContext.h"
+#include "screens/info/CpuTable.h"
 
 namespace {
 
@@ -24,13 +25,6 @@ constexpr uint32_t kSteppingEvents = kEventLeftPress | kEventLeftHeld | kEventRi
 constexpr uint32_t kScrollEvents = kEventLeftHeld | kEventRightHeld | kEventHeldOutsideCalls;
 constexpr int kOrderLines = 5;
 constexpr int kCpuBarW = 56, kCpuBarH = 12;
-
-// The CPU meter's stages of the mix: voices to the tick, the effect slots'
-// processing, copying and mixing, and the output clipping.
-struct StageRange {
-    int32_t first, last;
-};
-constexpr StageRange kCpuStages[] = {{1, 7}, {8, 15}, {32, 39}, {64, 71}, {96, 96}};
 
 // Master scopes: 108 and 109 points every third reference frame.
 constexpr int kScopeStep = 425 / 108;
@@ -164,11 +158,7 @@ bool IsPatternReused(const SndPlayer& player, int number) {
 
 float CpuLoadPercent(const SndPlayer& player) {
     CpuMeter* meter = player.GetEngine().GetCpuMeter();
-    if (!meter) return 0.0f;
-    float sum = 0.0f;
-    for (const StageRange& r : kCpuStages)
-        for (int32_t s = r.first; s <= r.last; ++s) sum += meter->GetPercent(s);
-    return std::clamp(sum, 0.0f, 100.0f);
+    return meter ? std::clamp(MixStagesPercent(*meter), 0.0f, 100.0f) : 0.0f;
 }
 
 void ApplyInfoChanAction(GMain& main, SndPlayer& player, InfoChanAction action) {
