@@ -27,7 +27,6 @@ constexpr uint32_t kBmpPoint = 53;
 constexpr uint32_t kBmpSelectedPoint = 54;
 
 constexpr int kTrackChannels = 64;
-constexpr uint32_t kRepeat = kEventLeftPress | kEventLeftHeld | kEventRightPress | kEventRightHeld;
 
 // Said in the question box when a right-click store could not write the file.
 constexpr const char* kEnvWriteFailed = "    Can't write Env.cfg!!";
@@ -171,7 +170,7 @@ void EnvelopePanel::Update(InstrumentScreen& screen, Instrument* ins) {
     const EnvPanelRegion steps[6] = {EnvPanelRegion::SustainUp,   EnvPanelRegion::SustainDown,
                                      EnvPanelRegion::LoopStartUp, EnvPanelRegion::LoopStartDown,
                                      EnvPanelRegion::LoopEndUp,   EnvPanelRegion::LoopEndDown};
-    for (int k = 0; k < 6; ++k) region(steps[k], OnStep, uint32_t(k), kRepeat, false);
+    for (int k = 0; k < 6; ++k) region(steps[k], OnStep, uint32_t(k), kStepperEvents, false);
     region(EnvPanelRegion::Add, OnAddDel, 0, kEventRelease, false);
     region(EnvPanelRegion::Del, OnAddDel, 1, kEventRelease, false);
 

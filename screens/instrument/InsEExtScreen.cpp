@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kRepeat = kEventLeftPress | kEventLeftHeld | kEventRightPress | kEventRightHeld;
 constexpr unsigned kTargetChars = 30;
 constexpr int kTuneSliderRange = 129;
 
@@ -77,16 +76,16 @@ void GInsEExtScreen::Update() {
            ins && ins->m_bUseSongSynth);
     region(size_t(InsEExtRegion::OutputOn), OnOutput, uint32_t(OutputButton::OnOff), 0, kEventRelease,
            ins && ins->GetMidiSettings()[kMidiOn]);
-    region(size_t(InsEExtRegion::TargetUp), OnTarget, 1, 0, kRepeat, false);
-    region(size_t(InsEExtRegion::TargetDown), OnTarget, uint32_t(-1), 0, kRepeat, false);
+    region(size_t(InsEExtRegion::TargetUp), OnTarget, 1, 0, kStepperEvents, false);
+    region(size_t(InsEExtRegion::TargetDown), OnTarget, uint32_t(-1), 0, kStepperEvents, false);
     FormatTarget(ins, text, sizeof text);
     GFont& std = GetFont(FontId::Std);
     std.DrawTextClipped(80, 267, kTargetChars, text, 0);
 
     for (int k = 0; k < kInsEExtSteppers; ++k) {
         const size_t up = size_t(InsEExtRegion::FirstStepper) + 2 * size_t(k);
-        region(up, OnStepper, uint32_t(k), 1, kRepeat, false);
-        region(up + 1, OnStepper, uint32_t(k), uint32_t(-1), kRepeat, false);
+        region(up, OnStepper, uint32_t(k), 1, kStepperEvents, false);
+        region(up + 1, OnStepper, uint32_t(k), uint32_t(-1), kStepperEvents, false);
         const InsEExtStepper which = InsEExtStepper(k);
         FormatStepper(ins, which, text, sizeof text);
         const int x = k >= 3 ? 223 : which == InsEExtStepper::Channel ? 88 : 80;
@@ -94,22 +93,22 @@ void GInsEExtScreen::Update() {
     }
     for (int e = 0; e < kInsEExtControllers; ++e) {
         const size_t up = size_t(InsEExtRegion::FirstController) + 2 * size_t(e);
-        region(up, OnController, uint32_t(e), 1, kRepeat, false);
-        region(up + 1, OnController, uint32_t(e), uint32_t(-1), kRepeat, false);
+        region(up, OnController, uint32_t(e), 1, kStepperEvents, false);
+        region(up + 1, OnController, uint32_t(e), uint32_t(-1), kStepperEvents, false);
         FormatController(ins, e, text, sizeof text);
         DrawStdText(ControllerX(e) - 114, ControllerY(e), text);
     }
     for (int i = 0; i < kInsEExtRemaps; ++i) {
         const size_t up = size_t(InsEExtRegion::FirstRemap) + 2 * size_t(i);
-        region(up, OnRemap, uint32_t(i), 1, kRepeat, false);
-        region(up + 1, OnRemap, uint32_t(i), uint32_t(-1), kRepeat, false);
+        region(up, OnRemap, uint32_t(i), 1, kStepperEvents, false);
+        region(up + 1, OnRemap, uint32_t(i), uint32_t(-1), kStepperEvents, false);
         FormatRemap(ins, i, text, sizeof text);
         DrawStdText(407, RemapY(i), text);
     }
     for (int s = 0; s < 2; ++s) {
         const size_t down = size_t(InsEExtRegion::FirstSlider) + 3 * size_t(s);
-        region(down, OnTune, uint32_t(s), uint32_t(-1), kRepeat, false);
-        region(down + 2, OnTune, uint32_t(s), 1, kRepeat, false);
+        region(down, OnTune, uint32_t(s), uint32_t(-1), kStepperEvents, false);
+        region(down + 2, OnTune, uint32_t(s), 1, kStepperEvents, false);
         const int value = ins ? TuneValue(*ins, InsEExtSlider(s)) : 0;
         FormatTune(value, text, sizeof text);
         DrawStdText(575, kInsEExtSliderY[s], text);

@@ -21,7 +21,6 @@ constexpr int kLabelVelocity = 127;
 constexpr int kWhiteLabelY = 582;
 constexpr int kBlackLabelY = 550;
 constexpr int kLabelStep = 8;
-constexpr uint32_t kRepeat = kEventLeftPress | kEventLeftHeld | kEventRightPress | kEventRightHeld;
 
 // The inactive rows: fixed texts, no controls.
 constexpr struct {
@@ -123,7 +122,7 @@ void GInstrEdScreen::UpdateInstrument(Instrument& ins) {
             p[part].data0 = uint32_t(r);
             p[part].data1 = uint32_t(part == 0 ? -1 : 1);
         }
-        p[0].flags = p[2].flags = kRepeat;
+        p[0].flags = p[2].flags = kStepperEvents;
         AddRegionAt(InstrEdRowRegion(row, 0), OnRowStep, &p[0]);
         AddRegionAt(InstrEdRowRegion(row, 2), OnRowStep, &p[2]);
         int rect[4];
