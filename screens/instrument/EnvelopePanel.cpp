@@ -34,8 +34,6 @@ constexpr const char* kEnvWriteFailed = "    Can't write Env.cfg!!";
 EnvelopePanel* g_panels[kEnvKinds] = {};
 bool g_lastWriteOk = true;
 
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 // The editor's selected point of a kind, held inside the envelope.
 uint32_t& Selection(GMain& main, int kind) { return main.instrumentEditorSelections[kind]; }
 
@@ -65,8 +63,8 @@ EnvPixel EnvelopePointPixel(const EnvelopePoint& p, int base) {
 EnvPixel DragEnvelopePoint(Envelope& e, int i, int mx, int my, int base, int valueTop) {
     const int count = e.GetPointCount();
     if (i < 0 || i >= count || i >= kEnvelopeMaxPoints) return {mx, my};
-    int x = Clamp(mx - kEnvPointX, 0, kEnvelopeMaxX);
-    const int v = Clamp(int(float(my - base) * kEnvValuesPerPixel), 0, valueTop);
+    int x = std::clamp(mx - kEnvPointX, 0, kEnvelopeMaxX);
+    const int v = std::clamp(int(float(my - base) * kEnvValuesPerPixel), 0, valueTop);
     if (i == 0) {
         x = 0;
     } else {
