@@ -145,15 +145,8 @@ void GSampleEdScreen::DrawOverlay() {
         video.DrawLine(0, kLeftCentre, kWaveLastColumn, kLeftCentre, colour);
         video.DrawLine(0, kRightCentre, kWaveLastColumn, kRightCentre, colour);
     }
-    static int32_t left[kWaveColumns][2], right[kWaveColumns][2];
-    const bool shortSample = IsShortSample(length, s->GetChannels());
-    if (shortSample) {
-        const int n = WavePoints(v, length, s->GetChannels(), left, right);
-        video.DrawPolyline(left, n, colour);
-        if (stereo) video.DrawPolyline(right, n, colour);
-        return;
-    }
-    if (c.player && c.editor) {
+    // The voices' play positions (none over a short sample).
+    if (!IsShortSample(length, s->GetChannels()) && c.player && c.editor) {
         const SndEngine& engine = c.player->GetEngine();
         const SampleBlock* block = s->m_pData->GetBlock();
         const int32_t current = int32_t(c.editor->GetCurInstrument());
@@ -171,6 +164,7 @@ void GSampleEdScreen::DrawOverlay() {
             }
         }
     }
+    static int32_t left[kWaveColumns][2], right[kWaveColumns][2];
     const int n = WavePoints(v, length, s->GetChannels(), left, right);
     video.DrawPolyline(left, n, colour);
     if (stereo) video.DrawPolyline(right, n, colour);
