@@ -26,7 +26,6 @@ constexpr uint32_t kBmpSustain = 52;
 constexpr uint32_t kBmpPoint = 53;
 constexpr uint32_t kBmpSelectedPoint = 54;
 
-constexpr int kTrackChannels = 64;
 
 // Said in the question box when a right-click store could not write the file.
 constexpr const char* kEnvWriteFailed = "    Can't write Env.cfg!!";
@@ -204,7 +203,7 @@ void EnvelopePanel::DrawOverlay(Instrument* ins, bool lines) {
     if (!lines || !c.player || !c.editor || c.editor->GetCurInstrument() == 0) return;
     const SndEngine& engine = c.player->GetEngine();
     const uint8_t slot = uint8_t(c.editor->GetCurInstrument() - 1);
-    for (int t = 0; t < kTrackChannels; ++t) {
+    for (int t = 0; t < kMaxTrackChannels; ++t) {
         const MixChannel* ch = engine.GetTrackChannel(t);
         if (!ch || engine.GetChannelInstrument(t) != slot) continue;
         const EnvelopeState* s = ChannelState(*ch, m_spec.kind);

@@ -16,7 +16,6 @@ namespace {
 constexpr uint32_t kBmpBlackKey = 77;
 constexpr uint32_t kBmpBlackKeyPressed = 79;
 constexpr uint32_t kBmpWhiteKeyPressed = 80;
-constexpr int kTracks = 64;
 constexpr int kLabelVelocity = 127;
 constexpr int kWhiteLabelY = 582;
 constexpr int kBlackLabelY = 550;
@@ -62,7 +61,7 @@ void GInstrEdScreen::DrawBackground() {
         const int slot = int(c.editor->GetCurInstrument()) - 1;
         // White keys first (with the black keys over them redrawn plain), then the black keys.
         for (int pass = 0; pass < 2; ++pass) {
-            for (int t = 0; t < kTracks; ++t) {
+            for (int t = 0; t < kPlayerTracks; ++t) {
                 if (!c.player->GetTrackNoteFlag(t) || c.player->GetTrackInstrument(t) != slot) continue;
                 const int note = c.player->GetTrackNote(t);
                 if (note < 0 || note >= kKeyZoneNotes) continue;

@@ -20,7 +20,6 @@ constexpr uint32_t kBmpLoopEnd = 46;
 constexpr int kMarkerW = 20;
 constexpr int kMarkerLeft = 9;      // a marker's left edge lies this far left of its column
 constexpr int kHandleHalf = 10;
-constexpr int kTracks = 64;
 constexpr int kMaxCloneSource = 254;
 constexpr uint32_t kMarkerEvents = kEventLeftPress | kEventLeftHeld | kEventRightPress | kEventRightHeld;
 constexpr uint32_t kWaveEvents = kEventLeftPress | kEventRightPress | kEventLeftHeld | kEventRightHeld | kEventBothPress |
@@ -150,7 +149,7 @@ void GSampleEdScreen::DrawOverlay() {
         const SndEngine& engine = c.player->GetEngine();
         const SampleBlock* block = s->m_pData->GetBlock();
         const int32_t current = int32_t(c.editor->GetCurInstrument());
-        for (int t = 0; t < kTracks && block; ++t) {
+        for (int t = 0; t < kPlayerTracks && block; ++t) {
             if (!c.player->IsTrackSounding(t) || c.player->GetTrackInstrument(t) + 1 != current) continue;
             const MixChannel* ch = engine.GetTrackChannel(t);
             if (!ch) continue;
