@@ -1,7 +1,7 @@
 #include "engine/drivers/AsioDriver.h"
 
-#include "engine/core/SystemTime.h"
 #include "engine/core/Log.h"
+#include "platform/timer/Timer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,14 +15,14 @@ bool AsioTimer::Init(TimerClient* client, uint32_t) {
 }
 
 bool AsioTimer::WaitFor(bool state) {
-    uint32_t start = GetSystemMs();
+    uint32_t start = plat::TimeGetTime();
     while (m_ack.load() != state) {
-        if (GetSystemMs() - start >= kHandshakeTimeoutMs) {
+        if (plat::TimeGetTime() - start >= kHandshakeTimeoutMs) {
             LogPrintf("* WARNING: ASIO device does not answer\n");
             m_timedOut = true;
             return false;
         }
-        SleepMs(1);
+        plat::SleepMs(1);
     }
     m_timedOut = false;
     return true;

@@ -1,6 +1,6 @@
 #include "engine/drivers/CpuMeter.h"
 
-#include "engine/core/SystemTime.h"
+#include "platform/timer/Timer.h"
 
 #include <x86intrin.h>
 
@@ -10,7 +10,7 @@ uint64_t ReadTsc() { return __rdtsc(); }
 
 }  // namespace
 
-CpuMeter* CreateCpuMeter() { return new RdtscCpuMeter(ReadTsc, GetSystemMs); }
+CpuMeter* CreateCpuMeter() { return new RdtscCpuMeter(ReadTsc, plat::TimeGetTime); }
 
 RdtscCpuMeter::RdtscCpuMeter(Counter counter, MsClock msClock, Calibration calibrate)
     : m_counter(counter), m_ms(msClock), m_calibrate(calibrate) {

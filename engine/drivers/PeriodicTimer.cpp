@@ -1,12 +1,11 @@
 #include "engine/drivers/OutputDriver.h"
 
-#include "engine/core/SystemTime.h"
 #include "platform/timer/Timer.h"
 
 #include <atomic>
 #include <new>
 
-uint32_t DefaultDriverClock() { return GetSystemMs(); }
+uint32_t DefaultDriverClock() { return plat::TimeGetTime(); }
 
 namespace {
 std::atomic<int32_t> g_activeTimers{0};
@@ -55,7 +54,7 @@ void PeriodicTimer::Stop() {
     m_state->stopRequest = true;
     // From inside a tick the request alone ends the chain.
     if (plat::SystemTimer().IsTimerThread()) return;
-    while (m_state->id.load() != 0) SleepMs(1);
+    while (m_state->id.load() != 0) plat::SleepMs(1);
 }
 
 bool PeriodicTimer::IsRunning() { return m_state->id.load() != 0; }

@@ -163,15 +163,16 @@ int XmImporter::ReadModule(ByteReader& reader) {
         if (m_pContext) m_pContext->AddMessage("XM: the file ends inside the module header");
         return 1;
     }
-    const bool patternsRead = ReadPatterns(reader, patterns, channels);
-    ReportDroppedEffects(m_droppedEffects, m_pContext);
+    DroppedEffects dropped = {};
+    const bool patternsRead = ReadPatterns(reader, patterns, channels, dropped);
+    ReportDroppedEffects(dropped, m_pContext);
     if (!patternsRead) return 1;
     // A file cut short among the patterns has no instruments left to read.
     if (reader.Ok()) ReadInstruments(reader, instruments);
     return 0;
 }
 
-bool XmImporter::ReadPatterns(ByteReader& reader, uint32_t count, uint32_t channels) {
+bool XmImporter::ReadPatterns(ByteReader& reader, uint32_t count, uint32_t channels, DroppedEffects& dropped) {
     if (count > kMaxPatterns && m_pContext) {
         m_pContext->AddMessage("XM: only the first %u of %u patterns were loaded", kMaxPatterns, count);
     }
@@ -210,7 +211,7 @@ bool XmImporter::ReadPatterns(ByteReader& reader, uint32_t count, uint32_t chann
             for (uint32_t r = 0; r < rows && !cells.AtEnd(); ++r) {
                 for (uint32_t c = 0; c < channels && !cells.AtEnd(); ++c) {
                     // Channels past the 64 tracks are decoded and dropped.
-                    DecodeCell(cells, pattern->GetCell(int(c), int(r)), m_droppedEffects);
+                    DecodeCell(cells, pattern->GetCell(int(c), int(r)), dropped);
                 }
             }
         }

@@ -21,9 +21,7 @@ protected:
     const char* FormatName() const override { return "XM"; }
 
 private:
-    bool ReadPatterns(ByteReader& reader, uint32_t count, uint32_t channels);
+    // dropped counts the cells whose effect was left out, by XM effect number.
+    bool ReadPatterns(ByteReader& reader, uint32_t count, uint32_t channels, std::array<uint32_t, 256>& dropped);
     void ReadInstruments(ByteReader& reader, uint32_t count);
-
-    // Cells whose effect was dropped, by XM effect number.
-    std::array<uint32_t, 256> m_droppedEffects = {};
 };

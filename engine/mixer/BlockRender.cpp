@@ -175,12 +175,8 @@ void SndEngine::RenderPieceChannels(uint32_t o, uint32_t n) {
     for (int set = 0; set < 2; ++set) {
         const ChannelSet c = Channels(set);
         for (int i = 0; i < c.count; ++i) {
-            const MixChannel* ch = c.channels[i];
-            // A voice that neither sounds nor fades renders nothing (its buffer is not read).
-            bool silent = !ch->m_bSounding;
-            for (int k = 0; silent && k < ch->m_nVoices && k < kMaxVoices; ++k)
-                silent = ch->m_voices[k].m_nFadeFrames == 0;
-            if (silent) {
+            // A silent channel renders nothing (its buffer is not read).
+            if (c.channels[i]->IsSilent()) {
                 c.fading[i] = 0;
                 continue;
             }

@@ -84,6 +84,13 @@ public:
     void SelectFilter(uint32_t kind);
     // Player state back to its values at creation.
     void ClearPlayerState();
+    // No voice sounds or fades out: a render of the channel adds nothing.
+    bool IsSilent() const {
+        if (m_bSounding) return false;
+        for (const MixVoice& v : m_voices)
+            if (v.m_nFadeFrames) return false;
+        return true;
+    }
 
     MixVoice m_voices[kMaxVoices];
     uint8_t m_bSounding = 0;

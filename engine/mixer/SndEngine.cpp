@@ -242,21 +242,11 @@ void SndEngine::RampChannelGains(MixChannel* ch) {
     ch->m_fVolume = ch->m_fTargetVolume;
 }
 
-namespace {
-// No voice of the channel sounds or fades out.
-bool IsSilent(const MixChannel* ch) {
-    if (ch->m_bSounding) return false;
-    for (const MixVoice& v : ch->m_voices)
-        if (v.m_nFadeFrames) return false;
-    return true;
-}
-}  // namespace
-
 void SndEngine::UpdateChannel(MixChannel* ch) {
     if (!ch) return;
     // A silent channel's gains are set again by the update that follows its next
     // start, before anything reads them; its targets are carried on all the same.
-    if (!IsSilent(ch)) SnapChannelGains(ch);
+    if (!ch->IsSilent()) SnapChannelGains(ch);
     RampChannelGains(ch);
     if (ch->m_bFilterOn) {
         ch->m_pFilterR->SetParam1(ch->m_fCutoff);

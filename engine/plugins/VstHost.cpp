@@ -1,6 +1,6 @@
 #include "engine/plugins/VstHost.h"
 
-#include "engine/core/SystemTime.h"
+#include "platform/timer/Timer.h"
 
 #include <algorithm>
 #include <atomic>
@@ -50,7 +50,7 @@ vst::VstIntPtr VstAudioMaster(vst::AEffect* effect, vst::VstInt32 opcode, vst::V
             vst::VstTimeInfo& t = g_timeInfo;
             t.samplePos = 0.0;
             t.sampleRate = double(g_hostRate.load());
-            t.nanoSeconds = double(GetSystemMs());
+            t.nanoSeconds = double(plat::TimeGetTime());
             t.ppqPos = 1.0;
             t.tempo = 125.0;
             t.barStartPos = 1.0;

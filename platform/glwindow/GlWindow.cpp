@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/display/Display.h"
+
 namespace plat {
 
 namespace {
@@ -90,10 +92,9 @@ bool Translate(const SDL_Event& ev, GlEvent* out) {
 
 bool InitGlVideo() {
     if (g_videoState == 0) {
-        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
+        // The display layer's start-up, with its hints.
+        if (InitVideo()) {
             g_videoState = 1;
             g_wakeEvent = SDL_RegisterEvents(1);
             SDL_StartTextInput();
