@@ -236,11 +236,6 @@ void GSongPosCellsPanel::Update() {
         }
     }
     const bool synced = engine.IsHostSynced();
-    if (synced) {
-        int32_t tick = 0, hostRow = 0;
-        float fraction = 0.0f;
-        engine.GetHostPosition(&tick, &fraction, &hostRow);
-    }
     m_clock.Update(plat::TimeGetTime(), player.IsPlaying(), player.GetPlayStartTime(), synced,
                    synced && SndEngine::TakeHostResynced());
     GFont& std = GetFont(FontId::Std);
