@@ -62,8 +62,7 @@ LargestSong& Program() {
 }
 
 void Report(benchmark::State& state, size_t allocationsBefore) {
-    state.counters["allocs"] =
-        benchmark::Counter(double(g_allocations.load() - allocationsBefore), benchmark::Counter::kAvgIterations);
+    CountAllocations(state, allocationsBefore);
     state.counters["cells"] = double(kSongPatterns) * kPatternTracks * kPatternMaxRows;
 }
 

@@ -70,17 +70,9 @@ Program& TheProgram() {
     return program;
 }
 
-void CountAllocations(benchmark::State& state, size_t before) {
-    state.counters["allocs"] =
-        benchmark::Counter(double(g_allocations.load() - before), benchmark::Counter::kAvgIterations);
-}
-
 void BM_MixerMeters(benchmark::State& state) {
     Program& p = TheProgram();
-    if (!p.ok) {
-        state.SkipWithError("the run folder's skin and data archive are needed (build the program first)");
-        return;
-    }
+    if (!p.Ready(state)) return;
     if (p.feeding != kMaxTrackChannels + kMaxVirtualChannels) {
         state.SkipWithError("not every channel plays a strip's instrument");
         return;
@@ -99,10 +91,7 @@ BENCHMARK(BM_MixerMeters)->Unit(benchmark::kMicrosecond);
 
 void BM_MixerFrame(benchmark::State& state) {
     Program& p = TheProgram();
-    if (!p.ok) {
-        state.SkipWithError("the run folder's skin and data archive are needed (build the program first)");
-        return;
-    }
+    if (!p.Ready(state)) return;
     if (!p.manager->IsVisible(ScreenId::Mixer)) p.manager->ShowScreen(ScreenId::Mixer);
     for (int i = 0; i < 3; ++i) p.Frame();
     const size_t before = g_allocations.load();

@@ -99,15 +99,11 @@ Program& TheProgram() {
 
 void BM_PanelsFrame(benchmark::State& state) {
     Program& p = TheProgram();
-    if (!p.ok) {
-        state.SkipWithError("the run folder's skin and data archive are needed (build the program first)");
-        return;
-    }
+    if (!p.Ready(state)) return;
     for (int i = 0; i < 3; ++i) p.Panels();
     const size_t before = g_allocations.load();
     for (auto _ : state) p.Panels();
-    state.counters["allocs"] =
-        benchmark::Counter(double(g_allocations.load() - before), benchmark::Counter::kAvgIterations);
+    CountAllocations(state, before);
 }
 BENCHMARK(BM_PanelsFrame)->Unit(benchmark::kMicrosecond);
 

@@ -66,18 +66,14 @@ Program& TheProgram() {
 
 void BM_PatternEditorFrame(benchmark::State& state) {
     Program& p = TheProgram();
-    if (!p.ok) {
-        state.SkipWithError("the run folder's skin and data archive are needed (build the program first)");
-        return;
-    }
+    if (!p.Ready(state)) return;
     const int visible = int(state.range(0));
     p.main->SetPatternChannels(uint32_t(visible));
     p.main->SetVisibleChannelCount(visible);
     for (int i = 0; i < 3; ++i) p.Frame();
     const size_t before = g_allocations.load();
     for (auto _ : state) p.Frame();
-    state.counters["allocs"] =
-        benchmark::Counter(double(g_allocations.load() - before), benchmark::Counter::kAvgIterations);
+    CountAllocations(state, before);
 }
 BENCHMARK(BM_PatternEditorFrame)->Arg(4)->Arg(8)->Arg(16)->Arg(24)->Arg(32)->Unit(benchmark::kMicrosecond);
 

@@ -27,8 +27,14 @@ bool ByteCount(size_t itemSize, size_t count, size_t* bytes) {
 
 }  // namespace
 
-MemoryReadStream::MemoryReadStream(const void* data, size_t size)
-    : m_data(static_cast<const uint8_t*>(data)), m_size(data ? size : 0) {}
+int MemoryStream::Seek64(int64_t offset, int origin) {
+    m_pos = SeekTarget(offset, origin, m_pos, m_size);
+    return 0;
+}
+
+MemoryReadStream::MemoryReadStream(const void* data, size_t size) : m_data(static_cast<const uint8_t*>(data)) {
+    m_size = data ? size : 0;
+}
 
 size_t MemoryReadStream::Read(void* buffer, size_t itemSize, size_t count) {
     size_t bytes = 0;
@@ -37,11 +43,6 @@ size_t MemoryReadStream::Read(void* buffer, size_t itemSize, size_t count) {
     if (bytes) std::memcpy(buffer, m_data + m_pos, bytes);
     m_pos += bytes;
     return bytes / itemSize;
-}
-
-int MemoryReadStream::Seek64(int64_t offset, int origin) {
-    m_pos = SeekTarget(offset, origin, m_pos, m_size);
-    return 0;
 }
 
 MemoryWriteStream::MemoryWriteStream()
@@ -67,9 +68,4 @@ size_t MemoryWriteStream::Write(const void* buffer, size_t itemSize, size_t coun
     m_pos += bytes;
     m_size = std::max(m_size, m_pos);
     return count;
-}
-
-int MemoryWriteStream::Seek64(int64_t offset, int origin) {
-    m_pos = SeekTarget(offset, origin, m_pos, m_size);
-    return 0;
 }

@@ -1,5 +1,3 @@
-#include "engine/core/DirListing.h"
-#include "engine/core/Process.h"
 #include "vsti/VstiPlugin.h"
 
 #include <dlfcn.h>
@@ -17,7 +15,6 @@
 #include "app/shell/Window.h"
 #include "engine/core/DirListing.h"
 #include "engine/core/FileStream.h"
-#include "engine/core/Process.h"
 #include "engine/core/Log.h"
 #include "engine/core/Process.h"
 #include "engine/files/SongSaver.h"
@@ -104,7 +101,8 @@ VstiPlugin::~VstiPlugin() {
 bool VstiPlugin::Start() {
     if (!m_counted) return false;
     m_thread = std::thread([this] { GuiThreadMain(); });
-    while (!m_initOk.load() && !m_initFailed.load()) plat::SleepMs(kPollMs);
+    // The thread ends at once when its start-up fails.
+    while (!m_initOk.load() && !m_threadDone.load()) plat::SleepMs(kPollMs);
     return m_initOk.load();
 }
 
@@ -155,7 +153,6 @@ bool VstiPlugin::InitOnGuiThread() {
 void VstiPlugin::GuiThreadMain() {
     if (!InitOnGuiThread()) {
         m_threadDone.store(true);
-        m_initFailed.store(true);
         return;
     }
     m_initOk.store(true);

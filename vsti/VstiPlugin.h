@@ -77,6 +77,5 @@ private:
     std::atomic<bool> m_quit{false};
     std::atomic<bool> m_threadDone{false};
     std::atomic<bool> m_initOk{false};
-    std::atomic<bool> m_initFailed{false};
     bool m_counted = false;
 };

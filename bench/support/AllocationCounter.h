@@ -2,11 +2,19 @@
 // Counts every operator new of a benchmark program, for its "allocs"
 // counters. Include it in one file per benchmark program: it replaces the
 // program's allocation operators.
+#include <benchmark/benchmark.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
 inline std::atomic<size_t> g_allocations{0};
+
+// The "allocs" counter: the allocations since before, per iteration.
+inline void CountAllocations(benchmark::State& state, size_t before) {
+    state.counters["allocs"] =
+        benchmark::Counter(double(g_allocations.load() - before), benchmark::Counter::kAvgIterations);
+}
 
 // The counting operators pair malloc with free themselves; GCC cannot see
 // that through the inlined standard containers.

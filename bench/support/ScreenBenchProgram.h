@@ -82,6 +82,12 @@ struct ScreenBenchProgram {
         ok = true;
     }
 
+    // Whether the objects were made; a run without them is skipped with the reason.
+    bool Ready(benchmark::State& state) const {
+        if (!ok) state.SkipWithError("the run folder's skin and data archive are needed (build the program first)");
+        return ok;
+    }
+
     // One GUI frame as the program's tick runs it.
     void Frame() {
         manager->Update();

@@ -3,7 +3,6 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
-#include "platform/dialog/MessageBox.h"
 #include "platform/dialog/OpenLink.h"
 
 namespace plat {
@@ -40,10 +39,6 @@ int Banner::handle(int event) {
     case FL_LEAVE: window()->cursor(FL_CURSOR_DEFAULT); return 1;
     default: return Fl_Box::handle(event);
     }
-}
-
-void OpenLinkOrSay(const std::string& link) {
-    if (!OpenLink(link)) ShowMessageBox("Error", "Can't open " + link, BoxButtons::Ok, BoxIcon::Error);
 }
 
 }  // namespace plat

@@ -19,7 +19,4 @@ private:
     std::string m_link;
 };
 
-// Opens link; a message box says so when it cannot be opened.
-void OpenLinkOrSay(const std::string& link);
-
 }  // namespace plat

@@ -77,4 +77,10 @@ int RunDialog(Fl_Window& window, int argc, char** argv, const DialogActions& act
     return script.exitCode != 0 ? script.exitCode : code;
 }
 
+void RunModal(Fl_Window& dialog) {
+    dialog.set_modal();
+    dialog.show();
+    while (dialog.shown()) Fl::wait();
+}
+
 }  // namespace plat

@@ -16,4 +16,7 @@ using DialogActions = std::map<std::string, std::function<void()>>;
 // Shows window and runs until every window is closed; the program's exit code.
 int RunDialog(Fl_Window& window, int argc, char** argv, const DialogActions& actions = {});
 
+// Shows a sub-dialog as a modal window and runs until it is hidden.
+void RunModal(Fl_Window& dialog);
+
 }  // namespace plat

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/dialog/MessageBox.h"
+
 extern char** environ;
 
 namespace plat {
@@ -26,6 +28,10 @@ bool OpenLink(const std::string& url) {
         }
     }).detach();
     return true;
+}
+
+void OpenLinkOrSay(const std::string& url) {
+    if (!OpenLink(url)) ShowMessageBox("Error", "Can't open " + url, BoxButtons::Ok, BoxIcon::Error);
 }
 
 std::string FileUrl(const std::string& path) {

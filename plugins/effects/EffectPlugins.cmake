@@ -1,6 +1,7 @@
 # Shared build rules of the effect plug-in libraries (included by each plug-in's
 # CMakeLists.txt).
 include_guard(GLOBAL)
+include(${CMAKE_CURRENT_LIST_DIR}/../LoadableModule.cmake)
 
 # The tracker's effect folder setting (DIRECTORY_FX) is empty by default, which
 # means the start directory itself: the libraries go straight into the run folder.
@@ -22,21 +23,5 @@ function(riv_effect_plugin name)
   else()
     message(FATAL_ERROR "riv_effect_plugin(${name}): KIND must be ORVELFX or VST2")
   endif()
-  add_library(${name} MODULE ${A_SOURCES} ${_common})
-  set_target_properties(${name} PROPERTIES
-    PREFIX ""
-    OUTPUT_NAME ${name}
-    LIBRARY_OUTPUT_DIRECTORY ${RIV_FX_OUTPUT_DIR}
-    CXX_VISIBILITY_PRESET hidden
-    C_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON
-    LINK_DEPENDS ${_map})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE ${RIV_WARNINGS})
-  target_link_options(${name} PRIVATE -Wl,--version-script=${_map})
-  if(RIV_SANITIZE STREQUAL "")
-    # Sanitizer runtimes are resolved from the host program, so only plain builds
-    # can insist on a self-contained library.
-    target_link_options(${name} PRIVATE -Wl,--no-undefined)
-  endif()
+  riv_loadable_module(${name} MAP ${_map} OUTPUT_DIR ${RIV_FX_OUTPUT_DIR} SOURCES ${A_SOURCES} ${_common})
 endfunction()

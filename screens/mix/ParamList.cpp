@@ -165,53 +165,44 @@ void UpdateRows(GLayoutScreen& screen, const PluginRows<Plugin>& rows, PluginSlo
 }
 }  // namespace
 
+template <typename Plugin>
+ParamList::PluginShown ParamList::AddPlugin(GLayoutScreen& screen, const Plugin& rows, int scroll) {
+    m_lampParams.flags = kEventRelease;
+    if (rows.StereoIn()) screen.AddLayoutRegion(Region(MultiFxRegion::StereoIn), NoAction, &m_lampParams, true);
+    if (rows.StereoOut()) screen.AddLayoutRegion(Region(MultiFxRegion::StereoOut), NoAction, &m_lampParams, true);
+    const PluginShown shown{rows.Count(), !rows.HasEditor()};
+    if (shown.rows) {
+        UpdateRows(screen, rows, m_slot, scroll, m_rowParams);
+        return shown;
+    }
+    screen.AddLayoutRegion(Region(MultiFxRegion::EditorLamp), NoAction, &m_lampParams, true);
+    m_editParams.data0 = uint32_t(m_slot);
+    m_editParams.flags = kEventRelease;
+    screen.AddLayoutRegion(Region(MultiFxRegion::Edit), EditCallback, &m_editParams);
+    return shown;
+}
+
 void ParamList::Update(GLayoutScreen& screen, GMain* main) {
     if (screen.originX == -1 || screen.originY == -1 || screen.pressedBitmap == -1) return;
-    ParamListState state;
-    MultiFx* effect = nullptr;
-    Synth* synth = nullptr;
-    if (main) {
-        if (m_slot == PluginSlot::Effect) effect = SlotEffect(*main);
-        else synth = SlotSynth(*main);
-        state.scroll = Scroll(*main, m_slot);
-    }
-    if (effect) {
-        const PluginRows<MultiFx> rows{effect};
-        state = {true, rows.HasEditor(), rows.Count(), state.scroll};
-    } else if (synth) {
-        const PluginRows<Synth> rows{synth};
-        state = {true, rows.HasEditor(), rows.Count(), state.scroll};
-    }
-    if (state.present) {
-        const bool stereoIn = effect ? effect->IsStereoIn() : synth->IsStereoIn();
-        const bool stereoOut = effect ? effect->IsStereoOut() : synth->IsStereoOut();
-        m_lampParams.flags = kEventRelease;
-        if (stereoIn) screen.AddLayoutRegion(Region(MultiFxRegion::StereoIn), NoAction, &m_lampParams, true);
-        if (stereoOut) screen.AddLayoutRegion(Region(MultiFxRegion::StereoOut), NoAction, &m_lampParams, true);
-        if (state.hasEditor) {
-            screen.AddLayoutRegion(Region(MultiFxRegion::EditorLamp), NoAction, &m_lampParams, true);
-            m_editParams.data0 = uint32_t(m_slot);
-            m_editParams.flags = kEventRelease;
-            screen.AddLayoutRegion(Region(MultiFxRegion::Edit), EditCallback, &m_editParams);
-        } else if (effect) {
-            UpdateRows(screen, PluginRows<MultiFx>{effect}, m_slot, state.scroll, m_rowParams);
-        } else {
-            UpdateRows(screen, PluginRows<Synth>{synth}, m_slot, state.scroll, m_rowParams);
-        }
-    }
+    const int scroll = main ? Scroll(*main, m_slot) : 0;
+    MultiFx* effect = main && m_slot == PluginSlot::Effect ? SlotEffect(*main) : nullptr;
+    Synth* synth = main && m_slot == PluginSlot::Synth ? SlotSynth(*main) : nullptr;
+    PluginShown shown;
+    if (effect) shown = AddPlugin(screen, PluginRows<MultiFx>{effect}, scroll);
+    else if (synth) shown = AddPlugin(screen, PluginRows<Synth>{synth}, scroll);
     // The effect screen keeps its scroll controls for every slot; the synth screen only with its rows.
-    if (m_slot == PluginSlot::Synth && (!state.present || state.hasEditor)) return;
+    if (m_slot == PluginSlot::Synth && !shown.rows) return;
     m_upParams.data0 = m_downParams.data0 = m_barParams.data0 = uint32_t(m_slot);
     m_upParams.flags = m_downParams.flags = kSteppingEvents;
     screen.AddLayoutRegion(Region(MultiFxRegion::ScrollUp), ScrollUpCallback, &m_upParams);
     screen.AddLayoutRegion(Region(MultiFxRegion::ScrollDown), ScrollDownCallback, &m_downParams);
-    m_barParams.data1 = uint32_t(state.count);
+    m_barParams.data1 = uint32_t(shown.count);
     m_barParams.flags = kDragEvents;
     m_barParams.repeatDelay = 0;
     const LayoutRegion& bar = Region(MultiFxRegion::ScrollBar);
     const int left = screen.originX + bar.x, top = screen.originY + bar.y;
-    Widgets().AddScrollBar(left, top, left + bar.w, top + bar.h, ParamBarPositions(state.count), 0,
-                           std::clamp(state.scroll, 0, ParamBarPositions(state.count) - 1), BarCallback, 0,
+    Widgets().AddScrollBar(left, top, left + bar.w, top + bar.h, ParamBarPositions(shown.count), 0,
+                           std::clamp(scroll, 0, ParamBarPositions(shown.count) - 1), BarCallback, 0,
                            &m_barParams, screen.pressedBitmap, screen.originX, screen.originY, 0xFFFFFFFFu);
 }
 

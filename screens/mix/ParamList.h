@@ -13,14 +13,6 @@ class GMain;
 
 enum class PluginSlot : uint8_t { Effect, Synth };
 
-// Parameter steps and scroll positions of one slot's plug-in as the editor state holds them.
-struct ParamListState {
-    bool present = false;
-    bool hasEditor = false;
-    int count = 0;
-    int scroll = 0;
-};
-
 // The first row the scroll-down button stops at: count - 12, never negative.
 int ParamScrollLimit(int count);
 // Positions of the scroll bar: max(count, 14) - 13.
@@ -39,6 +31,16 @@ public:
     void AddDelete(GLayoutScreen& screen);
 
 private:
+    // What AddPlugin put up: the plug-in's parameter count, and whether as
+    // rows (false: the " Edit " button, or no plug-in).
+    struct PluginShown {
+        int count = 0;
+        bool rows = false;
+    };
+    // The stereo lamps, then the rows or the " Edit " button of one plug-in.
+    template <typename Plugin>
+    PluginShown AddPlugin(GLayoutScreen& screen, const Plugin& rows, int scroll);
+
     PluginSlot m_slot;
     WidgetParams m_rowParams[kParamRows][kParamRowParts];
     WidgetParams m_upParams, m_downParams, m_barParams, m_editParams, m_lampParams, m_deleteParams;

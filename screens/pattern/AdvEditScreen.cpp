@@ -8,37 +8,12 @@
 
 namespace {
 
-// The operation of a region other than the grid and " Exit".
-enum class AdvEditOp : uint32_t {
-    RemapTrack,
-    RemapPattern,
-    RemapSong,
-    RemapBlock,
-    Interpolate,
-    CopyInstrument,
-    ExchangeInstruments,
-    DeleteInstrument,
-    CopySample,
-    ExchangeSamples,
-    DeleteSample,
-};
-
-struct OpButton {
-    AdvEditRegion region;
-    AdvEditOp op;
-};
-constexpr OpButton kOpButtons[] = {
-    {AdvEditRegion::RemapTrack, AdvEditOp::RemapTrack},
-    {AdvEditRegion::RemapPattern, AdvEditOp::RemapPattern},
-    {AdvEditRegion::RemapSong, AdvEditOp::RemapSong},
-    {AdvEditRegion::RemapBlock, AdvEditOp::RemapBlock},
-    {AdvEditRegion::Interpolate, AdvEditOp::Interpolate},
-    {AdvEditRegion::CopyInstrument, AdvEditOp::CopyInstrument},
-    {AdvEditRegion::ExchangeInstruments, AdvEditOp::ExchangeInstruments},
-    {AdvEditRegion::DeleteInstrument, AdvEditOp::DeleteInstrument},
-    {AdvEditRegion::CopySample, AdvEditOp::CopySample},
-    {AdvEditRegion::ExchangeSamples, AdvEditOp::ExchangeSamples},
-    {AdvEditRegion::DeleteSample, AdvEditOp::DeleteSample},
+// The regions other than the grid and " Exit", in the order they are registered.
+constexpr AdvEditRegion kOpRegions[] = {
+    AdvEditRegion::RemapTrack, AdvEditRegion::RemapPattern, AdvEditRegion::RemapSong, AdvEditRegion::RemapBlock,
+    AdvEditRegion::Interpolate,
+    AdvEditRegion::CopyInstrument, AdvEditRegion::ExchangeInstruments, AdvEditRegion::DeleteInstrument,
+    AdvEditRegion::CopySample, AdvEditRegion::ExchangeSamples, AdvEditRegion::DeleteSample,
 };
 
 constexpr TransposeScope kRangeScopes[kTransposeRanges] = {TransposeScope::Track, TransposeScope::Pattern,
@@ -49,18 +24,19 @@ constexpr int kOctave = 12;
 int OpCallback(WidgetParams* p) {
     GMain* m = Context().editor;
     if (!m) return 0;
-    switch (AdvEditOp(p->data0)) {
-    case AdvEditOp::RemapTrack: m->RemapInstrument(TransposeScope::Track); break;
-    case AdvEditOp::RemapPattern: m->RemapInstrument(TransposeScope::Pattern); break;
-    case AdvEditOp::RemapSong: m->RemapInstrument(TransposeScope::Song); break;
-    case AdvEditOp::RemapBlock: m->RemapInstrument(TransposeScope::Block); break;
-    case AdvEditOp::Interpolate: m->InterpolateBlockEffect(); break;
-    case AdvEditOp::CopyInstrument: m->CopyInstrument(); break;
-    case AdvEditOp::ExchangeInstruments: m->ExchangeInstruments(); break;
-    case AdvEditOp::DeleteInstrument: m->DeleteInstrument(); break;
-    case AdvEditOp::CopySample: m->CopySample(); break;
-    case AdvEditOp::ExchangeSamples: m->ExchangeSamples(); break;
-    case AdvEditOp::DeleteSample: m->DeleteSample(); break;
+    switch (AdvEditRegion(p->data0)) {
+    case AdvEditRegion::RemapTrack: m->RemapInstrument(TransposeScope::Track); break;
+    case AdvEditRegion::RemapPattern: m->RemapInstrument(TransposeScope::Pattern); break;
+    case AdvEditRegion::RemapSong: m->RemapInstrument(TransposeScope::Song); break;
+    case AdvEditRegion::RemapBlock: m->RemapInstrument(TransposeScope::Block); break;
+    case AdvEditRegion::Interpolate: m->InterpolateBlockEffect(); break;
+    case AdvEditRegion::CopyInstrument: m->CopyInstrument(); break;
+    case AdvEditRegion::ExchangeInstruments: m->ExchangeInstruments(); break;
+    case AdvEditRegion::DeleteInstrument: m->DeleteInstrument(); break;
+    case AdvEditRegion::CopySample: m->CopySample(); break;
+    case AdvEditRegion::ExchangeSamples: m->ExchangeSamples(); break;
+    case AdvEditRegion::DeleteSample: m->DeleteSample(); break;
+    default: break;
     }
     return 0;
 }
@@ -92,11 +68,11 @@ void GAdvEditPanelScreen::Update() {
                 m_params[i].flags = kEventRelease;
                 AddLayoutRegion(kAdvEditLayout.regions[i], TransposeCallback, &m_params[i]);
             }
-    for (const OpButton& b : kOpButtons) {
-        WidgetParams& p = m_params[size_t(b.region)];
-        p.data0 = uint32_t(b.op);
+    for (const AdvEditRegion region : kOpRegions) {
+        WidgetParams& p = m_params[size_t(region)];
+        p.data0 = uint32_t(region);
         p.flags = kEventRelease;
-        AddLayoutRegion(RegionAt(kAdvEditLayout, b.region), OpCallback, &p);
+        AddLayoutRegion(RegionAt(kAdvEditLayout, region), OpCallback, &p);
     }
     DrawNumbers();
     AddExitRegion();

@@ -27,22 +27,22 @@ struct FieldPlace {
 struct RowTextLayout {
     int visible;
     FontId numberFont;
-    int firstX, step;
+    int firstX;  // tracks follow at the pattern layout's track width
     FieldPlace note, instrument, volume, effect;
-    int trailingX;  // trailing row number at trailingX + step n
+    int trailingX;  // trailing row number at trailingX + track width n
     int headerX, headerStep;
 };
 
 constexpr RowTextLayout kRowLayouts[] = {
-    {4, FontId::Big, 32, 186, {true, FontId::Bigger, 0}, {true, FontId::Big, 90}, {true, FontId::StdBig, 119},
+    {4, FontId::Big, 32, {true, FontId::Bigger, 0}, {true, FontId::Big, 90}, {true, FontId::StdBig, 119},
      {true, FontId::Big, 139}, 32, 44, 186},
-    {8, FontId::StdBig, 20, 95, {true, FontId::Big, 0}, {true, FontId::StdBig, 37}, {true, FontId::Mini, 55},
+    {8, FontId::StdBig, 20, {true, FontId::Big, 0}, {true, FontId::StdBig, 37}, {true, FontId::Mini, 55},
      {true, FontId::StdBig, 66}, 20, 40, 93},
-    {16, FontId::Small, 18, 48, {true, FontId::Small, 0}, {true, FontId::Mini, 22}, {false, FontId::Mini, 0},
+    {16, FontId::Small, 18, {true, FontId::Small, 0}, {true, FontId::Mini, 22}, {false, FontId::Mini, 0},
      {true, FontId::Mini, 31}, 18, 31, 48},
-    {24, FontId::Small, 17, 32, {true, FontId::Small, 0}, {true, FontId::Mini, 21}, {false, FontId::Mini, 0},
+    {24, FontId::Small, 17, {true, FontId::Small, 0}, {true, FontId::Mini, 21}, {false, FontId::Mini, 0},
      {false, FontId::Mini, 0}, 18, 20, 32},
-    {32, FontId::Small, 17, 24, {true, FontId::Small, 0}, {false, FontId::Mini, 0}, {false, FontId::Mini, 0},
+    {32, FontId::Small, 17, {true, FontId::Small, 0}, {false, FontId::Mini, 0}, {false, FontId::Mini, 0},
      {false, FontId::Mini, 0}, 18, 20, 24},
 };
 constexpr int kTrackEditorTrailingX = 525;
@@ -54,11 +54,11 @@ const RowTextLayout* RowLayoutFor(int visible) {
     return nullptr;
 }
 
-// The selection's track width and left edge per layout.
+// The selection's left edge per layout; it spans the pattern layout's track widths.
 struct SelectionSpan {
-    int visible, width, left;
+    int visible, left;
 };
-constexpr SelectionSpan kSelectionSpans[] = {{4, 186, 29}, {8, 95, 18}, {16, 48, 16}, {24, 32, 16}, {32, 24, 16}};
+constexpr SelectionSpan kSelectionSpans[] = {{4, 29}, {8, 18}, {16, 16}, {24, 16}, {32, 16}};
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
@@ -122,19 +122,10 @@ void PatternLineRange(int cursorRow, int rows, bool withScrollBar, int* first, i
 
 int FormatCell(int visible, const PatternCell& c, char* out) {
     char* p = Note(out, c.note);
-    switch (visible) {
-    case 4:
-    case 8:
-        p = Instrument2(p, c.instrument);
-        p = Volume2(p, c);
-        p = Effect3(p, c);
-        break;
-    case 16:
-        p = Instrument2(p, c.instrument);
-        p = Effect3(p, c);
-        break;
-    case 24: p = Instrument2(p, c.instrument); break;
-    default: break;
+    if (const RowTextLayout* l = RowLayoutFor(visible)) {
+        if (l->instrument.shown) p = Instrument2(p, c.instrument);
+        if (l->volume.shown) p = Volume2(p, c);
+        if (l->effect.shown) p = Effect3(p, c);
     }
     return int(p - out);
 }
@@ -152,9 +143,10 @@ void DrawPatternRows(const PatternView& v, int visible, int cursorRow, int first
     GFont& instrumentFont = GetFont(l->instrument.font);
     GFont& volumeFont = GetFont(l->volume.font);
     GFont& effectFont = GetFont(l->effect.font);
+    const int step = GetPatternLayout(visible).trackWidth;
     const bool trackEditor = visible == 8 && !trailing;
     const bool drawTrailing = visible == 4 || visible == 8 || trailing;
-    const int trailingX = trackEditor ? kTrackEditorTrailingX : l->trailingX + l->step * n;
+    const int trailingX = trackEditor ? kTrackEditorTrailingX : l->trailingX + step * n;
 
     for (int i = std::max(first, 0); i < std::min(end, kPatternLines); ++i) {
         const int r = cursorRow - kCursorLine + i;
@@ -176,7 +168,7 @@ void DrawPatternRows(const PatternView& v, int visible, int cursorRow, int first
             char text[kCellTextMax];
             Note(text, c.note);
             const uint32_t colour = TrackColour(v, c, colours.fontColour3);
-            const int x = l->firstX + l->step * k;
+            const int x = l->firstX + step * k;
             const auto* t = reinterpret_cast<const uint8_t*>(text);
             noteFont.BlitGlyphs(x + l->note.at, y, t, 3, colour);
             if (l->instrument.shown) {
@@ -201,10 +193,6 @@ void DrawPatternRows(const PatternView& v, int visible, int cursorRow, int first
         std::snprintf(label, sizeof label, "%i", c0 + k);
         header.DrawTextColour(l->headerX + l->headerStep * k, kHeaderY, colours.fontColour2, label);
     }
-}
-
-void DrawPatternRows8(const PatternView& v, int cursorRow, int first, int end, int n, int c0, bool trailing) {
-    DrawPatternRows(v, 8, cursorRow, first, end, n, c0, trailing);
 }
 
 void DrawPatternCursor(const PatternView& v, int t) {
@@ -242,8 +230,9 @@ void GetSelectionRect(const PatternView& v, int* x1, int* y1, int* x2, int* y2) 
     const int hi = std::min(std::max(m.selStartChannel, m.selEndChannel), lastChannel);
     const int first = m.GetFirstVisibleChannel();
     const int a = std::clamp(lo - first, 0, visible), b = std::clamp(hi - first + 1, 0, visible);
-    *x1 = a * span->width + span->left;
-    *x2 = b * span->width + span->left;
+    const int width = GetPatternLayout(visible).trackWidth;
+    *x1 = a * width + span->left;
+    *x2 = b * width + span->left;
     const int lastRow = std::max(v.pattern->GetNumRows() - 1, 0);
     const int rlo = std::min(std::min(m.selStartRow, m.selEndRow), lastRow);
     const int rhi = std::min(std::max(m.selStartRow, m.selEndRow), lastRow);

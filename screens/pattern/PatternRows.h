@@ -36,8 +36,6 @@ void PatternLineRange(int cursorRow, int rows, bool withScrollBar, int* first, i
 // row number at x 525 and leaves it out of the wider ones.
 void DrawPatternRows(const PatternView& view, int visible, int cursorRow, int first, int end, int n, int c0,
                      bool trailing);
-// The 8-track rows (the track editor's single track).
-void DrawPatternRows8(const PatternView& view, int cursorRow, int first, int end, int n, int c0, bool trailing);
 
 // The cursor of the editor's cursor column in track t (counted from the first
 // visible channel) on the cursor line, from the cursor picture.
@@ -46,9 +44,9 @@ void DrawPatternCursor(const PatternView& view, int t);
 // The block selection's rectangle relative to the screen origin (0, 248).
 void GetSelectionRect(const PatternView& view, int* x1, int* y1, int* x2, int* y2);
 
-// The cell text of one track in the layout of view size visible, as the
-// row's text buffer holds it (fields back to back, no separator); returns its length.
+// The cell text of one track in the layout of view size visible: the fields
+// the rows draw, back to back; returns its length.
 int FormatCell(int visible, const PatternCell& cell, char* out);
 
-// The lines a cell text takes at most.
+// The characters a cell text takes at most.
 constexpr int kCellTextMax = 10;

@@ -130,7 +130,7 @@ void GTrackEditorScreen::Update() {
     if (v.editor && v.pattern && v.song) {
         int first = 0, end = 0;
         PatternLineRange(v.editor->GetCursorRow(), v.pattern->GetNumRows(), false, &first, &end);
-        DrawPatternRows8(v, v.editor->GetCursorRow(), first, end, 1, v.editor->GetCursorChannel(), false);
+        DrawPatternRows(v, 8, v.editor->GetCursorRow(), first, end, 1, v.editor->GetCursorChannel(), false);
         GFont& font = GetFont(FontId::Std);
         const uint32_t number = std::min(v.editor->trackEditorValue, kTrackEffectMax);
         char text[32];

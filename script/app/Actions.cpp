@@ -186,7 +186,7 @@ void RunActionLoop(const unsigned char* stop) {
         plat::MutexGuard guard(h.queueLock);
         h.accepting = true;
     }
-    GUIManager* root = h.root ? h.root : &h.headless;
+    GUIManager* root = GetGUIManager();
     ++h.loopDepth;
     std::vector<std::string> messageActions;
     for (;;) {

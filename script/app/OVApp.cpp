@@ -1,4 +1,3 @@
-#include "engine/core/Process.h"
 #include <filesystem>
 #include <system_error>
 
@@ -7,6 +6,7 @@
 #include "script/app/Actions.h"
 #include "script/app/AppClasses.h"
 #include "script/core/OVDictionary.h"
+#include "script/core/OVFileUtils.h"
 #include "script/core/OVScript.h"
 #include "script/core/ScriptRun.h"
 
@@ -17,8 +17,7 @@ namespace {
 constexpr const char* kScriptExtension = "ovc";
 
 bool HasScriptExtension(const std::string& name) {
-    const size_t dot = name.rfind('.');
-    return dot != std::string::npos && CompareNoCase(name.c_str() + dot + 1, kScriptExtension) == 0;
+    return CompareNoCase(PathExtension(name).c_str(), kScriptExtension) == 0;
 }
 
 void WalkScriptFolder(const std::string& folder, std::vector<std::string>& out) {

@@ -1,7 +1,4 @@
-#include "engine/core/Process.h"
-#include "engine/core/DirListing.h"
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -11,6 +8,7 @@
 #include "platform/fs/Fs.h"
 #include "script/app/AppClasses.h"
 #include "script/core/OVDictionary.h"
+#include "script/core/OVFileUtils.h"
 
 namespace {
 
@@ -35,11 +33,10 @@ int SetCurrentDirectory(lua_State* L, void*, int arg, int results) {
 }
 
 bool ExtensionListed(const OVDictionary& extensions, const char* name) {
-    const char* dot = std::strrchr(name, '.');
-    const char* extension = dot ? dot + 1 : "";
+    const std::string extension = PathExtension(name);
     for (int i = 0; i < extensions.GetNumItems(); ++i) {
         const char* id = extensions.GetItemName(i);
-        if (id && CompareNoCase(id, extension) == 0) return true;
+        if (id && CompareNoCase(id, extension.c_str()) == 0) return true;
     }
     return false;
 }

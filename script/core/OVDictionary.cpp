@@ -1,4 +1,3 @@
-#include "engine/core/Crc32.h"
 #include "script/core/OVDictionary.h"
 
 #include <iterator>

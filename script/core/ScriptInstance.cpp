@@ -95,32 +95,27 @@ bool ScriptInstance::Init(FileStream* file, ScriptModule* module) {
 }
 
 bool ScriptInstance::LoadAndRun(ScriptModule* module) {
-    PreludeReader prelude{this, module, {}, false};
-    if (m_vm->Load(&ReadPreludeChunk, &prelude, "=ovtrackerinstance") != 0) {
-        ScriptError(m_vm->GetState(), m_vm->ToString(-1));
+    // False when the chunk does not compile; a chunk that fails while it runs
+    // marks the main chunk failed and lets the next one run.
+    auto run = [this](ScriptChunkReader read, void* data, const char* chunkName) {
+        if (m_vm->Load(read, data, chunkName) != 0) {
+            ScriptError(m_vm->GetState(), m_vm->ToString(-1));
+            m_vm->SetTop(0);
+            return false;
+        }
+        if (m_vm->PCall(0, 0) != 0) {
+            m_mainChunkFailed = true;
+            ScriptError(m_vm->GetState(), m_vm->ToString(-1));
+        }
         m_vm->SetTop(0);
-        return false;
-    }
-    if (m_vm->PCall(0, 0) != 0) {
-        m_mainChunkFailed = true;
-        ScriptError(m_vm->GetState(), m_vm->ToString(-1));
-    }
-    m_vm->SetTop(0);
+        return true;
+    };
+    PreludeReader prelude{this, module, {}, false};
+    if (!run(&ReadPreludeChunk, &prelude, "=ovtrackerinstance")) return false;
     const std::string chunkName = std::string("@") + GetFileName();
     auto reader = std::make_unique<FileReader>();
     reader->file = m_file;
-    if (m_vm->Load(&ReadScriptChunk, reader.get(), chunkName.c_str()) != 0) {
-        ScriptError(m_vm->GetState(), m_vm->ToString(-1));
-        m_vm->SetTop(0);
-        return false;
-    }
-    reader.reset();
-    if (m_vm->PCall(0, 0) != 0) {
-        m_mainChunkFailed = true;
-        ScriptError(m_vm->GetState(), m_vm->ToString(-1));
-    }
-    m_vm->SetTop(0);
-    return true;
+    return run(&ReadScriptChunk, reader.get(), chunkName.c_str());
 }
 
 bool ScriptInstance::IsGlobalFunction(const char* name) {

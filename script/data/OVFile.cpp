@@ -40,10 +40,14 @@ public:
     int64_t Position() { return m_stream ? m_stream->Tell64() : 0; }
     int64_t Remaining() { return std::max<int64_t>(0, Size() - Position()); }
 
-    // Reads n bytes into a zero-filled buffer; what lies past the end reads 0.
+    // Fills n bytes from the file; what lies past its end reads 0.
+    void ReadInto(uint8_t* data, size_t n) {
+        const size_t got = n > 0 ? m_stream->Read(data, 1, n) : 0;
+        if (got < n) std::memset(data + got, 0, n - got);
+    }
     std::vector<uint8_t> ReadBytes(size_t n) {
-        std::vector<uint8_t> bytes(n, 0);
-        if (n > 0) m_stream->Read(bytes.data(), 1, n);
+        std::vector<uint8_t> bytes(n);
+        ReadInto(bytes.data(), n);
         return bytes;
     }
     // Bytes up to a zero byte or the end of the file.
@@ -147,31 +151,9 @@ int ReadArray(lua_State* L, OVFile* f, int arg, int results) {
     OVArray* array = OVArray::Check(L, arg++);
     const bool convert = GetScriptVM(L)->GetTop() > 2 && GetArgBool(L, arg);
     if (!f->Stream()) return results;
-    const size_t bytes = array->GetByteSize();
-    const size_t got = bytes ? f->Stream()->Read(array->GetData(), 1, bytes) : 0;
-    if (got < bytes) std::memset(array->GetData() + got, 0, bytes - got);
+    f->ReadInto(array->GetData(), array->GetByteSize());
     if (convert) array->ConvertEndian(L);
     return results;
-}
-
-// Bytes of a structure whose members all have fixed sizes; -1 when one has not.
-int64_t FixedStructSize(const OVStructDef& def) {
-    int64_t total = 0;
-    for (const MemberDef& m : def.Members()) {
-        if (m.type == OV_STRING) {
-            if (m.length < 0) return -1;
-            total += m.length;
-        } else if (m.type == OV_ARRAY) {
-            const size_t size = ScriptElementSize(m.elementType);
-            if (m.length < 0 || size == 0) return -1;
-            total += int64_t(size) * m.length;
-        } else if (ScriptElementSize(m.type) > 0) {
-            total += int64_t(ScriptElementSize(m.type));
-        } else {
-            return -1;
-        }
-    }
-    return total;
 }
 
 int ReadStruct(lua_State* L, OVFile* f, int arg, int results) {
@@ -180,26 +162,6 @@ int ReadStruct(lua_State* L, OVFile* f, int arg, int results) {
     s->Bind(def);
     results += PushObjectRef(L, s.get());
     if (!f->Stream()) return results;
-
-    // One read for a record of fixed size (never more than the file holds).
-    const int64_t fixed = FixedStructSize(*def);
-    std::vector<uint8_t> record;
-    size_t offset = 0;
-    const bool whole = fixed >= 0;
-    if (whole) record = f->ReadBytes(size_t(std::min<int64_t>(fixed, f->Remaining())));
-    auto take = [&](size_t n) {
-        std::vector<uint8_t> bytes(n, 0);
-        if (whole) {
-            const size_t have = offset < record.size() ? std::min(n, record.size() - offset) : 0;
-            std::copy_n(record.begin() + long(std::min(offset, record.size())), have, bytes.begin());
-            offset += n;
-        } else {
-            const size_t limited = size_t(std::min<int64_t>(int64_t(n), f->Remaining()));
-            std::vector<uint8_t> got = f->ReadBytes(limited);
-            std::copy(got.begin(), got.end(), bytes.begin());
-        }
-        return bytes;
-    };
 
     const auto& members = def->Members();
     for (size_t i = 0; i < members.size(); ++i) {
@@ -210,9 +172,7 @@ int ReadStruct(lua_State* L, OVFile* f, int arg, int results) {
                 ScriptWarning(L, "Size parameter out of range");
                 continue;
             }
-            const int64_t available =
-                whole ? int64_t(record.size() - std::min(offset, record.size())) : f->Remaining();
-            v.bytes = take(size_t(std::min<int64_t>(m.length, available)));
+            v.bytes = f->ReadBytes(size_t(std::min<int64_t>(m.length, f->Remaining())));
             v.bytes.push_back(0);
         } else if (m.type == OV_STRINGSZ) {
             const std::string text = f->ReadZeroTerminated();
@@ -223,12 +183,11 @@ int ReadStruct(lua_State* L, OVFile* f, int arg, int results) {
             if (array->Allocate(m.elementType, m.length) != OVArray::AllocateResult::kOk) {
                 RaiseScriptError(GetScriptVM(L), "Array member type can't be created");
             }
-            const std::vector<uint8_t> bytes = take(array->GetByteSize());
-            std::copy(bytes.begin(), bytes.end(), array->GetData());
+            f->ReadInto(array->GetData(), array->GetByteSize());
             array->AddRef();
             v.array = array.get();
         } else if (ScriptElementSize(m.type) > 0) {
-            v.bytes = take(ScriptElementSize(m.type));
+            v.bytes = f->ReadBytes(ScriptElementSize(m.type));
         } else {
             ScriptWarning(L, "MemberName type unknown, possible bug in script function");
             continue;

@@ -15,16 +15,12 @@ const NamedScriptTypeInfo kOVSampleType("OVSample");
 
 namespace {
 
-constexpr int32_t kSampleSlots = 256;
-constexpr int32_t kKeys = 128;
 constexpr int32_t kSampleNumberMax = 254;
 constexpr int32_t kNoZoneSample = 255;
-constexpr int32_t kFullVelocity = 127;
-constexpr int32_t kVolumeMax = 128;
 constexpr int32_t kPanningMax = 255;
 constexpr int32_t kToneRelMin = -48;
 constexpr int32_t kToneRelMax = 71;
-constexpr int32_t kLoopTypeMax = 2;
+constexpr int32_t kLoopTypeMax = kLoopPingPong;
 constexpr double kFullScale = 32768.0;
 constexpr double kSignedRange = 2147483648.0;   // 2^31
 constexpr double kDwordScale = 1.0 / 65536.0;
@@ -71,7 +67,7 @@ int InstrSetName(lua_State* L, OVInstrument* w, int arg, int results) {
 }
 
 bool CheckSampleSlot(lua_State* L, int32_t i) {
-    if (i >= 0 && i < kSampleSlots) return true;
+    if (i >= 0 && i < kInstrumentSampleSlots) return true;
     ScriptWarning(L, "Index parameter out of range");
     return false;
 }
@@ -121,7 +117,7 @@ int SetSample(lua_State* L, OVInstrument* w, int arg, int results) {
 }
 
 bool CheckKey(lua_State* L, int32_t key) {
-    if (key >= 0 && key < kKeys) return true;
+    if (key >= 0 && key < kKeyZoneNotes) return true;
     ScriptWarning(L, "Key parameter out of range");
     return false;
 }
@@ -130,7 +126,7 @@ int GetKeybSampleNum(lua_State* L, OVInstrument* w, int arg, int results) {
     const int32_t key = GetArgInt(L, arg);
     Instrument* i = LiveInstrument(L, w);
     if (!i || !CheckKey(L, key)) return results;
-    const int sample = i->GetZoneSample(key, 0, kFullVelocity);
+    const int sample = i->GetZoneSample(key, 0, kKeyZoneMaxValue);
     PushResultInt(L, sample < 0 || sample > kSampleNumberMax ? kNoZoneSample : sample, results);
     return results;
 }
@@ -146,7 +142,7 @@ int SetKeybSampleNum(lua_State* L, OVInstrument* w, int arg, int results) {
     }
     CurrentSongEdit edit(w->GetSong());
     i->ClearZones(key);
-    i->SetZone(key, sample, 0, kFullVelocity);
+    i->SetZone(key, sample, 0, kKeyZoneMaxValue);
     return results;
 }
 
@@ -273,7 +269,9 @@ Sample* RangedSampleArgument(lua_State* L, OVSample* w, int arg, int32_t low, in
 
 int SetVolume(lua_State* L, OVSample* w, int arg, int results) {
     int32_t v = 0;
-    if (Sample* s = RangedSampleArgument(L, w, arg, 0, kVolumeMax, "Volume parameter out of range", &v)) s->SetVolume(uint8_t(v));
+    if (Sample* s = RangedSampleArgument(L, w, arg, 0, kSampleVolumeMax, "Volume parameter out of range", &v)) {
+        s->SetVolume(uint8_t(v));
+    }
     return results;
 }
 int SetPanning(lua_State* L, OVSample* w, int arg, int results) {

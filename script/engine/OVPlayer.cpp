@@ -8,6 +8,8 @@
 #include "engine/mixer/EngineFrame.h"
 #include "engine/mixer/EnginePlayer.h"
 #include "engine/mixer/FatalErrorHandler.h"
+#include "engine/mixer/SndEngine.h"
+#include "engine/model/Instrument.h"
 #include "engine/model/Pattern.h"
 #include "engine/model/Song.h"
 #include "engine/player/SndPlayer.h"
@@ -19,11 +21,11 @@
 
 namespace {
 
-constexpr int32_t kOutputTaps = 32;
-constexpr int32_t kChannelTaps = 64;
+constexpr int32_t kOutputTaps = 2 * kOutputBuses;   // left and right of each bus
+constexpr int32_t kChannelTaps = kSongMaxChannels;
 constexpr int32_t kTapLength = 256;
 constexpr int32_t kTapRate = 44100;
-constexpr int32_t kBlockLastFrame = 2047;
+constexpr int32_t kBlockLastFrame = int32_t(std::min<uint32_t>(kRenderMaxFrames, kChannelBufferFrames)) - 1;
 constexpr double kOutputTapScale = 1.0 / 65536.0;
 constexpr double kChannelTapScale = 1.0 / 32768.0;
 

@@ -12,16 +12,11 @@ const NamedScriptTypeInfo kOVPatternType("OVPattern");
 
 namespace {
 
-constexpr int kSongTitleKept = 254;
-constexpr int32_t kScriptBpmMin = 32;
-constexpr int32_t kScriptBpmMax = 255;
-constexpr int32_t kScriptTempoMax = 31;
-constexpr int32_t kScriptChannelsMax = 64;
-constexpr int32_t kOrderPositions = 256;
+constexpr int32_t kScriptBpmMin = int32_t(kSongMinBpm);
+constexpr int32_t kScriptBpmMax = int32_t(kSongMaxBpm);
+constexpr int32_t kScriptTempoMax = int32_t(kSongMaxTempo);
 constexpr int32_t kSongLengthMax = 255;
 constexpr int32_t kRestartMax = 254;
-constexpr int32_t kPatternSlots = 256;
-constexpr int32_t kInstrumentSlots = 128;
 constexpr int32_t kNewSongChannels = 4;
 constexpr int32_t kScriptEffectMax = 15;
 constexpr uint8_t kScriptInstrMax = 128;
@@ -69,7 +64,7 @@ int GetTitle(lua_State* L, OVSong* s, int, int results) {
 
 int SetTitle(lua_State* L, OVSong* s, int arg, int results) {
     const std::string title = JoinedArguments(L, arg);
-    if (Song* song = LiveSong(L, s)) song->SetTitle(title.substr(0, kSongTitleKept).c_str());
+    if (Song* song = LiveSong(L, s)) song->SetTitle(title.c_str());
     return results;
 }
 
@@ -134,8 +129,8 @@ int SetNumChannels(lua_State* L, OVSong* s, int arg, int results) {
     int32_t n = GetArgInt(L, arg);
     Song* song = LiveSong(L, s);
     if (!song) return results;
-    if (n % 2 != 0 && n < kScriptChannelsMax) n += 1;
-    if (n < 1 || n > kScriptChannelsMax) {
+    if (n % 2 != 0 && n < kSongMaxChannels) n += 1;
+    if (n < 1 || n > kSongMaxChannels) {
         ScriptWarning(L, "Channels parameter out of range");
         return results;
     }
@@ -163,7 +158,7 @@ int SetPatternPosLenght(lua_State* L, OVSong* s, int arg, int results) {
 
 // 0 when pos is a used order position, else the warning given.
 bool CheckOrderPosition(lua_State* L, Song* song, int32_t pos) {
-    if (pos < 0 || pos >= kOrderPositions) {
+    if (pos < 0 || pos >= kOrderListSize) {
         ScriptWarning(L, "Position parameter out of range");
         return false;
     }
@@ -186,7 +181,7 @@ int SetPatternPosIndex(lua_State* L, OVSong* s, int arg, int results) {
     const int32_t pattern = GetArgInt(L, arg);
     Song* song = LiveSong(L, s);
     if (!song || !CheckOrderPosition(L, song, pos)) return results;
-    if (pattern < 0 || pattern >= kPatternSlots) {
+    if (pattern < 0 || pattern >= kSongPatterns) {
         ScriptWarning(L, "Index parameter out of range");
         return results;
     }
@@ -219,7 +214,7 @@ int GetPattern(lua_State* L, OVSong* s, int arg, int results) {
     const int32_t i = GetArgInt(L, arg);
     Song* song = LiveSong(L, s);
     if (!song) return results;
-    if (i < 0 || i >= kPatternSlots) {
+    if (i < 0 || i >= kSongPatterns) {
         ScriptWarning(L, "Index parameter out of range");
         return results;
     }
@@ -234,7 +229,7 @@ int GetPattern(lua_State* L, OVSong* s, int arg, int results) {
 }
 
 bool CheckInstrumentSlot(lua_State* L, int32_t i) {
-    if (i >= 0 && i < kInstrumentSlots) return true;
+    if (i >= 0 && i < kSongInstruments) return true;
     ScriptWarning(L, "Index parameter out of range");
     return false;
 }

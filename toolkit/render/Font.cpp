@@ -6,6 +6,17 @@
 
 namespace tk {
 
+namespace {
+
+// A 24-bit vertical strip of the glyph cells, each square and at most the widest cell.
+bool IsFontStrip(int width, int height, int bits) {
+    return bits == 24 && width > 0 && width <= kFontMaxCellWidth && int64_t(height) == int64_t(kFontGlyphs) * width;
+}
+static_assert(uint64_t(kFontMaxCellWidth) * kFontMaxCellWidth * kFontGlyphs * 3 <= kImageReadBuffer,
+              "the largest font strip fits the image read buffer");
+
+}  // namespace
+
 int32_t PowerOfTwoAtLeast(int32_t n) {
     int32_t p = 1;
     while (p < n) p <<= 1;
@@ -19,8 +30,7 @@ bool GUIFont::Load(const std::string& path, std::string* error) {
         if (error) *error = "cannot read the font image " + path;
         return false;
     }
-    if (bits != 24 || w > kFontMaxCellWidth || int64_t(h) != int64_t(kFontGlyphs) * w ||
-        uint64_t(w) * uint64_t(h) * 3 > kImageReadBuffer) {
+    if (!IsFontStrip(w, h, bits)) {
         if (error) *error = "the font image " + path + " is not a 24-bit strip of 224 cells";
         return false;
     }
@@ -36,8 +46,7 @@ bool GUIFont::Load(const std::string& path, std::string* error) {
 
 bool GUIFont::Build(int width, int height, int bits, const uint8_t* pixels, size_t size, std::string* error) {
     m_loaded = false;
-    if (bits != 24 || width <= 0 || width > kFontMaxCellWidth || int64_t(height) != int64_t(kFontGlyphs) * width ||
-        !pixels || size < size_t(width) * size_t(height) * 3) {
+    if (!IsFontStrip(width, height, bits) || !pixels || size < size_t(width) * size_t(height) * 3) {
         if (error) *error = "the font image is not a 24-bit strip of 224 cells";
         return false;
     }

@@ -7,15 +7,11 @@
 #include "script/app/Actions.h"
 #include "script/core/OVDictionary.h"
 #include "script/core/ScriptLog.h"
+#include "script/data/OVArray.h"
 #include "toolkit/controls/GUIControl.h"
 #include "toolkit/script/ScriptGUIRoot.h"
 #include "toolkit/window/GUIScreen.h"
 #include "toolkit/window/GUIWindow.h"
-
-// The script's typed arrays, where the script host has them (toolkit/CMakeLists.txt).
-#ifdef RIV_SCRIPT_TYPED_ARRAYS
-#include "script/data/OVArray.h"
-#endif
 
 namespace tk {
 
@@ -134,7 +130,6 @@ struct ControlClass : ScriptClass<ControlClass, OVControlObject> {
     static const ScriptMethod kMethods[];
 };
 
-#ifdef RIV_SCRIPT_TYPED_ARRAYS
 // The samples of a float array, read at each use: a script may give the array
 // new storage while a control shows it. Holds a reference on the array.
 class ArrayFloats final : public GUIFloatSource {
@@ -149,7 +144,6 @@ public:
 private:
     OVArray* m_array;
 };
-#endif
 
 bool IsNumberArg(lua_State* L, int arg) {
     ScriptVM* vm = GetScriptVM(L);
@@ -379,14 +373,10 @@ std::unique_ptr<GUIData> ScriptValueToGUIData(lua_State* L, int& arg, GUIObject&
     }
     case GUIDataType::FloatArray: {
         OVObject* object = GetArgObject(L, arg);
-#ifdef RIV_SCRIPT_TYPED_ARRAYS
         if (object && object->IsType("OVArray")) {
             auto* array = static_cast<OVArray*>(object);
             if (array->GetType() == OV_FLOAT) return GUIData::FloatArray(std::make_shared<ArrayFloats>(array));
         }
-#else
-        (void)object;  // no typed arrays in this script host: no object converts
-#endif
         return nullptr;
     }
     default: return nullptr;

@@ -20,14 +20,12 @@ namespace {
 
 constexpr int kLowestNote = 2;   // C
 constexpr int kHighestNote = 26;
-constexpr const char* kNoteNames[kRootCount] = {"C ", "C# ", "D ", "D# ", "E ", "F ",
-                                                "F# ", "G ", "G# ", "A ", "A# ", "B "};
 
 }  // namespace
 
 std::string NoteName(int value) {
     if (value < kLowestNote || value > kHighestNote) return "";
-    return kNoteNames[(value - kLowestNote) % kRootCount];
+    return std::string(kRootNames[(value - kLowestNote) % kRootCount]) + " ";
 }
 
 std::string ChordCaption(int root, const ChordType& chord) {

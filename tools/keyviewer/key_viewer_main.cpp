@@ -27,12 +27,6 @@ using keyviewer::ScrollAction;
 constexpr const char* kReadme = "README.md";
 constexpr const char* kBannerTip = "Rivuved";
 
-void RunModal(Fl_Window& dialog) {
-    dialog.set_modal();
-    dialog.show();
-    while (dialog.shown()) Fl::wait();
-}
-
 // A list whose keyboard and wheel scrolling is handed to its owner.
 class StepList : public Fl_Hold_Browser {
 public:
@@ -204,7 +198,7 @@ private:
         Fl_Button cancel(190, 66, 80, 28, "&Cancel");
         cancel.callback([](Fl_Widget* w, void*) { w->window()->hide(); });
         dialog.end();
-        RunModal(dialog);
+        plat::RunModal(dialog);
         return choice;
     }
 
@@ -224,7 +218,7 @@ private:
         www.tooltip("Opens the tracker's README");
         www.callback([](Fl_Widget*, void*) { plat::OpenLinkOrSay(plat::FileUrl(kReadme)); });
         dialog.end();
-        RunModal(dialog);
+        plat::RunModal(dialog);
     }
 
     Fl_Double_Window* m_window = nullptr;

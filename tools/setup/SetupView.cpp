@@ -13,7 +13,6 @@
 #include <FL/Fl_Round_Button.H>
 #include <SDL.h>
 
-#include <chrono>
 #include <set>
 #include <string>
 
@@ -22,6 +21,7 @@
 #include "platform/dialog/MessageBox.h"
 #include "platform/dialog/OpenLink.h"
 #include "platform/fs/Fs.h"
+#include "platform/timer/Timer.h"
 
 namespace setup {
 
@@ -39,18 +39,6 @@ void Fill(Fl_Hold_Browser* list, const std::vector<std::string>& items, int sele
     list->clear();
     for (const std::string& s : items) list->add(s.c_str());
     if (selected >= 0 && selected < int(items.size())) list->select(selected + 1);
-}
-
-// Runs a modal sub-dialog until it is hidden.
-void RunModal(Fl_Window& dialog) {
-    dialog.set_modal();
-    dialog.show();
-    while (dialog.shown()) Fl::wait();
-}
-
-uint32_t NowMs() {
-    using namespace std::chrono;
-    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 constexpr int kFlIsoLevel3Shift = 0xfe03;  // AltGr on X11 keyboards
@@ -133,7 +121,7 @@ void ShowAbout() {
     Fl_Button ok(270, 152, 80, 26, "OK");
     ok.callback([](Fl_Widget* w, void*) { w->window()->hide(); });
     about.end();
-    RunModal(about);
+    plat::RunModal(about);
 }
 
 void ShowFolderTexts(const SetupModel& model, Fl_Output* const* fields) {
@@ -186,7 +174,7 @@ void ShowFolders(SetupModel& model) {
     Fl_Button ok(380, 292, 80, 28, "OK");
     ok.callback([](Fl_Widget* w, void*) { w->window()->hide(); });
     dialog.end();
-    RunModal(dialog);
+    plat::RunModal(dialog);
 }
 
 void ShowMouse(SetupModel& model) {
@@ -213,7 +201,7 @@ void ShowMouse(SetupModel& model) {
     Fl_Button ok(290, 160, 80, 28, "OK");
     ok.callback([](Fl_Widget* w, void*) { w->window()->hide(); });
     dialog.end();
-    RunModal(dialog);
+    plat::RunModal(dialog);
 }
 
 // The keyboard dialog; every key transition while it is open goes to the editor's reader.
@@ -264,7 +252,7 @@ public:
         s_current = this;
         Fl_Event_Dispatch previous = Fl::event_dispatch();
         Fl::event_dispatch(Dispatch);
-        RunModal(dialog);
+        plat::RunModal(dialog);
         Fl::event_dispatch(previous);
         Fl::remove_timeout(CaptureDone, this);
         s_current = nullptr;
@@ -306,7 +294,8 @@ private:
             if (down) self->m_held.insert(key);
             else self->m_held.erase(key);
             const int sc = SdlScancodeOf(key);
-            if (!repeat && sc != SDL_SCANCODE_UNKNOWN) self->m_editor.FeedKey(sc, down, key == kFlIsoLevel3Shift, NowMs());
+            if (!repeat && sc != SDL_SCANCODE_UNKNOWN)
+                self->m_editor.FeedKey(sc, down, key == kFlIsoLevel3Shift, plat::TimeGetTime());
             if (self->m_editor.IsCapturing()) return 1;
         }
         return Fl::handle_(event, window);
@@ -346,6 +335,15 @@ struct SetupView::Widgets {
         if (!inWaitTime || wait->value() != model->WaitTimeText()) wait->value(model->WaitTimeText().c_str());
     }
 
+    // A line picked in one of the sound lists selects its entry, then all show again.
+    template <void (SetupModel::*Select)(int)>
+    static void OnPick(Fl_Widget* list, void* d) {
+        auto& self = *static_cast<Widgets*>(d);
+        const int line = static_cast<Fl_Hold_Browser*>(list)->value();
+        if (line > 0) (self.model->*Select)(line - 1);
+        self.Refresh();
+    }
+
     void Save() {
         if (!model->Save()) {
             const std::string folder = model->Folder().empty() ? std::string(".") : model->Folder();
@@ -376,24 +374,9 @@ SetupView::SetupView(SetupModel& model) : m_w(std::make_unique<Widgets>()) {
         list->textsize(12);
         PrepareList(list);
     }
-    w.mode->callback([](Fl_Widget* b, void* d) {
-        auto& self = *static_cast<Widgets*>(d);
-        const int line = static_cast<Fl_Hold_Browser*>(b)->value();
-        if (line > 0) self.model->SelectMode(line - 1);
-        self.Refresh();
-    }, &w);
-    w.device->callback([](Fl_Widget* b, void* d) {
-        auto& self = *static_cast<Widgets*>(d);
-        const int line = static_cast<Fl_Hold_Browser*>(b)->value();
-        if (line > 0) self.model->SelectDevice(line - 1);
-        self.Refresh();
-    }, &w);
-    w.rate->callback([](Fl_Widget* b, void* d) {
-        auto& self = *static_cast<Widgets*>(d);
-        const int line = static_cast<Fl_Hold_Browser*>(b)->value();
-        if (line > 0) self.model->SelectRate(line - 1);
-        self.Refresh();
-    }, &w);
+    w.mode->callback(Widgets::OnPick<&SetupModel::SelectMode>, &w);
+    w.device->callback(Widgets::OnPick<&SetupModel::SelectDevice>, &w);
+    w.rate->callback(Widgets::OnPick<&SetupModel::SelectRate>, &w);
     auto* panel = new Fl_Button(16, 206, 150, 24, "ASIO Control Panel");
     panel->tooltip("The control panel of the JACK mode's driver");
     panel->callback([](Fl_Widget*, void* d) {

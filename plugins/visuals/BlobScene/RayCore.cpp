@@ -226,28 +226,26 @@ Camera::Camera(RtContext& c, const char* name, int type) : RtNode(c, type, name)
     SetPictureSize(320, 200);
 }
 
-Camera::~Camera() {
+Camera::~Camera() { FreePictures(); }
+
+void Camera::FreePictures() {
     if (m_photo) m_context.memory.Free(m_photo);
     if (m_ids) m_context.memory.Free(m_ids);
+    m_photo = nullptr;
+    m_ids = nullptr;
 }
 
 void Camera::SetFieldOfView(float degrees) { m_fov = degrees * kPi / 180.0f; }
 
 bool Camera::SetPictureSize(int width, int height) {
-    if (m_photo) m_context.memory.Free(m_photo);
-    if (m_ids) m_context.memory.Free(m_ids);
-    m_photo = nullptr;
-    m_ids = nullptr;
+    FreePictures();
     m_width = m_height = 0;
     if (width <= 0 || height <= 0) return false;
     const size_t count = size_t(width) * size_t(height);
     m_photo = m_context.memory.AllocArray<uint32_t>(count, "Camera Photo");
     m_ids = m_context.memory.AllocArray<int32_t>(count, "Camera IDPhoto");
     if (!m_photo || !m_ids) {
-        if (m_photo) m_context.memory.Free(m_photo);
-        if (m_ids) m_context.memory.Free(m_ids);
-        m_photo = nullptr;
-        m_ids = nullptr;
+        FreePictures();
         return false;
     }
     m_width = width;

@@ -295,6 +295,9 @@ protected:
     bool m_done = true;
     uint32_t* m_photo = nullptr;  // tracked blocks
     int32_t* m_ids = nullptr;
+
+private:
+    void FreePictures();
 };
 
 // Traces a grid of step x step pixels, fills each block by interpolating

@@ -24,25 +24,26 @@ void RtLog::Close() {
     m_file = nullptr;
 }
 
-void RtLog::Print(const char* format, ...) {
+void RtLog::Write(const char* prefix, const char* suffix, const char* format, va_list args) {
     if (m_level <= 0 || !Open()) return;
-    std::fprintf(m_file, "[%3d]: ", m_line++);
-    va_list args;
-    va_start(args, format);
+    std::fprintf(m_file, "[%3d]: %s", m_line++, prefix);
     std::vfprintf(m_file, format, args);
-    va_end(args);
+    std::fputs(suffix, m_file);
     std::fflush(m_file);
 }
 
-void RtLog::Error(const char* format, ...) {
-    if (m_level <= 0 || !Open()) return;
-    std::fprintf(m_file, "[%3d]: SRT:!! ", m_line++);
+void RtLog::Print(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vfprintf(m_file, format, args);
+    Write("", "", format, args);
     va_end(args);
-    std::fputs(" !!\r\n", m_file);
-    std::fflush(m_file);
+}
+
+void RtLog::Error(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    Write("SRT:!! ", " !!\r\n", format, args);
+    va_end(args);
 }
 
 MemTracker::MemTracker(RtLog& log) : m_log(log) { m_log.Print("List [%s] Created\n", "Mem Gestor"); }

@@ -3,6 +3,7 @@
 // every block of memory the visual allocates, and the two random generators
 // its noise tables are drawn from (our own, so every machine draws the same
 // pictures).
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +33,9 @@ public:
 
 private:
     bool Open();
+    // One numbered line: prefix, the formatted text, suffix.
+    void Write(const char* prefix, const char* suffix, const char* format, va_list args)
+        __attribute__((format(printf, 4, 0)));
 
     std::string m_path;
     std::FILE* m_file = nullptr;
@@ -72,28 +76,23 @@ private:
     std::vector<Block> m_blocks;
 };
 
-// The sequence state x 214013 + 2531011, (state >> 16) & 0x7FFF, from state 1.
-class CrtRandom {
+// A linear congruential sequence: state x Multiplier + Increment, giving
+// (state >> 16) & 0x7FFF, from state Start.
+template <uint32_t Multiplier, uint32_t Increment, uint32_t Start>
+class LcgRandom {
 public:
     int Next() {
-        m_state = m_state * 214013u + 2531011u;
+        m_state = m_state * Multiplier + Increment;
         return int((m_state >> 16) & 0x7FFFu);
     }
 
 private:
-    uint32_t m_state = 1;
+    uint32_t m_state = Start;
 };
 
-// The sequence seed x 0x6C078965 + 0x3039, (seed >> 16) & 0x7FFF, from seed 0.
-class SeedRandom {
-public:
-    int Next() {
-        m_seed = m_seed * 0x6C078965u + 0x3039u;
-        return int((m_seed >> 16) & 0x7FFFu);
-    }
-
-private:
-    uint32_t m_seed = 0;
-};
+// The sequence state x 214013 + 2531011 from state 1.
+using CrtRandom = LcgRandom<214013u, 2531011u, 1u>;
+// The sequence seed x 0x6C078965 + 0x3039 from seed 0.
+using SeedRandom = LcgRandom<0x6C078965u, 0x3039u, 0u>;
 
 }  // namespace rt

@@ -1,6 +1,7 @@
 // DemoVisual: an oscilloscope; each picture holds only this frame's wave dots.
 #include <algorithm>
 
+#include "plugins/visuals/common/PixelVisual.h"
 #include "plugins/visuals/common/VisualExport.h"
 #include "plugins/visuals/common/WaveDots.h"
 
@@ -8,25 +9,14 @@ namespace {
 
 constexpr uint32_t kDotColour = 0xFFFFFFFFu;
 
-class ScopeVisual final : public VisualFX {
+class ScopeVisual final : public visual::PixelVisual {
 public:
-    ~ScopeVisual() { delete[] pixels; }
-    int Init() override {
-        delete[] pixels;
-        pixels = new (std::nothrow) uint32_t[size_t(width) * size_t(height)]();
-        return pixels ? 0 : 1;  // without pixels the host gives the visual up
-    }
-    void Release() override {
-        delete[] pixels;
-        pixels = nullptr;
-    }
     uint32_t* Render(int, const float* wave) override {
         if (!pixels) return nullptr;
         std::fill_n(pixels, size_t(width) * size_t(height), 0u);
         visual::DrawWaveDots(pixels, width, height, wave, visual::RightDots::kFirstHalf, kDotColour);
         return pixels;
     }
-    void Reserved(int) override {}
 };
 
 }  // namespace

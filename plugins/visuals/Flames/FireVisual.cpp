@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "plugins/visuals/Flames/FireBlend.h"
+#include "plugins/visuals/common/PixelVisual.h"
 #include "plugins/visuals/common/VisualExport.h"
 #include "plugins/visuals/common/WaveDots.h"
 
@@ -12,18 +13,11 @@ namespace {
 
 constexpr uint32_t kDotColour = 0x0000FFFFu;  // red and green full in R, G, B order
 
-class FireVisual final : public VisualFX {
+class FireVisual final : public visual::PixelVisual {
 public:
-    ~FireVisual() { delete[] pixels; }
     int Init() override {
-        delete[] pixels;
-        pixels = new (std::nothrow) uint32_t[size_t(width) * size_t(height)]();
         pixelOrder = kPixelOrderRgbx;
-        return pixels ? 0 : 1;  // without pixels the host gives the visual up
-    }
-    void Release() override {
-        delete[] pixels;
-        pixels = nullptr;
+        return PixelVisual::Init();
     }
     uint32_t* Render(int, const float* wave) override {
         if (!pixels) return nullptr;
@@ -38,7 +32,6 @@ public:
         for (int y = middle + 1; y <= h - 3; ++y) BlendRow(y, Spread::kDown, Spread::kDown);
         return pixels;
     }
-    void Reserved(int) override {}
 
 private:
     enum class Spread { kUp, kDown };

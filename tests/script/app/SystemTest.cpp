@@ -1,6 +1,5 @@
 // OVDebug's texts and hook, OVSystem's folder and file queries, "ExecuteDir"
 // over a folder tree, and the command-line run.
-#include "engine/core/DirListing.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>

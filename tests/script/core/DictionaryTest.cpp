@@ -1,6 +1,5 @@
 // The dictionary: one item per key across the three kinds, enumeration by
 // kind and CRC order, object references, and the script methods' warnings.
-#include "engine/core/Crc32.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>

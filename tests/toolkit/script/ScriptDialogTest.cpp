@@ -250,7 +250,6 @@ end)"));
               1);
 }
 
-#ifdef RIV_SCRIPT_TYPED_ARRAYS
 TEST_F(ScriptDialogTest, AnOscilShowsAFloatArrayAndKeepsIt) {
     Close();
     ASSERT_TRUE(Run(R"(
@@ -280,7 +279,6 @@ function Closed() ovApp:Quit() end)"));
     ASSERT_EQ(lines.size(), 100u);
     EXPECT_EQ(lines.back().b.y, 40);  // +1.0 at the bottom: the array outlived its script value
 }
-#endif
 
 TEST_F(ScriptDialogTest, ARequestFromAnotherThreadWakesTheWindowWait) {
     bool ran = false;
