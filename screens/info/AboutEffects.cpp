@@ -23,8 +23,6 @@ namespace {
 int SlideOffset(uint32_t ms) { return int(((ms & 127u) * 17u) >> 7); }
 constexpr int kBarsLeft = 109;
 constexpr int kBarBase = 162;
-constexpr int kFillFirstRow = 173;
-constexpr int kFillRowStep = 3;
 constexpr float kMeterToFraction = 0.002f;
 constexpr int kScrollerLeft = 92;
 constexpr int kScrollerBase = 120;
@@ -40,7 +38,7 @@ void LayOutWaveBars(uint32_t ms, float levelLeft, float levelRight, WaveBar out[
         bar.top = kBarBase - w;
         bar.fillRows = 0;
         if (level > float(i + 1) / 19.0f)
-            for (int y = kFillFirstRow; y > 165 - w; y -= kFillRowStep) ++bar.fillRows;
+            for (int y = kWaveFillFirstRow; y > 165 - w; y -= kWaveFillRowStep) ++bar.fillRows;
         bar.red = uint8_t(int(float(i) / 19.0f * 255.0f));
         bar.green = uint8_t(255 - bar.red);
     }

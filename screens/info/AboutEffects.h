@@ -33,10 +33,14 @@ constexpr int kBarWidth = 17;
 // The wave's height at x for animation time ms (the bars' tops and the scroller's rows).
 int WaveHeight(int x, uint32_t ms);
 
+// The level lines of a bar: rows 173, 170, ... upwards.
+constexpr int kWaveFillFirstRow = 173;
+constexpr int kWaveFillRowStep = 3;
+
 struct WaveBar {
     int x;         // left end; the bar runs to x + 17
     int top;       // the grey line's row: 162 - wave height
-    int fillRows;  // level lines below it (rows 173, 170, ...), 0 when the level is under the bar
+    int fillRows;  // level lines, 0 when the level is under the bar
     uint8_t red, green;
 };
 

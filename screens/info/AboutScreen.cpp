@@ -66,7 +66,8 @@ void GAboutTunnelScreen::DrawOverlay() {
     for (const WaveBar& b : bars) {
         s.video->DrawLine(b.x, b.top, b.x + kBarWidth, b.top, grey);
         const uint32_t fill = s.video->PackColour(b.red, b.green, 0);
-        for (int k = 0, y = 173; k < b.fillRows; ++k, y -= 3) s.video->DrawLine(b.x, y, b.x + kBarWidth, y, fill);
+        for (int k = 0, y = kWaveFillFirstRow; k < b.fillRows; ++k, y -= kWaveFillRowStep)
+            s.video->DrawLine(b.x, y, b.x + kBarWidth, y, fill);
     }
 }
 

@@ -54,9 +54,7 @@ int32_t InterpolationSetting(int32_t mode) {
 int32_t StepConfigValue(ConfigStepper stepper, int32_t current, StepDirection dir) {
     switch (stepper) {
     case ConfigStepper::Amplification: return current;
-    case ConfigStepper::Latency:
-        if (dir == StepDirection::Up) return current < kLatencyCeilingMs ? current + 1 : current;
-        return current > kLatencyFloorMs ? current - 1 : current;
+    case ConfigStepper::Latency: return StepWithin(current, dir, kLatencyFloorMs, kLatencyCeilingMs);
     case ConfigStepper::Interpolation: return StepWithin(current, dir, kInterpNone, kInterpCubic);
     case ConfigStepper::MidiIn:
     case ConfigStepper::MidiOutPort: return StepWithin(current, dir, 0, kLastMidiDevice);

@@ -16,16 +16,24 @@ float SlotSum(CpuMeter& meter, int first, int count) {
     for (int i = 0; i < count; ++i) sum += meter.GetPercent(first + i);
     return sum;
 }
+
+float EffectsPercent(CpuMeter& meter) {
+    return SlotSum(meter, kStageEffectProcess, kCpuTableEffectSlots) +
+           SlotSum(meter, kStageEffectCopy, kCpuTableEffectSlots) +
+           SlotSum(meter, kStageEffectMix, kCpuTableEffectSlots);
+}
 }  // namespace
+
+float MixStagesPercent(CpuMeter& meter) {
+    return SlotSum(meter, kStageScaling, kStageDoTick - kStageScaling + 1) + meter.GetPercent(kStageClipping) +
+           EffectsPercent(meter);
+}
 
 CpuTable BuildCpuTable(CpuMeter& meter) {
     auto pct = [&](int slot) { return meter.GetPercent(slot); };
     const float channels = pct(kStageScaling) + pct(kStageFilters) + pct(kStageCalcMax) + pct(kStageMixing);
     const float master = pct(kStageSend) + pct(kStageClipping);
-    const float effects = SlotSum(meter, kStageEffectProcess, kCpuTableEffectSlots) +
-                          SlotSum(meter, kStageEffectCopy, kCpuTableEffectSlots) +
-                          SlotSum(meter, kStageEffectMix, kCpuTableEffectSlots);
-    const float total = SlotSum(meter, kStageScaling, kStageDoTick) + pct(kStageClipping) + effects;
+    const float effects = EffectsPercent(meter);
 
     CpuTable t;
     size_t n = 0;
@@ -50,6 +58,6 @@ CpuTable BuildCpuTable(CpuMeter& meter) {
                       double(pct(kStageEffectMix + k - 1)));
         add(230, 68 + 16 * (k - 1), text);
     }
-    add(230, 204, Format("TOTAL           %03.2f", total));
+    add(230, 204, Format("TOTAL           %03.2f", MixStagesPercent(meter)));
     return t;
 }

@@ -32,3 +32,7 @@ constexpr int kCpuTableLines = 22;
 using CpuTable = std::array<CpuTableLine, kCpuTableLines>;
 
 CpuTable BuildCpuTable(CpuMeter& meter);
+
+// The share of the whole mix (the table's total): the stages from scaling to
+// the tick, the clipping and the effect slots' three stages.
+float MixStagesPercent(CpuMeter& meter);

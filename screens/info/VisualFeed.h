@@ -5,13 +5,11 @@
 #include <cstdint>
 
 #include "app/plugins/VisualPlugin.h"
+#include "screens/BlockFrames.h"
 
-constexpr int kMasterBlockFrames = 2048;
+constexpr int kMasterBlockFrames = kBlockFrames;
 
-// The block frame that wave element i (0..511) takes at sampleRate.
-int WaveFrameAt(int i, int32_t sampleRate);
-
-// wave[i] and wave[512 + i]: left and right of frame WaveFrameAt(i) of the
+// wave[i] and wave[512 + i]: left and right of frame BlockFrameAt(i) of the
 // interleaved master block (2,048 stereo frames); zeros without a block.
 void BuildVisualWave(const float* masterBlock, int32_t sampleRate, float wave[kVisualWaveValues]);
 

@@ -26,16 +26,12 @@ constexpr uint32_t kBmpSustain = 52;
 constexpr uint32_t kBmpPoint = 53;
 constexpr uint32_t kBmpSelectedPoint = 54;
 
-constexpr int kTrackChannels = 64;
-constexpr uint32_t kRepeat = kEventLeftPress | kEventLeftHeld | kEventRightPress | kEventRightHeld;
 
 // Said in the question box when a right-click store could not write the file.
 constexpr const char* kEnvWriteFailed = "    Can't write Env.cfg!!";
 
 EnvelopePanel* g_panels[kEnvKinds] = {};
 bool g_lastWriteOk = true;
-
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // The editor's selected point of a kind, held inside the envelope.
 uint32_t& Selection(GMain& main, int kind) { return main.instrumentEditorSelections[kind]; }
@@ -66,8 +62,8 @@ EnvPixel EnvelopePointPixel(const EnvelopePoint& p, int base) {
 EnvPixel DragEnvelopePoint(Envelope& e, int i, int mx, int my, int base, int valueTop) {
     const int count = e.GetPointCount();
     if (i < 0 || i >= count || i >= kEnvelopeMaxPoints) return {mx, my};
-    int x = Clamp(mx - kEnvPointX, 0, kEnvelopeMaxX);
-    const int v = Clamp(int(float(my - base) * kEnvValuesPerPixel), 0, valueTop);
+    int x = std::clamp(mx - kEnvPointX, 0, kEnvelopeMaxX);
+    const int v = std::clamp(int(float(my - base) * kEnvValuesPerPixel), 0, valueTop);
     if (i == 0) {
         x = 0;
     } else {
@@ -171,7 +167,7 @@ void EnvelopePanel::Update(InstrumentScreen& screen, Instrument* ins) {
     const EnvPanelRegion steps[6] = {EnvPanelRegion::SustainUp,   EnvPanelRegion::SustainDown,
                                      EnvPanelRegion::LoopStartUp, EnvPanelRegion::LoopStartDown,
                                      EnvPanelRegion::LoopEndUp,   EnvPanelRegion::LoopEndDown};
-    for (int k = 0; k < 6; ++k) region(steps[k], OnStep, uint32_t(k), kRepeat, false);
+    for (int k = 0; k < 6; ++k) region(steps[k], OnStep, uint32_t(k), kStepperEvents, false);
     region(EnvPanelRegion::Add, OnAddDel, 0, kEventRelease, false);
     region(EnvPanelRegion::Del, OnAddDel, 1, kEventRelease, false);
 
@@ -207,7 +203,7 @@ void EnvelopePanel::DrawOverlay(Instrument* ins, bool lines) {
     if (!lines || !c.player || !c.editor || c.editor->GetCurInstrument() == 0) return;
     const SndEngine& engine = c.player->GetEngine();
     const uint8_t slot = uint8_t(c.editor->GetCurInstrument() - 1);
-    for (int t = 0; t < kTrackChannels; ++t) {
+    for (int t = 0; t < kMaxTrackChannels; ++t) {
         const MixChannel* ch = engine.GetTrackChannel(t);
         if (!ch || engine.GetChannelInstrument(t) != slot) continue;
         const EnvelopeState* s = ChannelState(*ch, m_spec.kind);

@@ -1,5 +1,6 @@
 #include "screens/instrument/ExtendedValues.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -54,8 +55,6 @@ struct ControllerTable {
     }
 };
 
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 // A value with an on flag: up from off turns it on at 0; down from 0 turns it off.
 void StepSwitched(uint8_t& value, uint8_t& on, int max, int delta) {
     if (delta > 0) {
@@ -95,28 +94,32 @@ void StepTarget(Instrument& ins, int delta) {
     uint8_t* m = ins.GetMidiSettings();
     uint8_t& t = ins.m_bUseSongSynth ? m[kMidiSynthSlot] : m[kMidiPort];
     const int max = ins.m_bUseSongSynth ? kSynthSlots - 1 : kPorts - 1;
-    t = uint8_t(Clamp(Clamp(int(t), 0, max) + (delta > 0 ? 1 : -1), 0, max));
+    t = uint8_t(std::clamp(std::clamp(int(t), 0, max) + (delta > 0 ? 1 : -1), 0, max));
 }
 
 void StepStepper(Instrument& ins, InsEExtStepper which, int delta) {
     uint8_t* m = ins.GetMidiSettings();
     const int d = delta > 0 ? 1 : -1;
     switch (which) {
-    case InsEExtStepper::Channel: m[kMidiChannel] = uint8_t(Clamp(int(m[kMidiChannel]) + d, 0, kChannels - 1)); break;
+    case InsEExtStepper::Channel:
+        m[kMidiChannel] = uint8_t(std::clamp(int(m[kMidiChannel]) + d, 0, kChannels - 1));
+        break;
     case InsEExtStepper::Volume: StepSwitched(m[kMidiVolume], m[kMidiSendVolume], kMidiValueMax, d); break;
     case InsEExtStepper::Balance: StepSwitched(m[kMidiBalance], m[kMidiSendBalance], kMidiValueMax, d); break;
-    case InsEExtStepper::Program: m[kMidiProgram] = uint8_t(Clamp(int(m[kMidiProgram]) + d, 0, kProgramMax)); break;
+    case InsEExtStepper::Program:
+        m[kMidiProgram] = uint8_t(std::clamp(int(m[kMidiProgram]) + d, 0, kProgramMax));
+        break;
     case InsEExtStepper::Transpose:
-        m[kMidiTranspose] = uint8_t(int8_t(Clamp(int(int8_t(m[kMidiTranspose])) + d, -128, 127)));
+        m[kMidiTranspose] = uint8_t(int8_t(std::clamp(int(int8_t(m[kMidiTranspose])) + d, -128, 127)));
         break;
     case InsEExtStepper::Bank: {
-        const int bank = Clamp(ins.GetMidiBank(), 0, kBankMax);
+        const int bank = std::clamp(int(ins.GetMidiBank()), 0, kBankMax);
         if (d > 0) {
             if (!m[kMidiSendBank]) {
                 m[kMidiSendBank] = 1;
                 ins.SetMidiBank(0);
             } else {
-                ins.SetMidiBank(uint16_t(Clamp(bank + 1, 0, kBankMax)));
+                ins.SetMidiBank(uint16_t(std::clamp(bank + 1, 0, kBankMax)));
             }
         } else if (m[kMidiSendBank]) {
             if (bank == 0) m[kMidiSendBank] = 0;
@@ -168,7 +171,7 @@ void StepController(Instrument& ins, int e, int delta) {
         else if (v < kMidiValueMax) ++v;
         else v = kMidiValueMax;
     } else if (v != kMidiNoController) {
-        v = v == 0 ? kMidiNoController : uint8_t(Clamp(v - 1, 0, kMidiValueMax));
+        v = v == 0 ? kMidiNoController : uint8_t(std::clamp(v - 1, 0, kMidiValueMax));
     }
 }
 
@@ -180,8 +183,8 @@ void FormatController(const Instrument* ins, int e, char* out, size_t size) {
 }
 
 void StepRemap(Instrument& ins, int i, int delta) {
-    const int v = Clamp(int(ins.GetEffectMap(i)), 0, kEffectNames - 1);
-    ins.SetEffectMap(i, uint32_t(Clamp(v + (delta > 0 ? 1 : -1), 0, kEffectNames - 1)));
+    const int v = std::clamp(int(ins.GetEffectMap(i)), 0, kEffectNames - 1);
+    ins.SetEffectMap(i, uint32_t(std::clamp(v + (delta > 0 ? 1 : -1), 0, kEffectNames - 1)));
 }
 
 uint32_t RemappedEffect(const Instrument* ins, uint32_t number) {
@@ -200,11 +203,12 @@ void FormatRemap(const Instrument* ins, int i, char* out, size_t size) {
 
 void StepTune(Instrument& ins, InsEExtSlider which, int delta) {
     int32_t& v = TuneField(ins, which);
-    v = Clamp(v + (delta > 0 ? 1 : -1), kInstrumentTuneMin, kInstrumentTuneMax);
+    v = std::clamp(v + (delta > 0 ? 1 : -1), kInstrumentTuneMin, kInstrumentTuneMax);
 }
 
 void SetTuneFromSlider(Instrument& ins, InsEExtSlider which, float fraction) {
-    TuneField(ins, which) = Clamp((int(fraction * float(kTuneSliderSteps)) & 255) - 64, kInstrumentTuneMin, kInstrumentTuneMax);
+    TuneField(ins, which) =
+        std::clamp((int(fraction * float(kTuneSliderSteps)) & 255) - 64, kInstrumentTuneMin, kInstrumentTuneMax);
 }
 
 int TuneValue(const Instrument& ins, InsEExtSlider which) {

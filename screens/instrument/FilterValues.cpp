@@ -1,12 +1,12 @@
 #include "screens/instrument/FilterValues.h"
 
+#include <algorithm>
+
 #include "engine/model/Instrument.h"
 
 namespace {
 
 constexpr float kRateFloorAt = 2.0f;   // a step down to this or less gives the lowest rate
-
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // Value B never stands above value A.
 void HoldB(InstrumentFilter& f) {
@@ -32,7 +32,7 @@ void StepFilterValue(InstrumentFilter& f, FilterValue which, int delta) {
 }
 
 void SetFilterValueFromSlider(InstrumentFilter& f, FilterValue which, float fraction) {
-    fraction = Clamp(fraction, 0.0f, 1.0f);
+    fraction = std::clamp(fraction, 0.0f, 1.0f);
     if (which == FilterValue::Rate) {
         const float rate = fraction * kLfoRateMax;
         f.lfoRate = rate < kLfoRateMin ? kLfoRateMin : rate;
@@ -49,7 +49,7 @@ float FilterValueOf(const InstrumentFilter& f, FilterValue which) {
 int FilterSliderSteps(FilterValue which) { return which == FilterValue::Rate ? int(kLfoRateMax) : int(kFilterValueMax); }
 
 int FilterSliderPosition(const InstrumentFilter& f, FilterValue which) {
-    const float v = Clamp(FilterValueOf(f, which), 0.0f, float(FilterSliderSteps(which)));
+    const float v = std::clamp(FilterValueOf(f, which), 0.0f, float(FilterSliderSteps(which)));
     return int(v);
 }
 

@@ -13,20 +13,21 @@
 
 namespace {
 
-constexpr uint32_t kRepeat = kEventLeftPress | kEventLeftHeld | kEventRightPress | kEventRightHeld;
 constexpr unsigned kTargetChars = 30;
 constexpr int kTuneSliderRange = 129;
 
 // Which output button: the two kinds and the on/off switch.
 enum class OutputButton : uint32_t { Midi, Synth, OnOff };
 
-// The current instrument; for the output buttons an empty slot gets one.
+// The current instrument; for the output buttons an empty slot gets one,
+// placed with the audio held as the render reads the slots.
 Instrument* InstrumentForOutput() {
     if (Instrument* ins = CurrentInstrument()) return ins;
-    GMain* main = Context().editor;
+    const ScreenContext c = Context();
     Song* song = CurrentSong();
-    if (!main || !song || main->GetCurInstrument() == 0) return nullptr;
-    return CreateOutputInstrument(*song, int(main->GetCurInstrument()) - 1);
+    if (!c.editor || !c.player || !song || c.editor->GetCurInstrument() == 0) return nullptr;
+    SndPlayer::AudioHold hold(*c.player);
+    return CreateOutputInstrument(*song, int(c.editor->GetCurInstrument()) - 1);
 }
 
 void FormatTarget(const Instrument* ins, char* out, size_t size) {
@@ -75,16 +76,16 @@ void GInsEExtScreen::Update() {
            ins && ins->m_bUseSongSynth);
     region(size_t(InsEExtRegion::OutputOn), OnOutput, uint32_t(OutputButton::OnOff), 0, kEventRelease,
            ins && ins->GetMidiSettings()[kMidiOn]);
-    region(size_t(InsEExtRegion::TargetUp), OnTarget, 1, 0, kRepeat, false);
-    region(size_t(InsEExtRegion::TargetDown), OnTarget, uint32_t(-1), 0, kRepeat, false);
+    region(size_t(InsEExtRegion::TargetUp), OnTarget, 1, 0, kStepperEvents, false);
+    region(size_t(InsEExtRegion::TargetDown), OnTarget, uint32_t(-1), 0, kStepperEvents, false);
     FormatTarget(ins, text, sizeof text);
     GFont& std = GetFont(FontId::Std);
     std.DrawTextClipped(80, 267, kTargetChars, text, 0);
 
     for (int k = 0; k < kInsEExtSteppers; ++k) {
         const size_t up = size_t(InsEExtRegion::FirstStepper) + 2 * size_t(k);
-        region(up, OnStepper, uint32_t(k), 1, kRepeat, false);
-        region(up + 1, OnStepper, uint32_t(k), uint32_t(-1), kRepeat, false);
+        region(up, OnStepper, uint32_t(k), 1, kStepperEvents, false);
+        region(up + 1, OnStepper, uint32_t(k), uint32_t(-1), kStepperEvents, false);
         const InsEExtStepper which = InsEExtStepper(k);
         FormatStepper(ins, which, text, sizeof text);
         const int x = k >= 3 ? 223 : which == InsEExtStepper::Channel ? 88 : 80;
@@ -92,22 +93,22 @@ void GInsEExtScreen::Update() {
     }
     for (int e = 0; e < kInsEExtControllers; ++e) {
         const size_t up = size_t(InsEExtRegion::FirstController) + 2 * size_t(e);
-        region(up, OnController, uint32_t(e), 1, kRepeat, false);
-        region(up + 1, OnController, uint32_t(e), uint32_t(-1), kRepeat, false);
+        region(up, OnController, uint32_t(e), 1, kStepperEvents, false);
+        region(up + 1, OnController, uint32_t(e), uint32_t(-1), kStepperEvents, false);
         FormatController(ins, e, text, sizeof text);
         DrawStdText(ControllerX(e) - 114, ControllerY(e), text);
     }
     for (int i = 0; i < kInsEExtRemaps; ++i) {
         const size_t up = size_t(InsEExtRegion::FirstRemap) + 2 * size_t(i);
-        region(up, OnRemap, uint32_t(i), 1, kRepeat, false);
-        region(up + 1, OnRemap, uint32_t(i), uint32_t(-1), kRepeat, false);
+        region(up, OnRemap, uint32_t(i), 1, kStepperEvents, false);
+        region(up + 1, OnRemap, uint32_t(i), uint32_t(-1), kStepperEvents, false);
         FormatRemap(ins, i, text, sizeof text);
         DrawStdText(407, RemapY(i), text);
     }
     for (int s = 0; s < 2; ++s) {
         const size_t down = size_t(InsEExtRegion::FirstSlider) + 3 * size_t(s);
-        region(down, OnTune, uint32_t(s), uint32_t(-1), kRepeat, false);
-        region(down + 2, OnTune, uint32_t(s), 1, kRepeat, false);
+        region(down, OnTune, uint32_t(s), uint32_t(-1), kStepperEvents, false);
+        region(down + 2, OnTune, uint32_t(s), 1, kStepperEvents, false);
         const int value = ins ? TuneValue(*ins, InsEExtSlider(s)) : 0;
         FormatTune(value, text, sizeof text);
         DrawStdText(575, kInsEExtSliderY[s], text);

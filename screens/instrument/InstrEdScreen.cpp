@@ -16,12 +16,10 @@ namespace {
 constexpr uint32_t kBmpBlackKey = 77;
 constexpr uint32_t kBmpBlackKeyPressed = 79;
 constexpr uint32_t kBmpWhiteKeyPressed = 80;
-constexpr int kTracks = 64;
 constexpr int kLabelVelocity = 127;
 constexpr int kWhiteLabelY = 582;
 constexpr int kBlackLabelY = 550;
 constexpr int kLabelStep = 8;
-constexpr uint32_t kRepeat = kEventLeftPress | kEventLeftHeld | kEventRightPress | kEventRightHeld;
 
 // The inactive rows: fixed texts, no controls.
 constexpr struct {
@@ -63,7 +61,7 @@ void GInstrEdScreen::DrawBackground() {
         const int slot = int(c.editor->GetCurInstrument()) - 1;
         // White keys first (with the black keys over them redrawn plain), then the black keys.
         for (int pass = 0; pass < 2; ++pass) {
-            for (int t = 0; t < kTracks; ++t) {
+            for (int t = 0; t < kPlayerTracks; ++t) {
                 if (!c.player->GetTrackNoteFlag(t) || c.player->GetTrackInstrument(t) != slot) continue;
                 const int note = c.player->GetTrackNote(t);
                 if (note < 0 || note >= kKeyZoneNotes) continue;
@@ -123,7 +121,7 @@ void GInstrEdScreen::UpdateInstrument(Instrument& ins) {
             p[part].data0 = uint32_t(r);
             p[part].data1 = uint32_t(part == 0 ? -1 : 1);
         }
-        p[0].flags = p[2].flags = kRepeat;
+        p[0].flags = p[2].flags = kStepperEvents;
         AddRegionAt(InstrEdRowRegion(row, 0), OnRowStep, &p[0]);
         AddRegionAt(InstrEdRowRegion(row, 2), OnRowStep, &p[2]);
         int rect[4];

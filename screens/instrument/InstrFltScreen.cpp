@@ -12,7 +12,6 @@
 namespace {
 
 constexpr const char* kNone = "None";
-constexpr uint32_t kRepeat = kEventLeftPress | kEventLeftHeld | kEventRightPress | kEventRightHeld;
 constexpr int kRowTextX = 572;
 constexpr int kRateTextX = 588;
 
@@ -70,7 +69,7 @@ void GInstrFltScreen::Update() {
             p[part].data0 = uint32_t(r);
             p[part].data1 = uint32_t(part == 0 ? -1 : 1);
         }
-        p[0].flags = p[2].flags = kRepeat;
+        p[0].flags = p[2].flags = kStepperEvents;
         AddRegionAt(InstrFltRowRegion(InstrFltRow(r), 0), OnRowStep, &p[0]);
         AddRegionAt(InstrFltRowRegion(InstrFltRow(r), 2), OnRowStep, &p[2]);
         if (!ins) continue;

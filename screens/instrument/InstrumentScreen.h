@@ -13,6 +13,10 @@ class Sample;
 class SndPlayer;
 class Song;
 
+// The events of the screens' "+" and "-" buttons: either mouse button, on
+// press and repeated while held.
+constexpr uint32_t kStepperEvents = kEventLeftPress | kEventLeftHeld | kEventRightPress | kEventRightHeld;
+
 // The player's song, or null.
 Song* CurrentSong();
 // The editor's current instrument (GMain::GetCurInstrument - 1) in the song, or null.

@@ -1,5 +1,6 @@
 #include "screens/instrument/InstrumentValues.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,8 +23,6 @@ constexpr RowRange kRanges[kInstrEdRows] = {
 
 constexpr uint8_t kPanCentre = 128;
 
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 // The synth flag holds the volume and finetune rows (and the relative note) still.
 bool Held(InstrEdRow row, const Instrument& ins) {
     return ins.m_bHasSynth != 0 && (row == InstrEdRow::Volume || row == InstrEdRow::FineTune);
@@ -31,7 +30,7 @@ bool Held(InstrEdRow row, const Instrument& ins) {
 
 void Store(InstrEdRow row, Instrument& ins, Sample* sample, int value) {
     const RowRange& r = kRanges[size_t(row)];
-    value = Clamp(value, r.min, r.max);
+    value = std::clamp(value, r.min, r.max);
     switch (row) {
     case InstrEdRow::Volume: if (sample) sample->SetVolume(uint8_t(value)); break;
     case InstrEdRow::Panning: if (sample) sample->SetPanning(uint8_t(value)); break;
@@ -83,10 +82,10 @@ int StepRelativeNote(int relative, RelativeStep step) {
     case RelativeStep::HalftoneUp: relative += 1; break;
     case RelativeStep::HalftoneDown: relative -= 1; break;
     }
-    return Clamp(relative, kRelativeNoteMin, kRelativeNoteMax);
+    return std::clamp(relative, kRelativeNoteMin, kRelativeNoteMax);
 }
 
 void FormatRelativeNote(int relative, char* out, size_t size) {
-    const char* name = NoteName(uint8_t(Clamp(relative, kRelativeNoteMin, kRelativeNoteMax) + kRelativeNoteBase));
+    const char* name = NoteName(uint8_t(std::clamp(relative, kRelativeNoteMin, kRelativeNoteMax) + kRelativeNoteBase));
     std::snprintf(out, size, "                        %.*s", kNoteNameChars, name);
 }

@@ -49,15 +49,9 @@ LitKey LitKeyOf(int note) {
     const int o = note / kSemitones, s = note % kSemitones;
     // Black keys C#, D#, F#, G#, A# sit after white keys 1, 2, 4, 5, 6 of the octave.
     constexpr int kBlackX[5] = {17, 31, 59, 73, 87};
-    switch (s) {
-    case 1: return {true, kOctavePixels * o + kKeyPixels * 1 + 3, {-1, -1}};
-    case 3: return {true, kOctavePixels * o + kKeyPixels * 2 + 3, {-1, -1}};
-    case 6: return {true, kOctavePixels * o + kKeyPixels * 4 + 3, {-1, -1}};
-    case 8: return {true, kOctavePixels * o + kKeyPixels * 5 + 3, {-1, -1}};
-    case 10: return {true, kOctavePixels * o + kKeyPixels * 6 + 3, {-1, -1}};
-    default: break;
-    }
+    constexpr int kBlackOf[kSemitones] = {-1, 0, -1, 1, -1, -1, 2, -1, 3, -1, 4, -1};
     const int base = kOctavePixels * o;
+    if (kBlackOf[s] >= 0) return {true, base + kBlackX[kBlackOf[s]], {-1, -1}};
     auto black = [&](int k) { return base + kBlackX[k]; };
     int k = 1;
     LitKey lit{false, 0, {-1, -1}};

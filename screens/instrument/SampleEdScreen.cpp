@@ -20,7 +20,6 @@ constexpr uint32_t kBmpLoopEnd = 46;
 constexpr int kMarkerW = 20;
 constexpr int kMarkerLeft = 9;      // a marker's left edge lies this far left of its column
 constexpr int kHandleHalf = 10;
-constexpr int kTracks = 64;
 constexpr int kMaxCloneSource = 254;
 constexpr uint32_t kMarkerEvents = kEventLeftPress | kEventLeftHeld | kEventRightPress | kEventRightHeld;
 constexpr uint32_t kWaveEvents = kEventLeftPress | kEventRightPress | kEventLeftHeld | kEventRightHeld | kEventBothPress |
@@ -145,19 +144,12 @@ void GSampleEdScreen::DrawOverlay() {
         video.DrawLine(0, kLeftCentre, kWaveLastColumn, kLeftCentre, colour);
         video.DrawLine(0, kRightCentre, kWaveLastColumn, kRightCentre, colour);
     }
-    static int32_t left[kWaveColumns][2], right[kWaveColumns][2];
-    const bool shortSample = IsShortSample(length, s->GetChannels());
-    if (shortSample) {
-        const int n = WavePoints(v, length, s->GetChannels(), left, right);
-        video.DrawPolyline(left, n, colour);
-        if (stereo) video.DrawPolyline(right, n, colour);
-        return;
-    }
-    if (c.player && c.editor) {
+    // The voices' play positions (none over a short sample).
+    if (!IsShortSample(length, s->GetChannels()) && c.player && c.editor) {
         const SndEngine& engine = c.player->GetEngine();
         const SampleBlock* block = s->m_pData->GetBlock();
         const int32_t current = int32_t(c.editor->GetCurInstrument());
-        for (int t = 0; t < kTracks && block; ++t) {
+        for (int t = 0; t < kPlayerTracks && block; ++t) {
             if (!c.player->IsTrackSounding(t) || c.player->GetTrackInstrument(t) + 1 != current) continue;
             const MixChannel* ch = engine.GetTrackChannel(t);
             if (!ch) continue;
@@ -171,6 +163,7 @@ void GSampleEdScreen::DrawOverlay() {
             }
         }
     }
+    static int32_t left[kWaveColumns][2], right[kWaveColumns][2];
     const int n = WavePoints(v, length, s->GetChannels(), left, right);
     video.DrawPolyline(left, n, colour);
     if (stereo) video.DrawPolyline(right, n, colour);

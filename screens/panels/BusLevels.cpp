@@ -4,11 +4,10 @@
 #include <cmath>
 
 #include "engine/mixer/SndEngine.h"
+#include "screens/BlockFrames.h"
 
 namespace {
 constexpr int kPeakPoints = 400;
-constexpr int kLastFrame = 2047;
-constexpr float kPerReferenceFrame = 1.0f / 44100.0f;
 constexpr float kMeterScale = 0.0153582f;  // 32768 -> about 500
 constexpr float kFall = 0.95f;
 }  // namespace
@@ -25,13 +24,12 @@ void BusLevelTable::Feed(int bus, float left, float right) {
 }
 
 void BusLevelTable::Measure(const SndEngine& engine) {
-    const float rate = float(engine.m_nSampleRate);
     for (int b = 0; b < kBusMeters; ++b) {
         const float* bus = engine.GetOutputBus(b);
         float left = 0.0f, right = 0.0f;
         if (bus) {
             for (int j = 0; j < kPeakPoints; ++j) {
-                const int f = std::clamp(int(float(j) * rate * kPerReferenceFrame), 0, kLastFrame);
+                const int f = BlockFrameAt(j, engine.m_nSampleRate);
                 left = std::max(left, std::fabs(bus[2 * f]));
                 right = std::max(right, std::fabs(bus[2 * f + 1]));
             }

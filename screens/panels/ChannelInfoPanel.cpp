@@ -14,8 +14,9 @@
 #include "engine/model/Pattern.h"
 #include "engine/model/Song.h"
 #include "engine/player/SndPlayer.h"
+#include "screens/BlockFrames.h"
 #include "screens/ScreenContext.h"
-#include "screens/panels/AudioHold.h"
+#include "screens/info/CpuTable.h"
 
 namespace {
 
@@ -25,18 +26,10 @@ constexpr uint32_t kScrollEvents = kEventLeftHeld | kEventRightHeld | kEventHeld
 constexpr int kOrderLines = 5;
 constexpr int kCpuBarW = 56, kCpuBarH = 12;
 
-// The CPU meter's stages of the mix: voices to the tick, the effect slots'
-// processing, copying and mixing, and the output clipping.
-struct StageRange {
-    int32_t first, last;
-};
-constexpr StageRange kCpuStages[] = {{1, 7}, {8, 15}, {32, 39}, {64, 71}, {96, 96}};
-
 // Master scopes: 108 and 109 points every third reference frame.
 constexpr int kScopeStep = 425 / 108;
 constexpr int kScopeCentre = 22;
 constexpr float kScopeScale = 22.0f / 32768.0f;
-constexpr float kPerReferenceFrame = 1.0f / 44100.0f;
 
 struct ButtonAction {
     InfoChanRegion region;
@@ -112,7 +105,7 @@ void KeepCursorInside(GMain& main, SndPlayer& player, const Pattern& pattern) {
 void ChangeRows(GMain& main, SndPlayer& player, InfoChanAction action) {
     Pattern* pattern = RealPattern(main);
     if (!pattern) return;
-    AudioHold hold(player);
+    SndPlayer::AudioHold hold(player);
     const int rows = pattern->GetNumRows();
     switch (action) {
     case InfoChanAction::RowsUp:
@@ -165,11 +158,7 @@ bool IsPatternReused(const SndPlayer& player, int number) {
 
 float CpuLoadPercent(const SndPlayer& player) {
     CpuMeter* meter = player.GetEngine().GetCpuMeter();
-    if (!meter) return 0.0f;
-    float sum = 0.0f;
-    for (const StageRange& r : kCpuStages)
-        for (int32_t s = r.first; s <= r.last; ++s) sum += meter->GetPercent(s);
-    return std::clamp(sum, 0.0f, 100.0f);
+    return meter ? std::clamp(MixStagesPercent(*meter), 0.0f, 100.0f) : 0.0f;
 }
 
 void ApplyInfoChanAction(GMain& main, SndPlayer& player, InfoChanAction action) {
@@ -279,8 +268,7 @@ void GChannelInfoLayoutPanel::DrawOverlay() {
     int32_t points[109][2];
     for (const auto& s : scopes) {
         for (int j = 0; j < s.count; ++j) {
-            int f = int(float(engine.m_nSampleRate) * float(j * kScopeStep) * kPerReferenceFrame);
-            f = std::clamp(f, 0, 4095 / 2);
+            const int f = BlockFrameAt(j * kScopeStep, engine.m_nSampleRate);
             const int v = int(std::lround(bus[2 * f + s.channel] * kScopeScale));
             points[j][0] = s.x + j;
             points[j][1] = std::clamp(kScopeCentre + v, 1, 41);

@@ -56,7 +56,7 @@ bool ShrinkPatternRows(Pattern& pattern);
 // Whether pattern number occurs twice among the used order entries.
 bool IsPatternReused(const SndPlayer& player, int number);
 
-// The CPU bar's load: the stages of the mix summed, within 0..100.
+// The CPU bar's load: the CPU scan's total of the mix, within 0..100.
 float CpuLoadPercent(const SndPlayer& player);
 
 class GChannelInfoLayoutPanel : public GChannelInfoPanel {

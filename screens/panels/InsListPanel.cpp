@@ -22,8 +22,8 @@
 #include "engine/plugins/Synth.h"
 #include "engine/player/SndPlayer.h"
 #include "platform/timer/Timer.h"
+#include "screens/BlockFrames.h"
 #include "screens/ScreenContext.h"
-#include "screens/panels/AudioHold.h"
 #include "screens/panels/BusLevels.h"
 
 namespace {
@@ -44,7 +44,6 @@ constexpr int kFxMeterMax = 39;
 constexpr int kMasterMax = 500;
 constexpr int kListEvents = kEventRightPress | kEventLeftHeld | kEventHeldOutsideCalls;
 constexpr uint32_t kSteppingEvents = kEventLeftPress | kEventLeftHeld | kEventRightHeld;
-constexpr float kPerReferenceFrame = 1.0f / 44100.0f;
 constexpr float kFxLevelScale = 32768.0f * 50.0f * 3.07163e-5f;
 
 enum class Toggle : uint32_t { Play, Rec, Solo, SoloChannel, Panic, Colors, WindowMode };
@@ -228,7 +227,7 @@ int SampleRowCallback(WidgetParams* p) {
     if (!sample) {
         sample = new (std::nothrow) Sample();
         if (!sample) return 0;
-        AudioHold hold(*ctx.player);
+        SndPlayer::AudioHold hold(*ctx.player);
         ins->SetSample(int(slot), sample, true);
     }
     GWidgets::BeginTextEdit(p, sample->m_szName);
@@ -332,8 +331,7 @@ float EffectBlockLevel(const float* block, int32_t rate) {
     if (!block) return 0.0f;
     float peak = 0.0f;
     for (int j = 0; j < kFxPeakPoints; ++j) {
-        const int f = std::clamp(int(float(j / 2) * float(rate) * kPerReferenceFrame), 0, 4095 / 2);
-        peak = std::max(peak, std::fabs(block[2 * f]));
+        peak = std::max(peak, std::fabs(block[2 * BlockFrameAt(j / 2, rate)]));
     }
     return peak * kFxLevelScale;
 }
@@ -351,7 +349,7 @@ Instrument* EnsureInstrument(SndPlayer& player, int slot) {
     }
     made->ResetKeyMap();
     made->SetSample(0, sample, true);
-    AudioHold hold(player);
+    SndPlayer::AudioHold hold(player);
     song.SetInstrument(uint16_t(slot), made);
     return song.GetInstrument(slot);
 }

@@ -16,6 +16,7 @@
 #include "engine/model/Song.h"
 #include "engine/player/SndPlayer.h"
 #include "platform/timer/Timer.h"
+#include "screens/BlockFrames.h"
 #include "screens/ScreenContext.h"
 
 namespace {
@@ -36,8 +37,6 @@ constexpr int kCornerMarkBelow = 44;
 constexpr int kCornerW = 6, kCornerH = 5;
 constexpr int kStdNumbersUpTo = 32;
 constexpr int kScopeSpan = 425;
-constexpr int kScopeLastFrame = 4095 / 2;
-constexpr float kPerReferenceFrame = 1.0f / 44100.0f;
 constexpr float kScopeScale = 0.000949436f;
 
 struct CellRows {
@@ -67,9 +66,7 @@ RecordMarkStyle RecordMarkStyleFor(int tracks) {
 
 int ScopeFrame(int j, int d, int32_t rate) {
     if (d <= 0) return 0;
-    const int a = j * (kScopeSpan / d);
-    const int f = int(float(a / 2) * float(rate) * kPerReferenceFrame);
-    return std::clamp(f, 0, kScopeLastFrame);
+    return BlockFrameAt(j * (kScopeSpan / d) / 2, rate);
 }
 
 int ScopeOffset(const float* buffer, int j, int d, int32_t rate) {
@@ -239,11 +236,6 @@ void GSongPosCellsPanel::Update() {
         }
     }
     const bool synced = engine.IsHostSynced();
-    if (synced) {
-        int32_t tick = 0, hostRow = 0;
-        float fraction = 0.0f;
-        engine.GetHostPosition(&tick, &fraction, &hostRow);
-    }
     m_clock.Update(plat::TimeGetTime(), player.IsPlaying(), player.GetPlayStartTime(), synced,
                    synced && SndEngine::TakeHostResynced());
     GFont& std = GetFont(FontId::Std);

@@ -17,11 +17,11 @@ class WaveRates : public testing::TestWithParam<RateCase> {};
 
 TEST_P(WaveRates, ElementsSpanTheBlockAtTheOutputRate) {
     const RateCase& c = GetParam();
-    EXPECT_EQ(WaveFrameAt(0, c.rate), 0);
-    EXPECT_EQ(WaveFrameAt(511, c.rate), c.lastFrame);
+    EXPECT_EQ(BlockFrameAt(0, c.rate), 0);
+    EXPECT_EQ(BlockFrameAt(511, c.rate), c.lastFrame);
     int firstAtEnd = -1;
     for (int i = 0; i < 512; ++i)
-        if (WaveFrameAt(i, c.rate) == kMasterBlockFrames - 1) {
+        if (BlockFrameAt(i, c.rate) == kMasterBlockFrames - 1) {
             firstAtEnd = i;
             break;
         }
@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, WaveRates,
 
 TEST(WaveRates, At48kHzAboutOneFrameInTwelveIsSkipped) {
     int skipped = 0;
-    for (int i = 1; i < 512; ++i) skipped += WaveFrameAt(i, 48000) - WaveFrameAt(i - 1, 48000) - 1;
+    for (int i = 1; i < 512; ++i) skipped += BlockFrameAt(i, 48000) - BlockFrameAt(i - 1, 48000) - 1;
     EXPECT_EQ(skipped, 556 - 511);
 }
 

@@ -1,0 +1,16 @@
+#include "screens/BlockFrames.h"
+
+#include <algorithm>
+
+#include "engine/mixer/SndEngine.h"
+
+static_assert(kBlockFrames == int(kRenderMaxFrames) && kBlockFrames == kChannelBufferFrames,
+              "the screens read whole blocks of the render");
+
+namespace {
+constexpr float kPerReferenceFrame = 1.0f / 44100.0f;
+}  // namespace
+
+int BlockFrameAt(int i, int32_t rate) {
+    return std::clamp(int(float(i) * float(rate) * kPerReferenceFrame), 0, kBlockFrames - 1);
+}
