@@ -55,6 +55,46 @@ function Loop() local dd = d for i = 1, 100000 do dd:GetNumItems() end end)");
 }
 BENCHMARK(BM_BindingMethodCalls)->Unit(benchmark::kMillisecond);
 
+// One loop of kCallsPerRun calls of each kind; items a second are calls a second.
+void RunCallLoop(benchmark::State& state, const char* name, const std::string& setup, const std::string& call) {
+    StartScriptHost();
+    ScriptInstance* s = LoadKept(name, setup + "\nfunction Loop() for i = 1, " + std::to_string(kCallsPerRun) + " do " +
+                                           call + " end end");
+    for (auto _ : state) s->CallFunction("Loop", nullptr, nullptr);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kCallsPerRun);
+    StopScriptHost();
+}
+
+void BM_CallPlainLuaFunction(benchmark::State& state) {
+    RunCallLoop(state, "plain", "function f(x) return x end", "f(5)");
+}
+BENCHMARK(BM_CallPlainLuaFunction)->Unit(benchmark::kMillisecond);
+
+void BM_CallLuaLibraryMethod(benchmark::State& state) {
+    RunCallLoop(state, "libmethod", "t = { getn = table.getn }", "t:getn()");
+}
+BENCHMARK(BM_CallLuaLibraryMethod)->Unit(benchmark::kMillisecond);
+
+void BM_CallArrayGet(benchmark::State& state) {
+    RunCallLoop(state, "aget", "a = OVArray(OV_FLOAT, 16)", "a:Get(5)");
+}
+BENCHMARK(BM_CallArrayGet)->Unit(benchmark::kMillisecond);
+
+void BM_CallArraySet(benchmark::State& state) {
+    RunCallLoop(state, "aset", "a = OVArray(OV_FLOAT, 16)", "a:Set(5, 0.5)");
+}
+BENCHMARK(BM_CallArraySet)->Unit(benchmark::kMillisecond);
+
+void BM_CallDictionaryGet(benchmark::State& state) {
+    RunCallLoop(state, "dget", "d = OVDictionary() d:Set('k', 1)", "d:Get('k')");
+}
+BENCHMARK(BM_CallDictionaryGet)->Unit(benchmark::kMillisecond);
+
+void BM_CallPatternCellRead(benchmark::State& state) {
+    RunCallLoop(state, "cell", "p = OVSong():GetPattern(0)", "p:GetNote(3, 5)");
+}
+BENCHMARK(BM_CallPatternCellRead)->Unit(benchmark::kMillisecond);
+
 void BM_PatternCellCalls(benchmark::State& state) {
     StartScriptHost();
     ScriptInstance* s = LoadKept("cells", R"(

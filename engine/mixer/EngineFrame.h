@@ -45,4 +45,6 @@ public:
     virtual void SetRunning(bool on) = 0;
     // Set for the whole of an audio tick.
     virtual bool IsTickBusy() const = 0;
+    // True while posted events wait for the next tick.
+    virtual bool HasPendingEvents() const = 0;
 };

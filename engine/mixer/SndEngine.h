@@ -227,6 +227,7 @@ public:
     uint32_t GetBytesToRender() const { return m_nBytesToRender; }
     bool IsFirstTick() const { return m_bFirstTick != 0; }
     size_t GetPendingEventCount() const;
+    bool HasPendingEvents() const override { return GetPendingEventCount() > 0; }
     // Set when the host sync had to seek; the song-position display reads and clears it.
     static bool TakeHostResynced();
     static bool IsHostResynced();

@@ -32,18 +32,13 @@ void RegisterScriptClass(lua_State* L, const ScriptClassDef& def) {
 void* CheckScriptObject(lua_State* L, int n, const char* className) {
     ScriptVM* vm = GetScriptVM(L);
     // A value of another type is refused naming the class as well.
-    void* block = vm->Type(n) == vm->TypeUserData() ? vm->CheckUData(n, className) : nullptr;
+    void* block = vm->CheckUData(n, className);
     if (!block) vm->TypeError(n, className);
     return *static_cast<void**>(block);
 }
 
 int PushScriptObject(lua_State* L, OVObject* object, const char* className) {
-    ScriptVM* vm = GetScriptVM(L);
-    void* block = vm->NewUserData(sizeof(void*));
-    *static_cast<void**>(block) = object;
-    vm->GetMetatable(className);
-    vm->SetMetatable(-2);
-    return 1;
+    return GetScriptVM(L)->PushObjectBlock(object, className);
 }
 
 int PushObjectRef(lua_State* L, OVObject* object) {

@@ -138,24 +138,32 @@ int New(lua_State* L) {
     return PushObjectRef(L, array.get());
 }
 
-bool IndexInRange(lua_State* L, const OVArray* a, int32_t index) {
-    if (index >= 0 && index < a->GetCount()) return true;
+bool IsIntegerElement(int32_t type) { return type >= OV_UBYTE && type <= OV_SDWORD; }
+
+// The element an index number names; false with the warning when it names
+// none (NaN and infinities included).
+bool NamesElement(lua_State* L, const OVArray* a, double number, int32_t* index) {
+    *index = ScriptNumberToInt(number);
+    if (ScriptNumberTruncates(number) && *index >= 0 && *index < a->GetCount()) return true;
     ScriptWarning(L, "Index parameter out of range");
     return false;
 }
 
 int Get(lua_State* L, OVArray* a, int arg, int results) {
-    const int32_t index = GetArgInt(L, arg);
-    if (!IndexInRange(L, a, index)) return results;
+    int32_t index = 0;
+    if (!NamesElement(L, a, GetArgDouble(L, arg), &index)) return results;
     PushResultDouble(L, a->Get(index), results);
     return results;
 }
 
 int Set(lua_State* L, OVArray* a, int arg, int results) {
-    const int32_t index = GetArgInt(L, arg);
+    const double indexNumber = GetArgDouble(L, arg);
     const double value = GetArgDouble(L, arg);
-    if (!IndexInRange(L, a, index)) return results;
-    if (!FitsScriptType(a->GetType(), ScriptNumberToInt(value))) {
+    int32_t index = 0;
+    if (!NamesElement(L, a, indexNumber, &index)) return results;
+    // An integer element holds no value that truncates to no integer.
+    const bool holdable = !IsIntegerElement(a->GetType()) || ScriptNumberTruncates(value);
+    if (!holdable || !FitsScriptType(a->GetType(), ScriptNumberToInt(value))) {
         ScriptWarning(L, "Value parameter out of range");
         return results;
     }

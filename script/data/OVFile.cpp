@@ -158,10 +158,10 @@ int ReadArray(lua_State* L, OVFile* f, int arg, int results) {
 
 int ReadStruct(lua_State* L, OVFile* f, int arg, int results) {
     OVStructDef* def = OVStructDef::Check(L, arg);
+    if (!f->Stream()) return results;
     ScriptRef<OVStruct> s(new OVStruct);
     s->Bind(def);
     results += PushObjectRef(L, s.get());
-    if (!f->Stream()) return results;
 
     const auto& members = def->Members();
     for (size_t i = 0; i < members.size(); ++i) {

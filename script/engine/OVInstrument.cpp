@@ -296,8 +296,9 @@ int SetLoopType(lua_State* L, OVSample* w, int arg, int results) {
     const int32_t type = GetArgInt(L, arg);
     Sample* s = LiveSample(L, w);
     if (!s || type < 0 || type > kLoopTypeMax) return results;
+    // Stored as given, before or after the points: a loop that is still empty
+    // plays as none (the voice's rule) and is kept for the points set next.
     s->SetLoopType(uint8_t(type));
-    s->FinishData();
     return results;
 }
 
@@ -326,7 +327,6 @@ int SetLoopPoint(lua_State* L, OVSample* w, int arg, int results) {
             ScriptWarning(L, "Loop End lower than loop start, changing loop Start");
         }
     }
-    s->FinishData();
     return results;
 }
 

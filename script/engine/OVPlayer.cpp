@@ -62,6 +62,9 @@ struct PlayerState {
     OVArray* outputTaps[kOutputTaps] = {};
     OVArray* channelTaps[kChannelTaps] = {};
     ScriptFatalErrorHandler fatal;
+    // The play mode the script last posted, answered while the request still
+    // waits for the engine's tick (null when none waits).
+    const char* postedMode = nullptr;
 };
 
 PlayerState g_player;
@@ -106,6 +109,7 @@ void DestroyPlayer() {
     m_pSndPlayer = nullptr;
     g_player.link.reset();
     g_player.created = false;
+    g_player.postedMode = nullptr;
 }
 
 struct PlayerClass : ScriptClass<PlayerClass, void> {
@@ -244,20 +248,45 @@ int GetCurrentSong(lua_State* L, SndPlayer& player, int, int results) {
     return results + PushNewObject(L, new OVSong(player.GetSong(), false));
 }
 
+constexpr const char* kModePlay = "Play";
+constexpr const char* kModePlayPattern = "PlayPattern";
+constexpr const char* kModeStop = "Stop";
+
+// Remembers what a request asks for while the engine has it queued; a request
+// run at once (no engine frame) or on a player without a song asks nothing.
+void NotePosted(SndPlayer& player, const char* mode) {
+    const bool queued = player.GetFrame() && player.GetFrame()->HasPendingEvents();
+    g_player.postedMode = queued && (mode == kModeStop || player.GetSong()) ? mode : nullptr;
+}
+
 int PlaySong(lua_State* L, SndPlayer& player, int arg, int results) {
     const std::string mode = GetArgString(L, arg);
-    if (mode == "Song") player.PostPlay(0);
-    if (mode == "Pattern") player.PostPlay(1);
+    if (mode == "Song") {
+        player.PostPlay(0);
+        NotePosted(player, kModePlay);
+    }
+    if (mode == "Pattern") {
+        player.PostPlay(1);
+        NotePosted(player, kModePlayPattern);
+    }
     return results;
 }
 
 int StopSong(lua_State*, SndPlayer& player, int, int results) {
     player.PostStop(0, 0);
+    NotePosted(player, kModeStop);
     return results;
 }
 
 int GetPlayMode(lua_State* L, SndPlayer& player, int, int results) {
-    PushResultCString(L, !player.IsPlaying() ? "Stop" : player.IsPatternMode() ? "PlayPattern" : "Play", results);
+    if (g_player.postedMode && !(player.GetFrame() && player.GetFrame()->HasPendingEvents())) {
+        g_player.postedMode = nullptr;
+    }
+    const char* mode = g_player.postedMode ? g_player.postedMode
+                       : !player.IsPlaying()   ? kModeStop
+                       : player.IsPatternMode() ? kModePlayPattern
+                                                : kModePlay;
+    PushResultCString(L, mode, results);
     return results;
 }
 

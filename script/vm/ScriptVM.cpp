@@ -71,12 +71,24 @@ public:
 
     void* CheckUData(int narg, const char* className) override {
         // 5.1's luaL_checkudata raises; this one answers null for a wrong class.
-        void* p = lua_touserdata(m_L, narg);
-        if (!p || !lua_getmetatable(m_L, narg)) return nullptr;
-        lua_getfield(m_L, LUA_REGISTRYINDEX, className);
-        const bool same = lua_rawequal(m_L, -1, -2) != 0;
-        lua_pop(m_L, 2);
-        return same ? p : nullptr;
+        // A script object's block carries the name its metatable is registered
+        // under (scripts cannot give a userdata another metatable), so the check
+        // reads no table; the bindings pass their class's one name constant.
+        void* block = lua_touserdata(m_L, narg);
+        if (!block || lua_objlen(m_L, narg) != sizeof(ScriptObjectBlock)) return nullptr;
+        const char* marked = static_cast<const ScriptObjectBlock*>(block)->className;
+        if (marked == className) return block;
+        return marked && className && std::strcmp(marked, className) == 0 ? block : nullptr;
+    }
+
+    int PushObjectBlock(void* object, const char* className) override {
+        auto* block = static_cast<ScriptObjectBlock*>(lua_newuserdata(m_L, sizeof(ScriptObjectBlock)));
+        block->object = object;
+        block->className = nullptr;
+        luaL_getmetatable(m_L, className);
+        if (lua_istable(m_L, -1)) block->className = className;
+        lua_setmetatable(m_L, -2);
+        return 1;
     }
 
     [[noreturn]] void TypeError(int narg, const char* className) override {
@@ -242,10 +254,14 @@ double CheckBooleanArgument(lua_State* L, int narg) {
     return 0.0;
 }
 
-int32_t ScriptNumberToInt(double value) {
+bool ScriptNumberTruncates(double value) {
     // 2^63: the first value beyond a signed 64-bit integer.
     constexpr double kInt64Limit = 9223372036854775808.0;
-    if (!(value > -kInt64Limit && value < kInt64Limit)) return 0;
+    return value > -kInt64Limit && value < kInt64Limit;
+}
+
+int32_t ScriptNumberToInt(double value) {
+    if (!ScriptNumberTruncates(value)) return 0;
     const int64_t whole = int64_t(value);
     return int32_t(uint32_t(uint64_t(whole)));
 }

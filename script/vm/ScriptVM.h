@@ -29,6 +29,14 @@ enum ScriptType : int {
     kScriptTypeUserData = 7,
 };
 
+// The block of a script object: the native object it holds (first, as every
+// binding reads it) and the class name its metatable is registered under
+// (null when none was).
+struct ScriptObjectBlock {
+    void* object;
+    const char* className;
+};
+
 // Reader of a chunk being loaded: the next piece and its size, null when done.
 using ScriptChunkReader = const char* (*)(void* data, size_t* size);
 
@@ -75,6 +83,9 @@ public:
     virtual int TypeNumber() = 0;
     virtual int TypeString() = 0;
     virtual int TypeBoolean() = 0;
+    // A script object of a registered class holding object (NewUserData,
+    // GetMetatable and SetMetatable in one, the block marked for CheckUData); 1.
+    virtual int PushObjectBlock(void* object, const char* className) = 0;
 
     // What the script instance needs besides the binding operations.
     virtual lua_State* GetState() = 0;
@@ -115,6 +126,9 @@ ScriptVM* GetScriptVM(lua_State* L);
 // nil or a missing argument an argument error.
 double CheckBooleanArgument(lua_State* L, int narg);
 
+// True when a script number truncates to a 64-bit integer (false for NaN,
+// infinities and values beyond 64 bits).
+bool ScriptNumberTruncates(double value);
 // Script number to an integer parameter: truncated toward zero to 64 bits, the
 // low 32 bits kept; NaN, infinities and values beyond 64 bits give 0.
 int32_t ScriptNumberToInt(double value);

@@ -49,6 +49,7 @@ public:
         running = on;
     }
     bool IsTickBusy() const override { return busy.load(); }
+    bool HasPendingEvents() const override { return !events.empty(); }
 
     // Handles the posted events as the engine tick does, including those
     // posted while handling them.

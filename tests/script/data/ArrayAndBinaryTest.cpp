@@ -61,6 +61,45 @@ TEST_F(ArrayTest, SetRangesPerType) {
     }
 }
 
+// A value no element can hold and an index that names no element (NaN and
+// infinities included) warn and store nothing.
+TEST_F(ArrayTest, NonFiniteValuesAndIndexes) {
+    struct Case {
+        const char* type;
+        const char* call;        // on a, whose element 0 holds 7 and element 1 holds 9
+        const char* warning;     // nullptr: none
+        const char* element0;    // element 0 afterwards
+        const char* element1;
+    };
+    const Case cases[] = {
+        {"OV_UBYTE", "a:Set(1, 1/0)", "Value parameter out of range", "7", "9"},
+        {"OV_UBYTE", "a:Set(0, 0/0)", "Value parameter out of range", "7", "9"},
+        {"OV_SWORD", "a:Set(1, -1/0)", "Value parameter out of range", "7", "9"},
+        {"OV_UDWORD", "a:Set(1, 1/0)", "Value parameter out of range", "7", "9"},
+        {"OV_SDWORD", "a:Set(0, 0/0)", "Value parameter out of range", "7", "9"},
+        {"OV_SDWORD", "a:Set(0, 1e300)", "Value parameter out of range", "7", "9"},
+        {"OV_UDWORD", "a:Set(1, 4294967296 + 5)", nullptr, "7", "5"},
+        {"OV_DOUBLE", "a:Set(1, 1/0)", nullptr, "7", "inf"},
+        {"OV_UBYTE", "a:Set(0/0, 1)", "Index parameter out of range", "7", "9"},
+        {"OV_UBYTE", "a:Set(1/0, 1)", "Index parameter out of range", "7", "9"},
+        {"OV_UBYTE", "a:Get(0/0)", "Index parameter out of range", "7", "9"},
+        {"OV_UBYTE", "a:Get(-1/0)", "Index parameter out of range", "7", "9"},
+        {"OV_FLOAT", "a:Get(0/0)", "Index parameter out of range", "7", "9"},
+    };
+    for (const Case& c : cases) {
+        log.texts.clear();
+        const std::string script = std::string("function Main() local a = OVArray(") + c.type +
+                                   ", 2) a:Set(0, 7) a:Set(1, 9) local r = " + c.call +
+                                   " if r ~= nil then ovDebug:ODS('result') end"
+                                   " ovDebug:ODS(string.format('%g %g', a:Get(0), a:Get(1))) end";
+        EXPECT_TRUE(Run(script)) << c.type << " " << c.call;
+        EXPECT_EQ(LastWarning(), c.warning ? c.warning : "") << c.type << " " << c.call;
+        EXPECT_FALSE(log.Has("result")) << c.type << " " << c.call;
+        ASSERT_FALSE(log.texts.empty());
+        EXPECT_EQ(log.texts.back(), std::string(c.element0) + " " + c.element1) << c.type << " " << c.call;
+    }
+}
+
 TEST_F(ArrayTest, ArrayMethodsWarnAndStop) {
     EXPECT_TRUE(Run(R"(
 function Main()

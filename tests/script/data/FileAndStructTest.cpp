@@ -119,6 +119,36 @@ end)"));
         << "a type and a number where the name belongs";
 }
 
+// On a closed file every method but IsOpenned, GetSize and GetPosition gives
+// no result and reads nothing.
+TEST_F(FileTest, ClosedFileMethodsGiveNothing) {
+    struct Case {
+        const char* call;
+        const char* expected;   // what ODS logs of the call's result count and first result
+    };
+    const Case cases[] = {
+        {"f:ReadStruct(OVStructDef(OV_UBYTE, 'a'))", "0"},
+        {"f:Read(OV_UBYTE)", "0"},
+        {"f:Read(OV_STRING, 2)", "0"},
+        {"f:Read(OV_STRINGSZ)", "0"},
+        {"f:ReadArray(OVArray(OV_UBYTE, 2))", "0"},
+        {"f:SetPosition(2)", "0"},
+        {"f:Print('x')", "0"},
+        {"f:Close()", "0"},
+        {"f:IsOpenned()", "1 false"},
+        {"f:GetSize()", "1 0"},
+        {"f:GetPosition()", "1 0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(RunOnFixture(std::string("  f:Close()\n  local n, first = Count(") + c.call +
+                                 ")\n  ovDebug:ODS(n == 0 and '0' or (n .. ' ' .. ovBinUtils:ToString(first)))\n"
+                                 "end\nfunction Count(...)\n  return table.getn(arg), arg[1]"))
+            << c.call;
+        ASSERT_FALSE(log.texts.empty()) << c.call;
+        EXPECT_EQ(log.texts.back(), c.expected) << c.call;
+    }
+}
+
 TEST_F(FileTest, PrintWritesTextsUnchanged) {
     EXPECT_TRUE(Run(R"(
 function Main()

@@ -317,6 +317,70 @@ end)", nullptr));
     EXPECT_TRUE(log.Has("loaded kept"));
 }
 
+// The loop type is kept whichever comes first, the type or the points, and the
+// song saved and loaded again keeps the loop.
+TEST_F(EngineClassesTest, LoopTypeKeptInEitherOrder) {
+    struct Case {
+        const char* name;
+        const char* steps;   // on s, a mono sample of 100 values
+        int type;            // read back by GetLoopType, then from the saved song
+        int start;
+        int end;
+    };
+    const Case cases[] = {
+        {"type before points", "s:SetLoopType(1) s:SetLoopStart(10) s:SetLoopEnd(50)", 1, 10, 50},
+        {"ping-pong before points", "s:SetLoopType(2) s:SetLoopEnd(80) s:SetLoopStart(20)", 2, 20, 80},
+        {"points before type", "s:SetLoopStart(10) s:SetLoopEnd(50) s:SetLoopType(1)", 1, 10, 50},
+        {"type alone", "s:SetLoopType(1)", 1, 0, 0},
+        {"type off again", "s:SetLoopType(1) s:SetLoopEnd(50) s:SetLoopType(0)", 0, 0, 50},
+        {"unknown type ignored", "s:SetLoopType(2) s:SetLoopType(3)", 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        log.texts.clear();
+        const std::string saved = dir.file("loop.ovm");
+        EXPECT_TRUE(Run(std::string(kInitNoSound) + "function Main()\n  Start()\n"
+                        "  local s = OVSample()\n  s:SetData(OVArray(OV_SWORD, 100), 1)\n  " + c.steps + "\n"
+                        "  ovDebug:ODS('loop ' .. s:GetLoopType() .. ' ' .. s:GetLoopStart() .. ' ' .. s:GetLoopEnd())\n"
+                        "  local i = OVInstrument()\n  i:SetSample(0, s)\n  local song = OVSong()\n"
+                        "  song:SetInstrument(0, i)\n  ovPlayer:SetCurrentSong(song)\n  ovPlayer:SaveSong('" + saved + "')\n"
+                        "  local back = ovPlayer:LoadSong('" + saved + "')\n"
+                        "  local b = back:GetInstrument(0):GetSample(0)\n"
+                        "  ovDebug:ODS('saved ' .. b:GetLoopType())\nend\n"))
+            << c.name;
+        const std::string loop = "loop " + std::to_string(c.type) + " " + std::to_string(c.start) + " " +
+                                 std::to_string(c.end);
+        EXPECT_TRUE(log.Has(loop)) << c.name << ": " << loop;
+        // An empty loop is switched off by the song loader; a real one is kept.
+        const int savedType = c.start < c.end ? c.type : 0;
+        EXPECT_TRUE(log.Has("saved " + std::to_string(savedType))) << c.name;
+    }
+}
+
+// GetPlayMode answers what the script asked for at once, before the engine's
+// tick has taken the request, and what the engine does after it.
+TEST_F(EngineClassesTest, PlayModeRightAfterEachCall) {
+    struct Case {
+        const char* name;
+        const char* calls;
+        const char* mode;
+    };
+    const Case cases[] = {
+        {"song", "ovPlayer:PlaySong('Song')", "Play"},
+        {"pattern", "ovPlayer:PlaySong('Pattern')", "PlayPattern"},
+        {"stop after song", "ovPlayer:PlaySong('Song') ovPlayer:StopSong()", "Stop"},
+        {"song after pattern", "ovPlayer:PlaySong('Pattern') ovPlayer:PlaySong('Song')", "Play"},
+        {"another text", "ovPlayer:PlaySong('song')", "Stop"},
+        {"stop when stopped", "ovPlayer:StopSong()", "Stop"},
+    };
+    for (const Case& c : cases) {
+        log.texts.clear();
+        EXPECT_TRUE(Run(std::string(kInitNoSound) + "function Main()\n  Start()\n  ovPlayer:SetCurrentSong(OVSong())\n  " +
+                        c.calls + "\n  ovDebug:ODS('mode ' .. ovPlayer:GetPlayMode())\n  ovPlayer:StopSong()\nend\n"))
+            << c.name;
+        EXPECT_TRUE(log.Has(std::string("mode ") + c.mode)) << c.name;
+    }
+}
+
 TEST_F(EngineClassesTest, SongPosActionRunsThroughTheLoopWhileASongPlays) {
     EXPECT_TRUE(Run(std::string(kInitNoSound) + R"(
 function Main()
