@@ -140,18 +140,19 @@ struct DictionaryClass : ScriptClass<DictionaryClass, OVDictionary> {
 int New(lua_State* L) { return PushNewObject(L, OVDictionary::Create()); }
 
 int Get(lua_State* L, OVDictionary* d, int arg, int results) {
-    const std::string id = GetArgString(L, arg);
+    // The argument's own text: it stays on the stack for the whole call.
+    const char* id = GetScriptVM(L)->CheckString(arg);
     double number = 0;
     std::string text;
     OVObject* object = nullptr;
-    if (d->GetNumber(id.c_str(), &number)) {
+    if (d->GetNumber(id, &number)) {
         PushResultDouble(L, number, results);
-    } else if (d->GetString(id.c_str(), &text)) {
+    } else if (d->GetString(id, &text)) {
         PushResultString(L, text, results);
-    } else if (d->GetObject(id.c_str(), &object)) {
+    } else if (d->GetObject(id, &object)) {
         results += PushObjectRef(L, object);
     } else {
-        ScriptWarning(L, "Data with the ID(%s) not found", id.c_str());
+        ScriptWarning(L, "Data with the ID(%s) not found", id);
     }
     return results;
 }
