@@ -1,7 +1,8 @@
 // Skin fonts: the first byte picks one of the six skin font cells, the rest is
 // the font picture. GFont::Load reads it and builds the glyph cells for each
-// pixel format; every glyph is then drawn inside the frame and across its edges
-// into a frame of exactly the locked size.
+// pixel format; every glyph is then drawn into a small frame of exactly the
+// locked size, inside it and across its edges, and must light the pixels of its
+// cell that lie in the frame and no others. A row of all glyphs is drawn too.
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -9,8 +10,33 @@
 
 namespace {
 
-constexpr int kFrameWidth = 800;
-constexpr int kFrameHeight = 600;
+constexpr int kFrameWidth = 64;
+constexpr int kFrameHeight = 40;
+constexpr uint32_t kLit = 0xFFFFFFFFu;
+
+bool IsLit(const std::vector<uint8_t>& frame, int bytes, int x, int y) {
+    const uint8_t* p = frame.data() + (size_t(y) * kFrameWidth + size_t(x)) * size_t(bytes);
+    for (int b = 0; b < bytes; ++b)
+        if (p[b]) return true;
+    return false;
+}
+
+void CheckGlyph(GFont& font, std::vector<uint8_t>& frame, int bytes, uint8_t g, int x, int y) {
+    std::fill(frame.begin(), frame.end(), 0);
+    font.BlitGlyphs(x, y, &g, 1, kLit);
+    const GFont::Glyph& glyph = font.GlyphOf(g);
+    int expected = 0;
+    for (int k = 0; k < glyph.runCount; ++k) {
+        const int px = x + glyph.column[k], py = y + glyph.row[k];
+        if (px < 0 || py < 0 || px >= kFrameWidth || py >= kFrameHeight) continue;
+        if (!IsLit(frame, bytes, px, py)) __builtin_trap();
+        ++expected;
+    }
+    int lit = 0;
+    for (int py = 0; py < kFrameHeight; ++py)
+        for (int px = 0; px < kFrameWidth; ++px) lit += IsLit(frame, bytes, px, py) ? 1 : 0;
+    if (lit != expected) __builtin_trap();
+}
 
 }  // namespace
 
@@ -21,17 +47,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static GFont font;
     uint8_t glyphs[256];
     for (int g = 0; g < 256; ++g) glyphs[g] = uint8_t(g);
+    const int cell = spec.cellWidth;
+    // Inside, over the top-left corner, over the bottom-right corner.
+    const struct {
+        int x, y;
+    } at[] = {{2, 4}, {-cell / 2, -9}, {kFrameWidth - cell / 2, kFrameHeight - 7}};
     for (uint32_t bits : {16u, 24u, 32u}) {
-        const int32_t pitch = kFrameWidth * int32_t(bits / 8);
-        if (font.Load(bits, pitch, nullptr, path.c_str(), spec.cellWidth, spec.advance) != 0) return 0;
-        std::vector<uint8_t> frame(size_t(pitch) * kFrameHeight);
+        const int bytes = int(bits / 8);
+        if (font.Load(bits, kFrameWidth * bytes, nullptr, path.c_str(), spec.cellWidth, spec.advance) != 0) return 0;
+        std::vector<uint8_t> frame(size_t(kFrameWidth) * kFrameHeight * size_t(bytes));
         font.SetTarget(frame.data(), kFrameWidth, kFrameHeight);
-        const int cell = spec.cellWidth;
-        const struct {
-            int x, y;
-        } at[] = {{0, 0}, {-cell / 2, -8}, {kFrameWidth - cell / 2, kFrameHeight - 8}, {-cell, kFrameHeight - 16},
-                  {kFrameWidth - 256 * spec.advance, 300}};
-        for (const auto& p : at) font.BlitGlyphs(p.x, p.y, glyphs, 256, 0xFFFFFFu);
+        for (int g = 0; g < 256; ++g) {
+            if (font.GlyphOf(uint8_t(g)).runCount == 0) continue;
+            for (const auto& p : at) CheckGlyph(font, frame, bytes, uint8_t(g), p.x, p.y);
+        }
+        font.BlitGlyphs(-cell, kFrameHeight / 2, glyphs, 256, kLit);
     }
     return 0;
 }

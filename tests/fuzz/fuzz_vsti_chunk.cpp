@@ -2,7 +2,8 @@
 // driven as a host drives it. The chunk goes through the player's whole load
 // chain (native song, XM, MOD) with the run folder's own plug-ins as the effect
 // and synth folders; the song becomes current, is saved back as the next chunk
-// and plays a moment with the host's transport running.
+// (which must read back as a song) and plays a moment with the host's transport
+// running.
 //
 // Every loadable library of the run folder is opened here once and kept for the
 // whole run: a coverage-built library unloaded by a song change would take its
@@ -14,6 +15,12 @@
 #include <cstring>
 #include <string>
 
+#include <memory>
+
+#include "FuzzSupport.h"
+#include "PluginFakes.h"
+#include "engine/core/FileStream.h"
+#include "engine/model/Song.h"
 #include "tests/vsti/host/FakeHost.h"
 
 using namespace vstitest;
@@ -71,6 +78,25 @@ AEffect* OpenEdition() {
     return fx;
 }
 
+// What the edition wrote reads back here as a whole song (stand-ins for the
+// run folder's plug-ins): nothing damaged, skipped or missing.
+void CheckSaved(const uint8_t* bytes, size_t size) {
+    const std::string path = FuzzWriteTemp(bytes, size, ".ovm");
+    std::unique_ptr<FileStream> stream(FileOpen(path.c_str(), "rb"));
+    if (!stream) return;
+    SongPluginSetup setup = FuzzPluginSetup();
+    setup.effectFolders = {RIV_RUN_DIR};
+    setup.synthFolders = {RIV_RUN_DIR};
+    SongReader reader(setup);
+    if (!reader.Probe(stream.get())) __builtin_trap();
+    stream->Seek(0, 0);
+    LoadContext context;
+    std::unique_ptr<Song> song(reader.Load(stream.get(), &context));
+    for (uint32_t i = 0; i < context.count && i < LoadContext::kMaxMessages; ++i)
+        std::fprintf(stderr, "fuzz_vsti_chunk: the saved song: %s\n", context.messages[i]);
+    if (!song || context.count != 0) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -85,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     void* saved = nullptr;
     const VstIntPtr savedSize = Dispatch(fx, effGetChunk, 0, 0, &saved);
     if (savedSize < 0 || (savedSize > 0 && !saved)) __builtin_trap();
+    if (savedSize > 0) CheckSaved(static_cast<const uint8_t*>(saved), size_t(savedSize));
 
     // The song plays from the host's start with the transport running.
     Host().time.ppqPos = 0.0;
