@@ -3,6 +3,7 @@
 // pixel format; every glyph is then drawn into a small frame of exactly the
 // locked size, inside it and across its edges, and must light the pixels of its
 // cell that lie in the frame and no others. A row of all glyphs is drawn too.
+#include <cstring>
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -14,28 +15,24 @@ constexpr int kFrameWidth = 64;
 constexpr int kFrameHeight = 40;
 constexpr uint32_t kLit = 0xFFFFFFFFu;
 
-bool IsLit(const std::vector<uint8_t>& frame, int bytes, int x, int y) {
-    const uint8_t* p = frame.data() + (size_t(y) * kFrameWidth + size_t(x)) * size_t(bytes);
-    for (int b = 0; b < bytes; ++b)
-        if (p[b]) return true;
-    return false;
+uint8_t* PixelAt(std::vector<uint8_t>& frame, int bytes, int x, int y) {
+    return frame.data() + (size_t(y) * kFrameWidth + size_t(x)) * size_t(bytes);
 }
 
-void CheckGlyph(GFont& font, std::vector<uint8_t>& frame, int bytes, uint8_t g, int x, int y) {
-    std::fill(frame.begin(), frame.end(), 0);
+// The frame is clear before and after: each pixel the glyph should light is
+// checked and cleared, then nothing else may be left.
+void CheckGlyph(GFont& font, std::vector<uint8_t>& frame, const std::vector<uint8_t>& clear, int bytes, uint8_t g,
+                int x, int y) {
     font.BlitGlyphs(x, y, &g, 1, kLit);
     const GFont::Glyph& glyph = font.GlyphOf(g);
-    int expected = 0;
     for (int k = 0; k < glyph.runCount; ++k) {
         const int px = x + glyph.column[k], py = y + glyph.row[k];
         if (px < 0 || py < 0 || px >= kFrameWidth || py >= kFrameHeight) continue;
-        if (!IsLit(frame, bytes, px, py)) __builtin_trap();
-        ++expected;
+        uint8_t* p = PixelAt(frame, bytes, px, py);
+        if (std::memcmp(p, clear.data(), size_t(bytes)) == 0) __builtin_trap();
+        std::memset(p, 0, size_t(bytes));
     }
-    int lit = 0;
-    for (int py = 0; py < kFrameHeight; ++py)
-        for (int px = 0; px < kFrameWidth; ++px) lit += IsLit(frame, bytes, px, py) ? 1 : 0;
-    if (lit != expected) __builtin_trap();
+    if (std::memcmp(frame.data(), clear.data(), frame.size()) != 0) __builtin_trap();
 }
 
 }  // namespace
@@ -56,10 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int bytes = int(bits / 8);
         if (font.Load(bits, kFrameWidth * bytes, nullptr, path.c_str(), spec.cellWidth, spec.advance) != 0) return 0;
         std::vector<uint8_t> frame(size_t(kFrameWidth) * kFrameHeight * size_t(bytes));
+        const std::vector<uint8_t> clear(frame.size());
         font.SetTarget(frame.data(), kFrameWidth, kFrameHeight);
         for (int g = 0; g < 256; ++g) {
             if (font.GlyphOf(uint8_t(g)).runCount == 0) continue;
-            for (const auto& p : at) CheckGlyph(font, frame, bytes, uint8_t(g), p.x, p.y);
+            for (const auto& p : at) CheckGlyph(font, frame, clear, bytes, uint8_t(g), p.x, p.y);
         }
         font.BlitGlyphs(-cell, kFrameHeight / 2, glyphs, 256, kLit);
     }
