@@ -2,6 +2,9 @@
 // own reads the input with OVFile, taking each step from the file itself (a
 // value, an array, a structure defined by the following bytes, a seek, a
 // close and reopen), with and without byte swaps, and reads back every member.
+// Lengths and positions may be numbers read from the file, as a script reading
+// a format takes them; element counts stay small (an array of up to 2 GB is
+// the script's to ask for).
 #include <fstream>
 #include <string>
 
@@ -21,11 +24,27 @@ local size
 
 local function U8() return f:Read(OV_UBYTE) end
 
--- A text length: mostly small, some negative, one that far exceeds the file.
+-- A number as the file holds it in one of the numeric types (any double,
+-- NaN and infinities included).
+local function Number()
+  local t = U8() % 10
+  if t == OV_STRING or t == OV_STRINGSZ then t = OV_DOUBLE end
+  return f:Read(t)
+end
+
+-- A text length: mostly small, some negative, one that far exceeds the file,
+-- or any number the file holds.
 local function TextLength()
   local b = U8()
   if b == 255 then return 2147483647 end
+  if b == 254 then return Number() end
   return b - 8
+end
+
+-- A place in the file or just outside it, or any number the file holds.
+local function Seek()
+  local b = U8()
+  if b == 255 then f:SetPosition(Number()) else f:SetPosition(f:Read(OV_UWORD) % (size + 2)) end
 end
 
 -- Type -1 .. 10: the codes and one past them on each side.
@@ -91,7 +110,7 @@ end
 
 local kSteps = {
   ReadValue, ReadArray, ReadStruct,
-  function() f:SetPosition(f:Read(OV_UWORD) % (size + 2)) end,
+  Seek,
   Reopen,
   function() f:Read(OV_STRINGSZ) end,
 }
