@@ -11,11 +11,10 @@
 #include <dirent.h>
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <string>
-
 #include <memory>
+#include <string>
 
 #include "FuzzSupport.h"
 #include "PluginFakes.h"
