@@ -18,6 +18,7 @@ function(riv_loadable_module name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${RIV_WARNINGS})
   target_link_options(${name} PRIVATE -Wl,--version-script=${A_MAP})
+  set_property(GLOBAL APPEND PROPERTY RIV_LOADABLE_MODULES ${name})
   if(RIV_SANITIZE STREQUAL "")
     # Sanitizer runtimes are resolved from the host program, so only plain builds
     # can insist on a self-contained library.
