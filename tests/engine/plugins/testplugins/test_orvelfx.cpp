@@ -1,6 +1,9 @@
 // Test effect libraries of the system's own interface. TEST_VERSION sets what
-// GetOrvelFXVersion answers; TEST_NO_DESTROY leaves that export out.
+// GetOrvelFXVersion answers; TEST_NO_DESTROY leaves that export out;
+// TEST_FAULT_IN_PROCESS and TEST_FAULT_IN_CREATE write through a null pointer
+// in Process or in the create export, as a broken plug-in does.
 #include "engine/plugins/OrvelFxEffect.h"
+#include "tests/engine/plugins/testplugins/TestFault.h"
 
 #include <string>
 
@@ -24,6 +27,9 @@ public:
         return 0;
     }
     void Process(const float* in, float* out, int frames) override {
+#ifdef TEST_FAULT_IN_PROCESS
+        WriteThroughNull();
+#endif
         g_log += "process:" + std::to_string(frames) + ";";
         // A tail from silence shows as a constant 0.125.
         for (int i = 0; i < frames * 2; ++i) out[i] = in[i] * m_gain + 0.125f;
@@ -47,7 +53,12 @@ private:
 
 extern "C" {
 ORVELFX_EXPORT int GetOrvelFXVersion(void) { return TEST_VERSION; }
-ORVELFX_EXPORT OrvelFxEffect* CreateOrvelFX(void) { return new HalfGain; }
+ORVELFX_EXPORT OrvelFxEffect* CreateOrvelFX(void) {
+#ifdef TEST_FAULT_IN_CREATE
+    WriteThroughNull();
+#endif
+    return new HalfGain;
+}
 #ifndef TEST_NO_DESTROY
 ORVELFX_EXPORT void DestroyOrvelFX(OrvelFxEffect* e) {
     g_log += "destroy;";
