@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "engine/core/FileStream.h"
@@ -731,23 +732,35 @@ void SongReader::ReadInstrumentSynth(Instrument* ins) {
     ins->SetSynth(new UnloadedSynth(std::move(kept)));
 }
 
+template <class Plugin, class Kept, class Create>
+Plugin* SongReader::MakeFromKept(Kept& kept, PluginPlace place, int index, Create create, bool* stays) {
+    const KeptPluginRecord& r = kept.Kept();
+    *stays = r.faulted;
+    if (r.faulted) {
+        LeftUnloaded(r, place, index);
+        return nullptr;
+    }
+    // Without an index the caller's place note says where the plug-in goes.
+    std::optional<PluginPlaceScope> scope;
+    if (index >= 0) scope.emplace(place, index, m_pSong);
+    Plugin* plugin = create(r.path);
+    if (plugin) ApplyKeptRecord(kept, plugin);
+    return plugin;
+}
+
 void SongReader::MakeInstrumentSynth(Instrument* ins, int index) {
     auto* kept = dynamic_cast<UnloadedSynth*>(ins->GetSynth());
-    if (!kept) return;
+    bool stays = false;
+    Synth* synth = kept ? MakeFromKept<Synth>(*kept, PluginPlace::InstrumentSynth, index,
+                                             [this](const std::string& path) -> Synth* {
+                                                 const std::string found = ResolvePluginPath(path, m_setup.synthFolders);
+                                                 if (found.empty()) return nullptr;
+                                                 return CreateModelSynth(found.c_str(), m_setup.sampleRate);
+                                             },
+                                             &stays)
+                        : nullptr;
+    if (!kept || stays) return;
     const std::string path = kept->Kept().path;
-    if (kept->Kept().faulted) {
-        LeftUnloaded(kept->Kept(), PluginPlace::InstrumentSynth, index);
-        return;
-    }
-    Synth* synth = nullptr;
-    const std::string found = ResolvePluginPath(path, m_setup.synthFolders);
-    if (!found.empty()) {
-        // An instrument file's synth is for the place its loader names.
-        std::unique_ptr<PluginPlaceScope> place;
-        if (index >= 0) place = std::make_unique<PluginPlaceScope>(PluginPlace::InstrumentSynth, index, m_pSong);
-        synth = CreateModelSynth(found.c_str(), m_setup.sampleRate);
-        if (synth) ApplyKeptRecord(*kept, synth);
-    }
     ins->SetSynth(synth);
     if (!synth) {
         std::string name = "ERROR SYNTH: " + path;
@@ -763,41 +776,28 @@ void SongReader::MakeSongPlugins() {
     }
     for (int slot = 0; slot < kEffectSlots; ++slot) {
         auto* kept = dynamic_cast<UnloadedEffect*>(s->GetLoadedEffect(slot));
-        if (!kept) continue;
-        const KeptPluginRecord& r = kept->Kept();
-        if (r.faulted) {
-            LeftUnloaded(r, PluginPlace::EffectSlot, slot);
-            continue;
-        }
-        MultiFx* fx = nullptr;
-        {
-            PluginPlaceScope place(PluginPlace::EffectSlot, slot, s);
-            fx = CreateEffect(r.path);
-            if (fx) ApplyKeptRecord(*kept, fx);
-        }
+        bool stays = false;
+        MultiFx* fx = kept ? MakeFromKept<MultiFx>(*kept, PluginPlace::EffectSlot, slot,
+                                                   [this](const std::string& path) { return CreateEffect(path); }, &stays)
+                           : nullptr;
+        if (!kept || stays) continue;
         if (!fx) {
-            Message("Can't load effect %s", r.recordVersion == 1 ? r.path.c_str() : PluginBaseName(r.path).c_str());
-            LogPrintf("ERROR: Can't load Effect: %s\n", r.path.c_str());
+            const std::string& path = kept->Kept().path;
+            Message("Can't load effect %s", kept->Kept().recordVersion == 1 ? path.c_str() : PluginBaseName(path).c_str());
+            LogPrintf("ERROR: Can't load Effect: %s\n", path.c_str());
         }
         s->SetLoadedEffect(slot, fx);
     }
     for (int slot = 0; slot < kSongSynths; ++slot) {
         auto* kept = dynamic_cast<UnloadedSynth*>(s->GetSynth(slot));
-        if (!kept) continue;
-        const KeptPluginRecord& r = kept->Kept();
-        if (r.faulted) {
-            LeftUnloaded(r, PluginPlace::SongSynth, slot);
-            continue;
-        }
-        Synth* synth = nullptr;
-        {
-            PluginPlaceScope place(PluginPlace::SongSynth, slot, s);
-            synth = CreateSongSynth(r.path);
-            if (synth) ApplyKeptRecord(*kept, synth);
-        }
+        bool stays = false;
+        Synth* synth = kept ? MakeFromKept<Synth>(*kept, PluginPlace::SongSynth, slot,
+                                                  [this](const std::string& path) { return CreateSongSynth(path); }, &stays)
+                            : nullptr;
+        if (!kept || stays) continue;
         if (!synth) {
-            Message("Can't load Synth %s", PluginBaseName(r.path).c_str());
-            LogPrintf("ERROR: Can't load Synth: %s\n", r.path.c_str());
+            Message("Can't load Synth %s", PluginBaseName(kept->Kept().path).c_str());
+            LogPrintf("ERROR: Can't load Synth: %s\n", kept->Kept().path.c_str());
         }
         s->SetSynth(uint16_t(slot), synth);
     }

@@ -95,6 +95,10 @@ private:
     // as faulted, which stay kept. index: the instrument's slot, or -1 for an
     // instrument file (the caller's place note then says where it goes).
     void MakeInstrumentSynth(Instrument* instrument, int index);
+    // The plug-in create(path) makes from a kept record, given the record's
+    // state, or null; *stays: the record is marked as faulted and stays kept.
+    template <class Plugin, class Kept, class Create>
+    Plugin* MakeFromKept(Kept& kept, PluginPlace place, int index, Create create, bool* stays);
     void MakeSongPlugins();
     void LeftUnloaded(const KeptPluginRecord& kept, PluginPlace place, int index);
     void ReadMultiFx();

@@ -10,15 +10,6 @@
 
 namespace {
 
-const char* ShownName(const KeptPluginRecord& kept, std::string& shown) {
-    shown = kept.hasName ? kept.name : PluginDisplayName(kept.path);
-    return shown.c_str();
-}
-
-float StoredParam(const KeptPluginRecord& kept, int32_t i) {
-    return i >= 0 && size_t(i) < kept.params.size() ? kept.params[size_t(i)] : 0.0f;
-}
-
 template <class Plugin>
 void ApplyParams(const KeptPluginRecord& kept, Plugin* plugin) {
     const int32_t has = plugin->GetNumParams();
@@ -35,24 +26,6 @@ int32_t UnloadedEffect::Process(float* block, int32_t frames, int32_t) {
     if (block && frames > 0) std::fill_n(block, frames, 0.0f);
     return 0;
 }
-
-const char* UnloadedEffect::GetName() { return ShownName(m_kept, m_shownName); }
-
-void UnloadedEffect::SetName(const char* name) {
-    m_kept.name = name ? name : "";
-    m_kept.hasName = true;
-}
-
-float UnloadedEffect::GetParameter(int32_t i) { return StoredParam(m_kept, i); }
-
-const char* UnloadedSynth::GetName() { return ShownName(m_kept, m_shownName); }
-
-void UnloadedSynth::SetName(const char* name) {
-    m_kept.name = name ? name : "";
-    m_kept.hasName = true;
-}
-
-float UnloadedSynth::GetParameter(int32_t i) { return StoredParam(m_kept, i); }
 
 const KeptPluginRecord* KeptRecordOf(MultiFx* fx) {
     auto* kept = dynamic_cast<UnloadedEffect*>(fx);

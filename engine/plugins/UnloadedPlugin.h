@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/plugins/MultiFx.h"
+#include "engine/plugins/PluginPath.h"
 #include "engine/plugins/Synth.h"
 
 // What a plug-in record holds besides the slot settings (which live in the
@@ -24,21 +25,30 @@ struct KeptPluginRecord {
     bool faulted = false;      // left unloaded because the plug-in faulted
 };
 
-class UnloadedEffect final : public MultiFx {
+// What a kept effect slot and a kept synth answer alike. Base is MultiFx or Synth.
+template <class Base>
+class Unloaded : public Base {
 public:
-    explicit UnloadedEffect(KeptPluginRecord record) : m_kept(std::move(record)) {}
+    explicit Unloaded(KeptPluginRecord record) : m_kept(std::move(record)) {}
 
     bool Load(const char*) override { return false; }
-    // Nothing comes out of the slot.
-    int32_t Process(float* block, int32_t frames, int32_t mode) override;
     int32_t Init(int32_t, int32_t, int32_t, int32_t) override { return 0; }
-    int32_t Unload() override { return 0; }
     const char* GetPath() override { return m_kept.path.c_str(); }
-    const char* GetName() override;
-    void SetName(const char* name) override;
+    // The stored display name, or the file's name when the record has none.
+    const char* GetName() override {
+        m_shownName = m_kept.hasName ? m_kept.name : PluginDisplayName(m_kept.path);
+        return m_shownName.c_str();
+    }
+    void SetName(const char* name) override {
+        m_kept.name = name ? name : "";
+        m_kept.hasName = true;
+    }
     const char* GetProgramName() override { return ""; }
     int32_t GetNumParams() override { return int32_t(m_kept.params.size()); }
-    float GetParameter(int32_t i) override;
+    // The values as stored; nothing sets them, as the plug-in is not there.
+    float GetParameter(int32_t i) override {
+        return i >= 0 && size_t(i) < m_kept.params.size() ? m_kept.params[size_t(i)] : 0.0f;
+    }
 
     const KeptPluginRecord& Kept() const { return m_kept; }
     KeptPluginRecord& Kept() { return m_kept; }
@@ -48,25 +58,18 @@ private:
     std::string m_shownName;
 };
 
-class UnloadedSynth final : public Synth {
+class UnloadedEffect final : public Unloaded<MultiFx> {
 public:
-    explicit UnloadedSynth(KeptPluginRecord record) : m_kept(std::move(record)) {}
+    using Unloaded::Unloaded;
+    // Nothing comes out of the slot.
+    int32_t Process(float* block, int32_t frames, int32_t mode) override;
+    int32_t Unload() override { return 0; }
+};
 
-    bool Load(const char*) override { return false; }
-    int32_t Init(int32_t, int32_t, int32_t, int32_t) override { return 0; }
-    const char* GetPath() override { return m_kept.path.c_str(); }
-    const char* GetName() override;
-    void SetName(const char* name) override;
-    const char* GetProgramName() override { return ""; }
-    int32_t GetNumParams() override { return int32_t(m_kept.params.size()); }
-    float GetParameter(int32_t i) override;
-
-    const KeptPluginRecord& Kept() const { return m_kept; }
-    KeptPluginRecord& Kept() { return m_kept; }
-
-private:
-    KeptPluginRecord m_kept;
-    std::string m_shownName;
+// Renders nothing: the block render's cleared buffer stays silent.
+class UnloadedSynth final : public Unloaded<Synth> {
+public:
+    using Unloaded::Unloaded;
 };
 
 // The kept record of a slot object that is one, else null.

@@ -188,14 +188,45 @@ void ExpectMarked(const TempDir& dir, const char* file, const Setting& s, const 
     EXPECT_EQ(PluginBaseName(works->GetPath()), "fx_v1.so");
 }
 
-TEST(PluginFaultBackup, APluginThatFaultsIsNamedMarkedAndLeftUnloadedFromItsBackup) {
-    struct Case {
-        const char* what;
-        Setting setting;
-        const char* named;     // the line after the internal error's headline
-        const char* told;      // the load message of the backup
-        std::vector<float> params;
-    };
+struct Case {
+    const char* what;
+    Setting setting;
+    const char* named;   // the internal error's message
+    const char* told;    // the load message of the backup
+    std::vector<float> params;
+};
+
+// The song faults as it loads or plays; its backup loads from the disk-op
+// screen and plays on without the plug-in; saved again, the mark stays.
+void FaultThenLoadTheBackup(const Case& c) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    rivtest::LayOut(dir.path(), rivtest::kAll);
+    WriteSong(dir, c.setting);
+    g_frames = 0;
+    const ChildResult faulted = RunProgram(dir, LoadTheSong);
+    EXPECT_FALSE(faulted.timedOut) << faulted.err;
+    EXPECT_EQ(faulted.code, 1) << faulted.err;
+    EXPECT_TRUE(Contains(faulted.err, c.named)) << faulted.err;
+    ASSERT_TRUE(rivtest::Exists(dir.file("backup.ovm")));
+    // The parameters the faulted plug-in gave when the backup asked for them.
+    ExpectMarked(dir, "backup.ovm", c.setting, c.params);
+
+    g_frames = 0;
+    const ChildResult again = RunProgram(dir, LoadTheBackup);
+    EXPECT_FALSE(again.timedOut) << again.err;
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_FALSE(Contains(again.err, "Internal error")) << again.err;
+    EXPECT_TRUE(Contains(again.err, std::string("told: ") + c.told + "\n")) << again.err;
+    EXPECT_TRUE(Contains(again.err, "effect 0: fx_v1.so loaded\n")) << again.err;
+    const std::string kept = std::string(c.setting.synth ? "synth " : "effect ") + std::to_string(c.setting.slot) +
+                             ": " + c.setting.plugin + " kept\n";
+    EXPECT_TRUE(Contains(again.err, kept)) << again.err;
+    EXPECT_TRUE(Contains(again.err, "saved again: 0\n")) << again.err;
+    ExpectMarked(dir, "again.ovm", c.setting, c.params);
+}
+
+TEST(PluginFaultBackup, APluginThatFaultsInTheAudioTickIsNamedMarkedAndLeftUnloaded) {
     const Case cases[] = {
         {"an effect that faults in Process", {"fx_fault_process.so", false, 2},
          "Internal error, backup.ovm saved\nThe effect fx_fault_process.so in effect slot 03 faulted; "
@@ -209,40 +240,21 @@ TEST(PluginFaultBackup, APluginThatFaultsIsNamedMarkedAndLeftUnloadedFromItsBack
          "Internal error, backup.ovm saved\nThe synth vst_synth_fault.so in synth slot 02 faulted; "
          "loading backup.ovm leaves it unloaded\n",
          "vst_synth_fault.so in synth slot 02 left unloaded: it faulted", {0.25f, 0.5f, 0.75f}},
-        {"an effect that faults in its create function", {"fx_fault_create.so", false, 4},
-         "Internal error, backup.ovm saved\nThe effect fx_fault_create.so in effect slot 05 faulted; "
-         "loading backup.ovm leaves it unloaded\nbackup.ovm holds the song that was being loaded\n",
-         "fx_fault_create.so in effect slot 05 left unloaded: it faulted", {0.25f}},
+        {"an effect that faults again when the backup asks it for its parameters", {"fx_fault_always.so", false, 3},
+         "Internal error, backup.ovm saved\nThe effect fx_fault_always.so in effect slot 04 faulted; "
+         "loading backup.ovm leaves it unloaded\n",
+         "fx_fault_always.so in effect slot 04 left unloaded: it faulted", {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempDir dir;
-        rivtest::LayOut(dir.path(), rivtest::kAll);
-        WriteSong(dir, c.setting);
-        g_frames = 0;
-        const ChildResult faulted = RunProgram(dir, LoadTheSong);
-        EXPECT_FALSE(faulted.timedOut) << faulted.err;
-        EXPECT_EQ(faulted.code, 1) << faulted.err;
-        EXPECT_TRUE(Contains(faulted.err, c.named)) << faulted.err;
-        ASSERT_TRUE(rivtest::Exists(dir.file("backup.ovm")));
-        // The parameters the faulted plug-in was asked for at the backup.
-        ExpectMarked(dir, "backup.ovm", c.setting, c.params);
+    for (const Case& c : cases) FaultThenLoadTheBackup(c);
+}
 
-        // Loaded from the disk-op screen, the backup plays on without the plug-in.
-        g_frames = 0;
-        const ChildResult again = RunProgram(dir, LoadTheBackup);
-        EXPECT_FALSE(again.timedOut) << again.err;
-        EXPECT_EQ(again.code, 0) << again.err;
-        EXPECT_FALSE(Contains(again.err, "Internal error")) << again.err;
-        EXPECT_TRUE(Contains(again.err, std::string("told: ") + c.told + "\n")) << again.err;
-        EXPECT_TRUE(Contains(again.err, "effect 0: fx_v1.so loaded\n")) << again.err;
-        const std::string kept = std::string(c.setting.synth ? "synth " : "effect ") +
-                                 std::to_string(c.setting.slot) + ": " + c.setting.plugin + " kept\n";
-        EXPECT_TRUE(Contains(again.err, kept)) << again.err;
-        EXPECT_TRUE(Contains(again.err, "saved again: 0\n")) << again.err;
-        // Saved again, the slot still names the plug-in with its state, marked.
-        ExpectMarked(dir, "again.ovm", c.setting, c.params);
-    }
+TEST(PluginFaultBackup, AnEffectThatFaultsInItsCreateFunctionAsTheSongLoadsIsNamedMarkedAndLeftUnloaded) {
+    // The backup holds the song being loaded, read whole: the one the user asked for.
+    FaultThenLoadTheBackup({"an effect that faults in its create function", {"fx_fault_create.so", false, 4},
+                            "Internal error, backup.ovm saved\nThe effect fx_fault_create.so in effect slot 05 "
+                            "faulted; loading backup.ovm leaves it unloaded\nbackup.ovm holds the song that was "
+                            "being loaded\n",
+                            "fx_fault_create.so in effect slot 05 left unloaded: it faulted", {0.25f}});
 }
 
 // Picks the effect that faults in its create function for the current effect slot.

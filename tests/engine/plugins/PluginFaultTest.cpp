@@ -72,6 +72,15 @@ void UnloadAndDelete(MultiFx* fx) {
 
 std::vector<float> g_block(2 * 256, 0.25f);
 
+// The effect's Process faults under the guard; what was kept.
+std::string FaultInProcess(const char* plugin) {
+    MultiFx* fx = CreateEffectPlugin(Plugin(plugin).c_str(), 44100);
+    if (!fx) return "not loaded";
+    if (Guarded([&] { fx->Process(g_block.data(), 256, 0); })) return "no fault";
+    KeepFaultedPlugin();
+    return Kept(fx);
+}
+
 }  // namespace
 
 TEST(PluginFault, TheFaultIsBlamedOnThePluginThatWasCalled) {
@@ -81,23 +90,9 @@ TEST(PluginFault, TheFaultIsBlamedOnThePluginThatWasCalled) {
         const char* blamed;
     };
     const Case cases[] = {
-        {"an effect's Process",
-         [] {
-             MultiFx* fx = CreateEffectPlugin(Plugin("fx_fault_process").c_str(), 44100);
-             if (!fx) return std::string("not loaded");
-             if (Guarded([&] { fx->Process(g_block.data(), 256, 0); })) return std::string("no fault");
-             KeepFaultedPlugin();
-             return Kept(fx);
-         },
+        {"an effect's Process", [] { return FaultInProcess("fx_fault_process"); },
          "effect fx_fault_process.so (that object)"},
-        {"a VST effect's process routine",
-         [] {
-             MultiFx* fx = CreateEffectPlugin(Plugin("vst_fault_process").c_str(), 44100);
-             if (!fx) return std::string("not loaded");
-             if (Guarded([&] { fx->Process(g_block.data(), 256, 0); })) return std::string("no fault");
-             KeepFaultedPlugin();
-             return Kept(fx);
-         },
+        {"a VST effect's process routine", [] { return FaultInProcess("vst_fault_process"); },
          "effect vst_fault_process.so (that object)"},
         {"a VST instrument's process routine",
          [] {

@@ -17,6 +17,7 @@ riv_test_plugin(fx_nodestroy test_orvelfx.cpp TEST_VERSION=1 TEST_NO_DESTROY)
 # Plug-ins that fault, for the fault guard's blame and the internal-error backup.
 riv_test_plugin(fx_fault_process test_orvelfx.cpp TEST_VERSION=1 TEST_FAULT_IN_PROCESS)
 riv_test_plugin(fx_fault_create test_orvelfx.cpp TEST_VERSION=1 TEST_FAULT_IN_CREATE)
+riv_test_plugin(fx_fault_always test_orvelfx.cpp TEST_VERSION=1 TEST_FAULT_IN_PROCESS TEST_FAULT_IN_GET_PARAM)
 riv_test_plugin(vst_fault_process test_vst.cpp TEST_INPUTS=2 TEST_OUTPUTS=2 TEST_FAULT_IN_PROCESS)
 riv_test_plugin(vst_synth_fault test_vst.cpp TEST_INPUTS=0 TEST_OUTPUTS=2 TEST_CATEGORY=kPlugCategSynth TEST_FAULT_IN_PROCESS)
 riv_test_plugin(vst_stereo test_vst.cpp TEST_INPUTS=2 TEST_OUTPUTS=2)

@@ -4,6 +4,6 @@
 // sanitizers would report it themselves; the host's fault guard is to take it.
 
 __attribute__((noinline, no_sanitize("address", "undefined"))) inline void WriteThroughNull() {
-    int* volatile target = nullptr;
+    volatile int* volatile target = nullptr;
     *target = 1;
 }

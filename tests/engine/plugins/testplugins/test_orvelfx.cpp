@@ -1,7 +1,8 @@
 // Test effect libraries of the system's own interface. TEST_VERSION sets what
 // GetOrvelFXVersion answers; TEST_NO_DESTROY leaves that export out;
-// TEST_FAULT_IN_PROCESS and TEST_FAULT_IN_CREATE write through a null pointer
-// in Process or in the create export, as a broken plug-in does.
+// TEST_FAULT_IN_PROCESS, TEST_FAULT_IN_CREATE and TEST_FAULT_IN_GET_PARAM write
+// through a null pointer in Process, in the create export or when asked for a
+// parameter, as a broken plug-in does.
 #include "engine/plugins/OrvelFxEffect.h"
 #include "tests/engine/plugins/testplugins/TestFault.h"
 
@@ -35,7 +36,12 @@ public:
         for (int i = 0; i < frames * 2; ++i) out[i] = in[i] * m_gain + 0.125f;
     }
     int GetParamCount() override { return 1; }
-    float GetParam(int) override { return m_gain; }
+    float GetParam(int) override {
+#ifdef TEST_FAULT_IN_GET_PARAM
+        WriteThroughNull();
+#endif
+        return m_gain;
+    }
     void SetParam(int i, float v) override {
         if (i == 0) m_gain = v;
     }
