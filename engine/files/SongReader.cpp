@@ -715,8 +715,9 @@ bool SongReader::ReadPluginMark() {
 
 void SongReader::LeftUnloaded(const KeptPluginRecord& kept, PluginPlace place, int index) {
     const std::string file = PluginBaseName(kept.path);
+    // Short enough for the question box's two lines: the place and file first.
     if (index < 0) Message("%s left unloaded: it faulted", file.c_str());
-    else Message("%s in %s left unloaded: it faulted", file.c_str(), PluginPlaceText(place, index).c_str());
+    else Message("%s %s left unloaded: it faulted", PluginPlaceText(place, index, true).c_str(), file.c_str());
 }
 
 void SongReader::ReadInstrumentSynth(Instrument* ins) {

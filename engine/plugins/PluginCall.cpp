@@ -27,15 +27,16 @@ FaultedPlugin g_kept;
 
 }  // namespace
 
-std::string PluginPlaceText(PluginPlace place, int index) {
-    char text[32];
-    const unsigned shown = unsigned(index + 1);
+std::string PluginPlaceText(PluginPlace place, int index, bool brief) {
+    const char* what = nullptr;
     switch (place) {
-        case PluginPlace::EffectSlot: std::snprintf(text, sizeof text, "effect slot %02X", shown); break;
-        case PluginPlace::SongSynth: std::snprintf(text, sizeof text, "synth slot %02X", shown); break;
-        case PluginPlace::InstrumentSynth: std::snprintf(text, sizeof text, "instrument %02X", shown); break;
+        case PluginPlace::EffectSlot: what = brief ? "Effect" : "effect slot"; break;
+        case PluginPlace::SongSynth: what = brief ? "Synth" : "synth slot"; break;
+        case PluginPlace::InstrumentSynth: what = brief ? "Instrument" : "instrument"; break;
         default: return std::string();
     }
+    char text[32];
+    std::snprintf(text, sizeof text, "%s %02X", what, unsigned(index + 1));
     return text;
 }
 

@@ -16,9 +16,10 @@ enum class PluginKind : uint8_t { None, Effect, Synth };
 // own synth; index counts from 0.
 enum class PluginPlace : uint8_t { None, EffectSlot, SongSynth, InstrumentSynth };
 
-// "effect slot 03", "synth slot 05", "instrument 0A": numbered from 1 in
+// "effect slot 03", "synth slot 05", "instrument 0A" (brief: "Effect 03",
+// "Synth 05", "Instrument 0A", for the question box): numbered from 1 in
 // hexadecimal, as the lists show them.
-std::string PluginPlaceText(PluginPlace place, int index);
+std::string PluginPlaceText(PluginPlace place, int index, bool brief = false);
 
 // Set by a host around each call into its plug-in.
 class PluginCallScope {

@@ -231,19 +231,19 @@ TEST(PluginFaultBackup, APluginThatFaultsInTheAudioTickIsNamedMarkedAndLeftUnloa
         {"an effect that faults in Process", {"fx_fault_process.so", false, 2},
          "Internal error, backup.ovm saved\nThe effect fx_fault_process.so in effect slot 03 faulted; "
          "loading backup.ovm leaves it unloaded\n",
-         "fx_fault_process.so in effect slot 03 left unloaded: it faulted", {0.25f}},
+         "Effect 03 fx_fault_process.so left unloaded: it faulted", {0.25f}},
         {"a VST effect that faults in processReplacing", {"vst_fault_process.so", false, 6},
          "Internal error, backup.ovm saved\nThe effect vst_fault_process.so in effect slot 07 faulted; "
          "loading backup.ovm leaves it unloaded\n",
-         "vst_fault_process.so in effect slot 07 left unloaded: it faulted", {0.25f, 0.2f, 0.3f}},
+         "Effect 07 vst_fault_process.so left unloaded: it faulted", {0.25f, 0.2f, 0.3f}},
         {"a VST instrument that faults in its process routine", {"vst_synth_fault.so", true, 1},
          "Internal error, backup.ovm saved\nThe synth vst_synth_fault.so in synth slot 02 faulted; "
          "loading backup.ovm leaves it unloaded\n",
-         "vst_synth_fault.so in synth slot 02 left unloaded: it faulted", {0.25f, 0.5f, 0.75f}},
+         "Synth 02 vst_synth_fault.so left unloaded: it faulted", {0.25f, 0.5f, 0.75f}},
         {"an effect that faults again when the backup asks it for its parameters", {"fx_fault_always.so", false, 3},
          "Internal error, backup.ovm saved\nThe effect fx_fault_always.so in effect slot 04 faulted; "
          "loading backup.ovm leaves it unloaded\n",
-         "fx_fault_always.so in effect slot 04 left unloaded: it faulted", {}},
+         "Effect 04 fx_fault_always.so left unloaded: it faulted", {}},
     };
     for (const Case& c : cases) FaultThenLoadTheBackup(c);
 }
@@ -254,7 +254,7 @@ TEST(PluginFaultBackup, AnEffectThatFaultsInItsCreateFunctionAsTheSongLoadsIsNam
                             "Internal error, backup.ovm saved\nThe effect fx_fault_create.so in effect slot 05 "
                             "faulted; loading backup.ovm leaves it unloaded\nbackup.ovm holds the song that was "
                             "being loaded\n",
-                            "fx_fault_create.so in effect slot 05 left unloaded: it faulted", {0.25f}});
+                            "Effect 05 fx_fault_create.so left unloaded: it faulted", {0.25f}});
 }
 
 // Picks the effect that faults in its create function for the current effect slot.

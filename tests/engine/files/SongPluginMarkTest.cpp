@@ -118,8 +118,8 @@ TEST_F(PluginMark, AMarkedRecordLoadsUnloadedWithItsRecordKeptAndASaveWritesItBa
         EXPECT_FALSE(unknown);
         // Only the unmarked record's plug-in was made.
         EXPECT_EQ(g_made, std::vector<std::string>{"fx.so"});
-        EXPECT_EQ(Messages(context), (std::vector<std::string>{"fx.so in effect slot 03 left unloaded: it faulted",
-                                                               "synth.so in synth slot 05 left unloaded: it faulted"}));
+        EXPECT_EQ(Messages(context), (std::vector<std::string>{"Effect 03 fx.so left unloaded: it faulted",
+                                                               "Synth 05 synth.so left unloaded: it faulted"}));
         EXPECT_NE(dynamic_cast<FakeEffect*>(song->GetLoadedEffect(0)), nullptr);
 
         MultiFx* fx = song->GetLoadedEffect(2);
@@ -180,7 +180,7 @@ TEST_F(PluginMark, AnInstrumentsMarkedSynthStaysUnloadedAndKeepsItsName) {
     ASSERT_NE(kept, nullptr);
     EXPECT_TRUE(kept->faulted);
     EXPECT_EQ(kept->params, record.params);
-    EXPECT_EQ(Messages(context), std::vector<std::string>{"synth.so in instrument 06 left unloaded: it faulted"});
+    EXPECT_EQ(Messages(context), std::vector<std::string>{"Instrument 06 synth.so left unloaded: it faulted"});
 }
 
 TEST_F(PluginMark, TheBackupMarksEveryRecordOfTheFaultedLibraryOnly) {
