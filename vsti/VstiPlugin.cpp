@@ -185,7 +185,8 @@ void VstiPlugin::GuiThreadMain() {
 void VstiPlugin::ServeChunkRequests() {
     if (MemoryReadStream* in = m_setRequest.load()) {
         if (IsShellHalted()) delete in;
-        else LoadModuleFile(in);
+        // Guarded as a main-loop step: a plug-in of the song that faults ends in the backup.
+        else RunGuardedShellStep([](void* stream) { LoadModuleFile(static_cast<MemoryReadStream*>(stream)); }, in);
         m_setRequest.store(nullptr);
     }
     if (MemoryWriteStream* out = m_getRequest.load()) {

@@ -25,6 +25,7 @@
 #include "engine/model/Sample.h"
 #include "engine/model/Song.h"
 #include "engine/plugins/MultiFx.h"
+#include "engine/plugins/PluginCall.h"
 #include "engine/plugins/Synth.h"
 #include "engine/player/SndPlayer.h"
 #include "platform/fs/Fs.h"
@@ -201,6 +202,7 @@ void DiskOpLoad() {
             break;
         case LoadKind::Synth: {
             std::string error;
+            PluginPlaceScope place(PluginPlace::SongSynth, int(main.GetCurSynth()) - 1, nullptr);
             if (Synth* synth = CreateSynthPlugin(PickedPath(b).c_str(), rate, &error))
                 main.SetPendingSynth(int(main.GetCurSynth()) - 1, synth);
             else
@@ -209,6 +211,7 @@ void DiskOpLoad() {
         }
         case LoadKind::Effect: {
             std::string error;
+            PluginPlaceScope place(PluginPlace::EffectSlot, int(main.GetCurEffect()), nullptr);
             if (MultiFx* fx = CreateEffectPlugin(PickedPath(b).c_str(), rate, &error))
                 main.SetPendingEffect(main.GetCurEffect(), fx);
             else
@@ -241,6 +244,7 @@ void DiskOpLoad() {
         case LoadKind::Instrument:
             if (main.GetCurInstrument() != 0) {
                 LoadContext reasons;
+                PluginPlaceScope place(PluginPlace::InstrumentSynth, int(main.GetCurInstrument()) - 1, nullptr);
                 if (Instrument* instrument = player->LoadInstrument(picked, &reasons))
                     main.SetPendingInstrument(int(main.GetCurInstrument()) - 1, instrument, picked);
                 else

@@ -15,6 +15,7 @@
 #include "engine/model/Song.h"
 #include "engine/plugins/MultiFx.h"
 #include "engine/plugins/Synth.h"
+#include "engine/plugins/UnloadedPlugin.h"
 
 namespace {
 
@@ -180,6 +181,7 @@ void GMain::ProcessPendingSynth() {
     }
     StopAudio(true);
     Synth* old = s->GetSynth(int(pendingSynthSlot));
+    TakeOverKeptRecord(old, incoming);
     if (old && incoming) {
         incoming->m_fVolume = old->m_fVolume;
         incoming->m_fPan = old->m_fPan;
@@ -237,6 +239,7 @@ void GMain::ProcessEffects() {
     StopAudio(false);
     // The engine deletes an effect whose initialisation fails: keep its path first.
     const std::string path = incoming && incoming->GetPath() ? incoming->GetPath() : "";
+    TakeOverKeptRecord(engine.GetEffect(int(pendingEffectSlot)), incoming);
     engine.SetEffect(int(pendingEffectSlot), incoming);
     if (incoming && engine.GetEffect(int(pendingEffectSlot)) == incoming) {
         if (Song* s = m_player->GetSong()) s->SetEffectPath(int(pendingEffectSlot), path.c_str());

@@ -26,6 +26,7 @@
 #include "engine/files/SongReader.h"
 #include "engine/files/SongSaver.h"
 #include "engine/player/SndPlayer.h"
+#include "engine/plugins/PluginCall.h"
 #include "platform/fault/FaultGuard.h"
 #include "platform/fault/StopSignals.h"
 #include "platform/timer/Timer.h"
@@ -314,17 +315,21 @@ void MainLoopStepBody(void*) {
 }
 }  // namespace
 
+void RunGuardedShellStep(void (*step)(void*), void* user) {
+    plat::FaultInfo info;
+    if (plat::RunGuarded(step, user, &info)) return;
+    LogPrintf("* Fault in the main loop: %s at %p\n", plat::FaultKindName(info.kind),
+              reinterpret_cast<void*>(info.address));
+    KeepFaultedPlugin();
+    SaveBackupAndExit(0);
+}
+
 void RunMainLoopStep() {
     if (IsShellHalted()) return;
     if (IsRenderFaultRaised()) SaveBackupAndExit(1);
     if (IsShellHalted()) return;
     NoticeLostSound();
-    plat::FaultInfo info;
-    if (!plat::RunGuarded(MainLoopStepBody, nullptr, &info)) {
-        LogPrintf("* Fault in the main loop: %s at %p\n", plat::FaultKindName(info.kind),
-                  reinterpret_cast<void*>(info.address));
-        SaveBackupAndExit(0);
-    }
+    RunGuardedShellStep(MainLoopStepBody, nullptr);
     if (IsRenderFaultRaised()) SaveBackupAndExit(1);
     if (g_hosted && !IsShellHalted() && m_pMain && m_pMain->quit) {
         // Only the host ends a hosted tracker; leaving puts the window away.

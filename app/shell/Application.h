@@ -15,6 +15,9 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
 int InitApplication(OutputDriver* driver);
 // One step of the main loop (restart, frame or idle wait) inside the fault guard.
 void RunMainLoopStep();
+// Runs step(user) on the main thread inside the fault guard; a fault there
+// ends in the internal-error backup (SaveBackupAndExit).
+void RunGuardedShellStep(void (*step)(void*), void* user);
 void RunFrame();
 void TickGui();
 // Releases everything (safe to call again); normalExit adds the exit

@@ -17,7 +17,14 @@
 #include "engine/core/Log.h"
 #include "engine/files/SongSaver.h"
 #include "engine/mixer/FatalErrorHandler.h"
+#include "engine/model/Instrument.h"
+#include "engine/model/Song.h"
 #include "engine/player/SndPlayer.h"
+#include "engine/plugins/MultiFx.h"
+#include "engine/plugins/PluginCall.h"
+#include "engine/plugins/PluginPath.h"
+#include "engine/plugins/Synth.h"
+#include "platform/fault/FaultGuard.h"
 #include "platform/fault/StopSignals.h"
 
 const char* const kBackupSavedMessage = "Internal error, backup.ovm saved";
@@ -40,14 +47,116 @@ public:
         if (fromAudio) {
             // The render thread must not wait for its own tick or release the
             // objects the main thread is using: the main loop takes over.
+            KeepFaultedPlugin();
             g_renderFault.store(true, std::memory_order_release);
             return;
         }
+        KeepFaultedPlugin();
         SaveBackupAndExit(0);
     }
 };
 
 AppFatalErrorHandler g_handler;
+
+// What the backup writes, and what it says of a plug-in the fault was taken in.
+struct BackupPlan {
+    Song* song = nullptr;
+    FaultedPlugin plugin;
+    bool blamed = false;   // the fault was taken in plug-in
+    PluginPlace place = PluginPlace::None;
+    int index = -1;
+    bool inSong = false;   // the plug-in is in the song written
+};
+
+// Where the song holds the plug-in object host.
+bool FindPlugin(Song& song, const void* host, PluginPlace* place, int* index) {
+    for (int i = 0; i < kEffectSlots; ++i) {
+        if (static_cast<const void*>(song.GetSlotEffect(i)) == host) {
+            *place = PluginPlace::EffectSlot;
+            *index = i;
+            return true;
+        }
+    }
+    for (int i = 0; i < kSongSynths; ++i) {
+        if (static_cast<const void*>(song.GetSynth(i)) == host) {
+            *place = PluginPlace::SongSynth;
+            *index = i;
+            return true;
+        }
+    }
+    for (int i = 0; i < kSongInstruments; ++i) {
+        const Instrument* ins = song.GetInstrument(i);
+        if (ins && static_cast<const void*>(ins->GetSynth()) == host) {
+            *place = PluginPlace::InstrumentSynth;
+            *index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+BackupPlan PlanBackup() {
+    BackupPlan plan;
+    plan.song = m_pSndPlayer ? m_pSndPlayer->GetSong() : nullptr;
+    plan.blamed = GetFaultedPlugin(&plan.plugin);
+    if (!plan.blamed) return plan;
+    // A fault while a song's plug-ins were being made: that song, read whole,
+    // is the one the user asked for.
+    if (plan.plugin.loading) plan.song = plan.plugin.loading;
+    plan.inSong = plan.song && FindPlugin(*plan.song, plan.plugin.host, &plan.place, &plan.index);
+    if (!plan.inSong) {
+        plan.place = plan.plugin.place;
+        plan.index = plan.plugin.index;
+        // Not made yet: its kept record stands in its place.
+        plan.inSong = plan.plugin.loading && plan.place != PluginPlace::None;
+    }
+    return plan;
+}
+
+bool WriteSongFile(Song* song, const SongSaveOptions& options) {
+    FileStream* stream = nullptr;
+    bool saved = false;
+    auto write = [&] {
+        stream = FileOpen(StartDirPath("backup.ovm").c_str(), "wb");
+        if (!stream) return;
+        SongSaver saver;
+        saved = saver.Save(stream, kSaveNative, song, &options) == 0;
+    };
+    const bool ran = plat::RunGuardedCall(write);
+    // Closed either way: a half-written buffer must not reach the file later.
+    delete stream;
+    if (!ran) ClearPluginNotes();
+    return ran && saved;
+}
+
+bool WriteBackup(const BackupPlan& plan) {
+    if (!plan.song) return false;
+    SongSaveOptions options;
+    const std::string file = plan.blamed ? PluginBaseName(plan.plugin.path) : std::string();
+    if (!file.empty()) options.faultedPlugin = file.c_str();
+    if (WriteSongFile(plan.song, options)) return true;
+    if (file.empty()) return false;
+    // Asked for its parameters, the plug-in that faulted may fault again.
+    options.askFaulted = false;
+    return WriteSongFile(plan.song, options);
+}
+
+// The line naming the plug-in the fault was taken in; empty when none.
+std::string FaultedPluginLine(const BackupPlan& plan, bool saved) {
+    if (!plan.blamed) return std::string();
+    const char* kind = plan.plugin.kind == PluginKind::Synth ? "synth" : "effect";
+    const std::string file = PluginBaseName(plan.plugin.path);
+    const std::string where = PluginPlaceText(plan.place, plan.index);
+    std::string line = std::string("The ") + kind + " " + file;
+    if (where.empty()) return line + " faulted";
+    if (!plan.inSong) return line + " faulted while being loaded into " + where;
+    line += " in " + where + " faulted";
+    if (!saved) return line;
+    line += "; loading backup.ovm leaves it unloaded";
+    if (plan.song != (m_pSndPlayer ? m_pSndPlayer->GetSong() : nullptr))
+        line += "\nbackup.ovm holds the song that was being loaded";
+    return line;
+}
 
 }  // namespace
 
@@ -59,19 +168,12 @@ bool IsShellHalted() { return g_halted.load(std::memory_order_acquire); }
 
 void ResetFaultState() {
     g_once = -1;
+    ForgetFaultedPlugin();
     g_renderFault.store(false, std::memory_order_release);
     g_halted.store(false, std::memory_order_release);
 }
 
-bool WriteBackupSong() {
-    if (!m_pSndPlayer || !m_pSndPlayer->GetSong()) return false;
-    FileStream* stream = FileOpen(StartDirPath("backup.ovm").c_str(), "wb");
-    if (!stream) return false;
-    SongSaver saver;
-    const int32_t result = saver.Save(stream, kSaveNative, m_pSndPlayer->GetSong(), nullptr);
-    delete stream;
-    return result == 0;
-}
+bool WriteBackupSong() { return WriteBackup(PlanBackup()); }
 
 bool SaveBackupForStopRequest(int sig) {
     if (g_stopTaken.exchange(true)) return false;
@@ -102,11 +204,15 @@ void SaveBackupAndExit(int32_t fromAudio) {
     if (AtomicIncrement(&g_once) != 0) return;
     if (!GetStartDir().empty()) SetCurrentDir(GetStartDir().c_str());
     LogPrintf("* Internal error (%s), saving backup.ovm\n", fromAudio ? "audio" : "main");
-    const bool saved = WriteBackupSong();
+    const BackupPlan plan = PlanBackup();
+    const bool saved = WriteBackup(plan);
+    std::string message = saved ? kBackupSavedMessage : kBackupFailedMessage;
+    const std::string line = FaultedPluginLine(plan, saved);
+    if (!line.empty()) message += "\n" + line;
     if (m_pScreenManager) m_pScreenManager->ReleaseSurfacesIfFullScreen();
     // A faulted tick has already ended, so stopping the timer waits for nothing.
     if (m_pSndPlayer) m_pSndPlayer->SetAudioRunning(false);
-    ShowMessage(saved ? kBackupSavedMessage : kBackupFailedMessage);
+    ShowMessage(message.c_str());
     if (IsHostedMode()) {
         // The host and its project live on; the tracker takes no more steps.
         g_halted.store(true, std::memory_order_release);

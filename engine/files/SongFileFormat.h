@@ -53,6 +53,14 @@ constexpr uint32_t kDataInt16 = 2;
 constexpr uint32_t kDataInt8 = 3;
 constexpr uint32_t kDataOgg = 4;
 
+// An optional tail of a plug-in record (effect, synth, instrument synth) after
+// its last field, a chunk of its own. Readers that do not know it skip it with
+// the rest of the record, so files without it read as before. Body: u8 flags.
+constexpr uint32_t kKindPluginMark = 0xFFFD;
+constexpr uint32_t kIdPluginMark = ChunkId(kKindPluginMark, 1);
+constexpr uint32_t kPluginMarkLength = 1;
+constexpr uint8_t kPluginMarkFaulted = 1;  // the plug-in faulted: the reader leaves it unloaded
+
 // Instrument file magics.
 constexpr char kInstrumentMagicV1[4] = {'O', 'V', 'L', 'I'};
 constexpr char kInstrumentMagicV3[9] = {'X', 'O', 'V', 'L', 'I', '0', '0', '0', '3'};

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "engine/core/FileStream.h"
@@ -14,8 +15,10 @@
 #include "engine/files/SongFileFormat.h"
 #include "engine/model/Song.h"
 #include "engine/plugins/MultiFx.h"
+#include "engine/plugins/PluginCall.h"
 #include "engine/plugins/PluginPath.h"
 #include "engine/plugins/Synth.h"
+#include "engine/plugins/UnloadedPlugin.h"
 
 using namespace songfile;
 
@@ -163,6 +166,7 @@ int32_t SongReader::Read(FileStream* stream) {
     }
     FileClose(stream);
     m_in.reset();
+    MakeSongPlugins();
     LogPrintf("\t- song loaded correctly\n");
     return 0;
 }
@@ -685,39 +689,119 @@ void SongReader::ReadEnvelope(uint32_t version, Instrument* ins) {
     if (in.Ok()) *target = env;
 }
 
-template <class Plugin>
-void SongReader::ReadParameters(Plugin* plugin) {
+std::vector<float> SongReader::ReadStoredParameters() {
     ChunkReader& in = *m_in;
     uint32_t n = in.U32();
-    if (!in.Ok()) return;
+    if (!in.Ok()) return {};
     if (uint64_t(n) * 4 > uint64_t(in.Left())) {
         in.MarkShort();
-        return;
+        return {};
     }
-    int32_t has = plugin ? plugin->GetNumParams() : 0;
-    for (uint32_t i = 0; i < n; ++i) {
-        float v = in.F32();
-        if (int64_t(i) < int64_t(has) && Finite(v)) plugin->SetParameter(int32_t(i), Clamp01(v));
-    }
+    std::vector<float> values(n);
+    for (float& v : values) v = in.F32();
+    return values;
+}
+
+bool SongReader::ReadPluginMark() {
+    ChunkReader& in = *m_in;
+    if (in.Left() < 8) return false;
+    const uint32_t id = in.U32();
+    const uint32_t length = in.U32();
+    if (!in.Ok() || id != kIdPluginMark) return false;
+    Scope scope = in.Enter(length);
+    const uint8_t flags = in.U8();
+    return in.Leave(scope) && (flags & kPluginMarkFaulted) != 0;
+}
+
+void SongReader::LeftUnloaded(const KeptPluginRecord& kept, PluginPlace place, int index) {
+    const std::string file = PluginBaseName(kept.path);
+    // Short enough for the question box's two lines: the place and file first.
+    if (index < 0) Message("%s left unloaded: it faulted", file.c_str());
+    else Message("%s %s left unloaded: it faulted", PluginPlaceText(place, index, true).c_str(), file.c_str());
 }
 
 void SongReader::ReadInstrumentSynth(Instrument* ins) {
     ChunkReader& in = *m_in;
-    std::string path = in.String();
+    KeptPluginRecord kept;
+    kept.path = in.String();
     if (!in.Ok()) return;
-    std::string found = ResolvePluginPath(path, m_setup.synthFolders);
-    if (!found.empty()) ins->LoadSynth(found.c_str(), m_setup.sampleRate);
-    else ins->SetSynth(nullptr);
-    Synth* synth = ins->GetSynth();
+    in.U32();
+    in.U8();
+    in.U8();
+    kept.params = ReadStoredParameters();
+    kept.faulted = ReadPluginMark();
+    ins->SetSynth(new UnloadedSynth(std::move(kept)));
+}
+
+template <class Plugin, class Kept, class Create>
+Plugin* SongReader::MakeFromKept(Kept& kept, PluginPlace place, int index, Create create, bool* stays) {
+    const KeptPluginRecord& r = kept.Kept();
+    *stays = r.faulted;
+    if (r.faulted) {
+        LeftUnloaded(r, place, index);
+        return nullptr;
+    }
+    // Without an index the caller's place note says where the plug-in goes.
+    std::optional<PluginPlaceScope> scope;
+    if (index >= 0) scope.emplace(place, index, m_pSong);
+    Plugin* plugin = create(r.path);
+    if (plugin) ApplyKeptRecord(kept, plugin);
+    return plugin;
+}
+
+void SongReader::MakeInstrumentSynth(Instrument* ins, int index) {
+    auto* kept = dynamic_cast<UnloadedSynth*>(ins->GetSynth());
+    bool stays = false;
+    Synth* synth = kept ? MakeFromKept<Synth>(*kept, PluginPlace::InstrumentSynth, index,
+                                             [this](const std::string& path) -> Synth* {
+                                                 const std::string found = ResolvePluginPath(path, m_setup.synthFolders);
+                                                 if (found.empty()) return nullptr;
+                                                 return CreateModelSynth(found.c_str(), m_setup.sampleRate);
+                                             },
+                                             &stays)
+                        : nullptr;
+    if (!kept || stays) return;
+    const std::string path = kept->Kept().path;
+    ins->SetSynth(synth);
     if (!synth) {
         std::string name = "ERROR SYNTH: " + path;
         ins->SetName(name.c_str());
         LogPrintf("ERROR: Can't load Synth: %s\n", path.c_str());
     }
-    in.U32();
-    in.U8();
-    in.U8();
-    ReadParameters(synth);
+}
+
+void SongReader::MakeSongPlugins() {
+    Song* s = m_pSong;
+    for (int i = 0; i < kSongInstruments; ++i) {
+        if (Instrument* ins = s->GetInstrument(i)) MakeInstrumentSynth(ins, i);
+    }
+    for (int slot = 0; slot < kEffectSlots; ++slot) {
+        auto* kept = dynamic_cast<UnloadedEffect*>(s->GetLoadedEffect(slot));
+        bool stays = false;
+        MultiFx* fx = kept ? MakeFromKept<MultiFx>(*kept, PluginPlace::EffectSlot, slot,
+                                                   [this](const std::string& path) { return CreateEffect(path); }, &stays)
+                           : nullptr;
+        if (!kept || stays) continue;
+        if (!fx) {
+            const std::string& path = kept->Kept().path;
+            Message("Can't load effect %s", kept->Kept().recordVersion == 1 ? path.c_str() : PluginBaseName(path).c_str());
+            LogPrintf("ERROR: Can't load Effect: %s\n", path.c_str());
+        }
+        s->SetLoadedEffect(slot, fx);
+    }
+    for (int slot = 0; slot < kSongSynths; ++slot) {
+        auto* kept = dynamic_cast<UnloadedSynth*>(s->GetSynth(slot));
+        bool stays = false;
+        Synth* synth = kept ? MakeFromKept<Synth>(*kept, PluginPlace::SongSynth, slot,
+                                                  [this](const std::string& path) { return CreateSongSynth(path); }, &stays)
+                            : nullptr;
+        if (!kept || stays) continue;
+        if (!synth) {
+            Message("Can't load Synth %s", PluginBaseName(kept->Kept().path).c_str());
+            LogPrintf("ERROR: Can't load Synth: %s\n", kept->Kept().path.c_str());
+        }
+        s->SetSynth(uint16_t(slot), synth);
+    }
 }
 
 // ---- effects, mixer, synths ----
@@ -749,38 +833,42 @@ void SongReader::ReadMultiFx() {
 void SongReader::ReadEffect(uint32_t version) {
     ChunkReader& in = *m_in;
     uint8_t slot = in.U8();
-    std::string path = in.String();
+    KeptPluginRecord kept;
+    kept.recordVersion = version;
+    kept.path = in.String();
     if (!in.Ok()) return;
     if (slot >= kEffectSlots) {
         Message("Effect skipped: slot %u", unsigned(slot));
         return;
     }
-    MultiFx* fx = CreateEffect(path);
     std::string name = in.String();
+    // The slot settings, as far as the record holds them.
+    uint8_t flags = 0, mute = 0;
+    float volume = NAN, pan = NAN;
     if (version == 1) {
-        uint8_t enabled = in.U8();
-        if (fx && in.Ok()) fx->SetEnabled(enabled != 0);
+        flags = in.U8() != 0 ? 1 : 0;
     } else {
-        uint8_t flags = in.U8();
-        float volume = in.F32();
-        float pan = in.F32();
-        uint8_t mute = in.U8();
-        if (fx && in.Ok()) {
-            fx->SetName(name.c_str());
-            fx->SetEnabled(flags & 1);
+        flags = in.U8();
+        volume = in.F32();
+        pan = in.F32();
+        mute = in.U8();
+        kept.name = name;
+        kept.hasName = in.Ok();
+    }
+    kept.settingsRead = in.Ok();
+    kept.params = ReadStoredParameters();
+    kept.faulted = ReadPluginMark();
+    auto* fx = new UnloadedEffect(std::move(kept));
+    if (fx->Kept().settingsRead) {
+        fx->m_bEnabled = flags & 1;
+        if (version != 1) {
             fx->m_nOutputBus = Bus(flags);
             if (Finite(volume)) fx->m_fVolume = volume;
             if (Finite(pan)) fx->m_fPan = Clamp01(pan);
             fx->m_bMute = mute;
         }
     }
-    ReadParameters(fx);
-    if (fx) {
-        m_pSong->SetLoadedEffect(slot, fx);
-        return;
-    }
-    Message("Can't load effect %s", version == 1 ? path.c_str() : PluginBaseName(path).c_str());
-    LogPrintf("ERROR: Can't load Effect: %s\n", path.c_str());
+    m_pSong->SetLoadedEffect(slot, fx);
 }
 
 void SongReader::ReadMixer(uint32_t version) {
@@ -827,16 +915,16 @@ void SongReader::ReadSynths() {
 void SongReader::ReadSynth() {
     ChunkReader& in = *m_in;
     uint8_t slot = in.U8();
-    std::string path = in.String();
+    KeptPluginRecord kept;
+    kept.path = in.String();
     if (!in.Ok()) return;
     if (slot >= kSongSynths) {
         Message("Synth skipped: slot %u", unsigned(slot));
         return;
     }
-    Synth* synth = CreateSongSynth(path);
-    std::string name = in.String();
-    if (synth) synth->SetName(name.c_str());
-    ReadParameters(synth);
+    kept.name = in.String();
+    kept.hasName = true;
+    kept.params = ReadStoredParameters();
     uint8_t flags = in.U8();
     InstrumentSend sends[kInstrumentSends];
     for (InstrumentSend& send : sends) {
@@ -849,7 +937,10 @@ void SongReader::ReadSynth() {
     uint8_t directOff = in.U8();
     uint8_t routes[kInstrumentSubGroups];
     in.Bytes(routes, sizeof routes);
-    if (synth && in.Ok()) {
+    kept.settingsRead = in.Ok();
+    kept.faulted = ReadPluginMark();
+    auto* synth = new UnloadedSynth(std::move(kept));
+    if (synth->Kept().settingsRead) {
         synth->m_bMute = flags & 1;
         synth->m_nOutputBus = Bus(flags);
         for (int i = 0; i < kInstrumentSends; ++i) {
@@ -862,12 +953,7 @@ void SongReader::ReadSynth() {
         synth->m_bDirectOutput = directOff == 0;
         std::memcpy(synth->m_aSubGroupRoutes, routes, sizeof routes);
     }
-    if (synth) {
-        m_pSong->SetSynth(slot, synth);
-        return;
-    }
-    Message("Can't load Synth %s", PluginBaseName(path).c_str());
-    LogPrintf("ERROR: Can't load Synth: %s\n", path.c_str());
+    m_pSong->SetSynth(slot, synth);
 }
 
 // ---- instrument file ----
@@ -896,6 +982,7 @@ Instrument* SongReader::LoadInstrumentFile(const char* path) {
         ReadInstrumentBody(version, ins);
         if (m_in->Ok()) ReadInstrumentSubChunks(ins, true);
         if (!m_in->Ok()) LogPrintf("instrument file ends inside the instrument: %s\n", path);
+        MakeInstrumentSynth(ins, -1);
         ins->Validate();
     } else {
         delete ins;

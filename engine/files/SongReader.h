@@ -13,6 +13,8 @@
 
 class MultiFx;
 class Synth;
+struct KeptPluginRecord;
+enum class PluginPlace : uint8_t;
 class Sample;
 class Instrument;
 class Pattern;
@@ -88,15 +90,27 @@ private:
     void ReadSampleData(uint32_t format, Sample* sample);
     void ReadEnvelope(uint32_t version, Instrument* instrument);
     void ReadInstrumentSynth(Instrument* instrument);
+    // Plug-in records are read into kept records (UnloadedPlugin.h); once the
+    // whole file is read, the plug-ins are made from them, except those marked
+    // as faulted, which stay kept. index: the instrument's slot, or -1 for an
+    // instrument file (the caller's place note then says where it goes).
+    void MakeInstrumentSynth(Instrument* instrument, int index);
+    // The plug-in create(path) makes from a kept record, given the record's
+    // state, or null; *stays: the record is marked as faulted and stays kept.
+    template <class Plugin, class Kept, class Create>
+    Plugin* MakeFromKept(Kept& kept, PluginPlace place, int index, Create create, bool* stays);
+    void MakeSongPlugins();
+    void LeftUnloaded(const KeptPluginRecord& kept, PluginPlace place, int index);
     void ReadMultiFx();
     void ReadEffect(uint32_t version);
     void ReadMixer(uint32_t version);
     void ReadSynths();
     void ReadSynth();
-    // Reads count parameters; those the plug-in has are handed to set (values held
-    // within 0..1, non-numbers dropped).
-    template <class Plugin>
-    void ReadParameters(Plugin* plugin);
+    // Reads a parameter count and the values as stored.
+    std::vector<float> ReadStoredParameters();
+    // The optional mark after a plug-in record's last field: true when it says
+    // the plug-in faulted.
+    bool ReadPluginMark();
 
     MultiFx* CreateEffect(const std::string& storedPath);
     Synth* CreateSongSynth(const std::string& storedPath);

@@ -23,7 +23,9 @@ int32_t SongSaver::Save(FileStream* stream, int kind, Song* song, const SongSave
     switch (kind) {
         case kSaveNative: {
             uint8_t compress = options && options->compress ? 1 : 0;
-            result = song ? SongWriter().Save(stream, song, &compress) : 1;
+            SongWriter writer;
+            if (options && options->faultedPlugin) writer.SetFaultedPlugin(options->faultedPlugin, options->askFaulted);
+            result = song ? writer.Save(stream, song, &compress) : 1;
             break;
         }
         case kSaveXm: {

@@ -13,6 +13,11 @@ struct SongSaveOptions {
     uint32_t renderBits = 16;
     uint8_t separateFiles = 0;
     SndPlayer* player = nullptr;  // the player whose current song the render plays (kind 6)
+    // The internal-error backup (native kind): the library file of the plug-in
+    // that faulted, whose records are marked (SongWriter::SetFaultedPlugin),
+    // and whether it may still be asked for its parameters.
+    const char* faultedPlugin = nullptr;
+    bool askFaulted = true;
 };
 
 // Save kinds.

@@ -11,6 +11,7 @@
 #include "engine/model/Song.h"
 #include "engine/plugins/MultiFx.h"
 #include "engine/plugins/Synth.h"
+#include "engine/plugins/UnloadedPlugin.h"
 
 using namespace songfile;
 
@@ -60,6 +61,34 @@ uint32_t SongWriter::SaveInstrument(const char* path, const Instrument* instrume
     m_out.Bytes(kInstrumentMagicV5, sizeof kInstrumentMagicV5);
     if (WriteInstrument(instrument, 0, true) != 0 || !m_out.Ok()) return 1;
     return file.Commit() ? 0 : 1;
+}
+
+void SongWriter::SetFaultedPlugin(const std::string& file, bool ask) {
+    m_faultedFile = file;
+    m_askFaulted = ask;
+}
+
+template <class Plugin>
+bool SongWriter::IsMarked(Plugin* plugin) const {
+    const KeptPluginRecord* kept = KeptRecordOf(plugin);
+    if (kept && kept->faulted) return true;
+    return !m_faultedFile.empty() && SamePluginFile(plugin->GetPath(), m_faultedFile.c_str());
+}
+
+template <class Plugin>
+void SongWriter::WriteParameters(Plugin* plugin, bool marked) {
+    // A kept record is ours to read; a live plug-in that faulted may fault again.
+    const bool ask = !marked || m_askFaulted || KeptRecordOf(plugin);
+    uint32_t n = ask ? ParamCount(plugin->GetNumParams()) : 0;
+    m_out.U32(n);
+    for (uint32_t i = 0; i < n; ++i) m_out.F32(plugin->GetParameter(int32_t(i)));
+}
+
+void SongWriter::WriteMark(bool marked) {
+    if (!marked) return;
+    m_out.U32(kIdPluginMark);
+    m_out.U32(kPluginMarkLength);
+    m_out.U8(kPluginMarkFaulted);
 }
 
 int SongWriter::WriteHeader() {
@@ -351,26 +380,21 @@ int SongWriter::WriteEnvelope(const Envelope* env, int kind, int index) {
 
 int SongWriter::WriteInstrumentSynth(Synth* synth) {
     int64_t start = m_out.BeginChunk(ChunkId(kKindInstrumentSynth, 1));
+    const bool marked = IsMarked(synth);
     m_out.String(synth->GetPath());
     m_out.U32(0);
     m_out.U8(0);
     m_out.U8(0);
-    uint32_t n = ParamCount(synth->GetNumParams());
-    m_out.U32(n);
-    for (uint32_t i = 0; i < n; ++i) m_out.F32(synth->GetParameter(int32_t(i)));
+    WriteParameters(synth, marked);
+    WriteMark(marked);
     m_out.PatchChunkLength(start);
     return Result();
-}
-
-MultiFx* SongWriter::EffectOf(int i) const {
-    if (m_pSong->m_pEffectSlots) return m_pSong->GetEffectSlot(i);
-    return m_pSong->GetLoadedEffect(i);
 }
 
 int SongWriter::WriteMultiFx() {
     int64_t start = m_out.BeginChunk(ChunkId(kKindMultiFx, 1));
     for (int i = 0; i < kEffectSlots; ++i) {
-        if (MultiFx* fx = EffectOf(i)) WriteEffect(fx, i);
+        if (MultiFx* fx = m_pSong->GetSlotEffect(i)) WriteEffect(fx, i);
     }
     m_out.EndChunk();
     m_out.PatchChunkLength(start);
@@ -379,6 +403,7 @@ int SongWriter::WriteMultiFx() {
 
 int SongWriter::WriteEffect(MultiFx* fx, int slot) {
     int64_t start = m_out.BeginChunk(ChunkId(kKindListItem, kEffectVersion));
+    const bool marked = IsMarked(fx);
     m_out.U8(uint32_t(slot));
     m_out.String(fx->GetPath());
     m_out.String(fx->GetName());
@@ -386,9 +411,8 @@ int SongWriter::WriteEffect(MultiFx* fx, int slot) {
     m_out.F32(fx->m_fVolume);
     m_out.F32(fx->m_fPan);
     m_out.U8(fx->m_bMute);
-    uint32_t n = ParamCount(fx->GetNumParams());
-    m_out.U32(n);
-    for (uint32_t i = 0; i < n; ++i) m_out.F32(fx->GetParameter(int32_t(i)));
+    WriteParameters(fx, marked);
+    WriteMark(marked);
     m_out.PatchChunkLength(start);
     return Result();
 }
@@ -432,12 +456,11 @@ int SongWriter::WriteSynths() {
 
 int SongWriter::WriteSynth(Synth* synth, int slot) {
     int64_t start = m_out.BeginChunk(ChunkId(kKindListItem, 1));
+    const bool marked = IsMarked(synth);
     m_out.U8(uint32_t(slot));
     m_out.String(synth->GetPath());
     m_out.String(synth->GetName());
-    uint32_t n = ParamCount(synth->GetNumParams());
-    m_out.U32(n);
-    for (uint32_t i = 0; i < n; ++i) m_out.F32(synth->GetParameter(int32_t(i)));
+    WriteParameters(synth, marked);
     m_out.U8(uint32_t(synth->m_bMute & 1) | uint32_t(synth->m_nOutputBus) << 1);
     for (const InstrumentSend& send : synth->m_aSends) {
         m_out.U8(send.on);
@@ -448,6 +471,7 @@ int SongWriter::WriteSynth(Synth* synth, int slot) {
     m_out.F32(synth->m_fVolume);
     m_out.U8(synth->m_bDirectOutput ? 0 : 1);
     m_out.Bytes(synth->m_aSubGroupRoutes, kInstrumentSubGroups);
+    WriteMark(marked);
     m_out.PatchChunkLength(start);
     return Result();
 }

@@ -3,6 +3,7 @@
 // instrument as an instrument file. Every chunk writer returns 0, or 1 when a
 // write failed (the caller then reports a failed save).
 #include <cstdint>
+#include <string>
 
 #include "engine/files/ChunkIo.h"
 
@@ -27,6 +28,13 @@ public:
     // a file that was there before is kept when the save fails.
     uint32_t SaveInstrument(const char* path, const Instrument* instrument);
 
+    // The internal-error backup: the record of every plug-in of this library
+    // file is marked as faulted, so that loading the file leaves it unloaded.
+    // ask false: those plug-ins are not asked for their parameters (they may
+    // fault again); their records then hold none. Records that were left
+    // unloaded for a fault are marked again by every save.
+    void SetFaultedPlugin(const std::string& file, bool ask);
+
     int WriteHeader();
     int WriteInfo();
     int WritePatterns();
@@ -47,11 +55,17 @@ public:
 
 private:
     int Result() const { return m_out.Ok() ? 0 : 1; }
-    // The object of effect slot i: the engine's slot when the song is linked to
-    // the engine, else an effect the loader made and the player has not taken yet.
-    MultiFx* EffectOf(int i) const;
+    template <class Plugin>
+    bool IsMarked(Plugin* plugin) const;
+    // The parameter count and values of a record.
+    template <class Plugin>
+    void WriteParameters(Plugin* plugin, bool marked);
+    // The record's tail when it is marked.
+    void WriteMark(bool marked);
 
     const Song* m_pSong = nullptr;
     ChunkWriter m_out{nullptr};
     bool m_bCompress = false;
+    std::string m_faultedFile;
+    bool m_askFaulted = true;
 };

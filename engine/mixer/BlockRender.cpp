@@ -67,7 +67,9 @@ void AddToStereo(float* __restrict dst, const float* __restrict src, bool srcSte
 #if defined(__SSE2__)
     const __m128 g = _mm_setr_ps(gl, gr, gl, gr);
     for (; i + 2 <= n; i += 2) {
-        const __m128 pair = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(src + i)));
+        double two;   // s0 s1 as one 64-bit lane; src need not be 8-byte aligned
+        std::memcpy(&two, src + i, sizeof two);
+        const __m128 pair = _mm_castpd_ps(_mm_set_sd(two));
         const __m128 twice = _mm_unpacklo_ps(pair, pair);   // s0 s0 s1 s1
         _mm_storeu_ps(dst + 2 * i, _mm_add_ps(_mm_loadu_ps(dst + 2 * i), _mm_mul_ps(twice, g)));
     }

@@ -107,6 +107,9 @@ public:
     MultiFx* TakeLoadedEffect(int i);
     // The engine's effect slot i through m_pEffectSlots, null when not linked.
     MultiFx* GetEffectSlot(int i) const;
+    // The song's effect of slot i: the engine's slot when the song is linked to
+    // the engine, else the effect the loader made and the player has not taken.
+    MultiFx* GetSlotEffect(int i) const { return m_pEffectSlots ? GetEffectSlot(i) : GetLoadedEffect(i); }
     int CountInstruments() const;
     int CountSamples() const;
 

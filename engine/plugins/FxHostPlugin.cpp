@@ -1,6 +1,7 @@
 #include "engine/plugins/FxHostPlugin.h"
 
 #include "engine/core/Log.h"
+#include "engine/plugins/PluginCall.h"
 #include "engine/plugins/PluginPath.h"
 #include "engine/plugins/VstHostPlugin.h"
 
@@ -21,6 +22,8 @@ bool FxHostPlugin::Load(const char* path) {
     Unload();
     m_error.clear();
     m_foundExports = false;
+    // Opening runs the library's own start-up code.
+    PluginCallScope call(PluginKind::Effect, static_cast<const MultiFx*>(this), path);
     if (!m_lib.Open(path)) {
         LogPrintf("* ERROR(%s): Fallo cargando la DLL\n", path);
         m_error = "cannot load library: " + m_lib.Error();
@@ -67,6 +70,7 @@ bool FxHostPlugin::Load(const char* path) {
 int32_t FxHostPlugin::Init(int32_t, int32_t, int32_t, int32_t sampleRate) {
     m_sampleRate = sampleRate;
     if (!m_effect) return 1;
+    auto call = Call();
     SetEnabled(false);
     SetEnabled(true);
     return m_effect->Init(&m_sampleRate) == 0 ? 0 : 1;
@@ -74,12 +78,15 @@ int32_t FxHostPlugin::Init(int32_t, int32_t, int32_t, int32_t sampleRate) {
 
 void FxHostPlugin::SetEnabled(bool on) {
     m_bEnabled = on ? 1 : 0;
-    if (on && m_effect) m_effect->Reset(&m_sampleRate);
+    if (!on || !m_effect) return;
+    auto call = Call();
+    m_effect->Reset(&m_sampleRate);
 }
 
 int32_t FxHostPlugin::Process(float* block, int32_t frames, int32_t mode) {
     if (!m_effect || !block || frames <= 0) return 1;
     if (mode == 1) std::fill(block, block + size_t(frames) * 2, 0.0f);
+    auto call = Call();
     for (int32_t done = 0; done < frames;) {
         int32_t n = std::min(frames - done, kScratchFrames);
         float* part = block + size_t(done) * 2;
@@ -91,6 +98,8 @@ int32_t FxHostPlugin::Process(float* block, int32_t frames, int32_t mode) {
 }
 
 int32_t FxHostPlugin::Unload() {
+    // The library's own end code runs when it is closed.
+    auto call = Call();
     if (m_destroy && m_effect) m_destroy(m_effect);
     m_effect = nullptr;
     m_version = nullptr;
@@ -103,16 +112,45 @@ int32_t FxHostPlugin::Unload() {
 
 void FxHostPlugin::SetName(const char* name) { CopyDisplayName(m_name, name); }
 
-const char* FxHostPlugin::GetParamName(int32_t i) { return m_effect ? Safe(m_effect->GetParamName(i)) : ""; }
-int32_t FxHostPlugin::GetNumParams() { return m_effect ? m_effect->GetParamCount() : 0; }
-const char* FxHostPlugin::GetParamDisplay(int32_t i) { return m_effect ? Safe(m_effect->GetParamDisplay(i)) : ""; }
-const char* FxHostPlugin::GetParamLabel(int32_t i) { return m_effect ? Safe(m_effect->GetParamUnit(i)) : ""; }
-
-void FxHostPlugin::SetParameter(int32_t i, float v) {
-    if (m_effect) m_effect->SetParam(i, v);
+PluginCallScope FxHostPlugin::Call() const {
+    return PluginCallScope(PluginKind::Effect, static_cast<const MultiFx*>(this), m_path.c_str());
 }
 
-float FxHostPlugin::GetParameter(int32_t i) { return m_effect ? m_effect->GetParam(i) : 0.0f; }
+const char* FxHostPlugin::GetParamName(int32_t i) {
+    if (!m_effect) return "";
+    auto call = Call();
+    return Safe(m_effect->GetParamName(i));
+}
+
+int32_t FxHostPlugin::GetNumParams() {
+    if (!m_effect) return 0;
+    auto call = Call();
+    return m_effect->GetParamCount();
+}
+
+const char* FxHostPlugin::GetParamDisplay(int32_t i) {
+    if (!m_effect) return "";
+    auto call = Call();
+    return Safe(m_effect->GetParamDisplay(i));
+}
+
+const char* FxHostPlugin::GetParamLabel(int32_t i) {
+    if (!m_effect) return "";
+    auto call = Call();
+    return Safe(m_effect->GetParamUnit(i));
+}
+
+void FxHostPlugin::SetParameter(int32_t i, float v) {
+    if (!m_effect) return;
+    auto call = Call();
+    m_effect->SetParam(i, v);
+}
+
+float FxHostPlugin::GetParameter(int32_t i) {
+    if (!m_effect) return 0.0f;
+    auto call = Call();
+    return m_effect->GetParam(i);
+}
 
 MultiFx* CreateEffectPlugin(const char* path, int32_t sampleRate) { return CreateEffectPlugin(path, sampleRate, nullptr); }
 

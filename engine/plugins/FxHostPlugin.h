@@ -2,6 +2,7 @@
 // Hosts an effect library of the system's own interface in an effect slot.
 #include "engine/plugins/MultiFx.h"
 #include "engine/plugins/OrvelFxEffect.h"
+#include "engine/plugins/PluginCall.h"
 #include "platform/dynlib/DynLib.h"
 
 #include <string>
@@ -36,6 +37,9 @@ public:
     bool FoundExports() const { return m_foundExports; }
 
 private:
+    // The note for a call into the plug-in's code.
+    PluginCallScope Call() const;
+
     plat::DynLib m_lib;
     OrvelFxVersionFn m_version = nullptr;
     OrvelFxCreateFn m_create = nullptr;

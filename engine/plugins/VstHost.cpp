@@ -79,6 +79,9 @@ vst::VstIntPtr VstAudioMaster(vst::AEffect* effect, vst::VstInt32 opcode, vst::V
 
 bool VstPluginInstance::Load(const char* path, std::string& error) {
     Close();
+    m_path = path ? path : "";
+    // Opening runs the library's own start-up code, then its entry makes the record.
+    auto call = Call();
     if (!path || !m_lib.Open(path)) {
         const std::string why = path ? m_lib.Error() : std::string();
         error = "cannot load library";
@@ -112,6 +115,7 @@ bool VstPluginInstance::Load(const char* path, std::string& error) {
 }
 
 void VstPluginInstance::Close() {
+    auto call = Call();
     if (m_effect) m_effect->dispatcher(m_effect, vst::effClose, 0, 0, nullptr, 0.0f);
     m_effect = nullptr;
     m_lib.Close();
@@ -124,7 +128,9 @@ void VstPluginInstance::Close() {
 
 vst::VstIntPtr VstPluginInstance::Dispatch(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value,
                                            void* ptr, float opt) const {
-    return m_effect ? m_effect->dispatcher(m_effect, opcode, index, value, ptr, opt) : 0;
+    if (!m_effect) return 0;
+    auto call = Call();
+    return m_effect->dispatcher(m_effect, opcode, index, value, ptr, opt);
 }
 
 int32_t VstPluginInstance::NumInputs() const { return m_effect ? std::max<int32_t>(m_effect->numInputs, 0) : 0; }
@@ -152,6 +158,7 @@ void VstPluginInstance::ProcessAccumulating(float* in0, float* in1, float* out0,
         PrepareChannels();
     }
     frames = std::min(frames, kMaxFrames);
+    auto call = Call();
     for (int32_t done = 0; done < frames;) {
         const int32_t n = std::min(frames - done, kBlockFrames);
         ProcessPiece(in0 + done, in1 + done, out0 + done, out1 + done, n);
@@ -189,12 +196,15 @@ void VstPluginInstance::ProcessPiece(float* in0, float* in1, float* out0, float*
 }
 
 void VstPluginInstance::SetParameter(int32_t i, float v) const {
-    if (m_effect && m_effect->setParameter && i >= 0 && i < m_effect->numParams) m_effect->setParameter(m_effect, i, v);
+    if (!m_effect || !m_effect->setParameter || i < 0 || i >= m_effect->numParams) return;
+    auto call = Call();
+    m_effect->setParameter(m_effect, i, v);
 }
 
 float VstPluginInstance::GetParameter(int32_t i) const {
-    if (m_effect && m_effect->getParameter && i >= 0 && i < m_effect->numParams) return m_effect->getParameter(m_effect, i);
-    return 0.0f;
+    if (!m_effect || !m_effect->getParameter || i < 0 || i >= m_effect->numParams) return 0.0f;
+    auto call = Call();
+    return m_effect->getParameter(m_effect, i);
 }
 
 const char* VstPluginInstance::ParamText(VstText which, int32_t i) const {

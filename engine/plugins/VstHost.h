@@ -2,6 +2,7 @@
 // What the effect and instrument hosts share: the host callback every hosted
 // VST plug-in is given, the loaded library with its effect record, and the
 // calls into the plug-in's process routines.
+#include "engine/plugins/PluginCall.h"
 #include "platform/dynlib/DynLib.h"
 #include "platform/vst2/Vst2.h"
 
@@ -39,6 +40,13 @@ public:
     ~VstPluginInstance() { Close(); }
     VstPluginInstance(const VstPluginInstance&) = delete;
     VstPluginInstance& operator=(const VstPluginInstance&) = delete;
+
+    // The slot object this instance serves, named in the call note of every
+    // call into the plug-in.
+    void SetOwner(PluginKind kind, const void* owner) {
+        m_ownerKind = kind;
+        m_owner = owner;
+    }
 
     // Loads the library, finds "VSTPluginMain" or "main", calls it with the host
     // callback and checks the record's magic and channel counts before anything
@@ -82,7 +90,11 @@ public:
 
 private:
     void ProcessPiece(float* in0, float* in1, float* out0, float* out1, int32_t frames);
+    PluginCallScope Call() const { return PluginCallScope(m_ownerKind, m_owner, m_path.c_str()); }
 
+    PluginKind m_ownerKind = PluginKind::Effect;
+    const void* m_owner = nullptr;
+    std::string m_path;   // the library last opened
     plat::DynLib m_lib;
     vst::AEffect* m_effect = nullptr;
     std::atomic<int32_t> m_sampleRate{0};

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+class MultiFx;
 
 template <class Base>
 class VstHosted : public Base {
@@ -41,7 +44,10 @@ protected:
         : m_inL(size_t(kBufferFrames), 0.0f),
           m_inR(size_t(kBufferFrames), 0.0f),
           m_outL(size_t(kBufferFrames), 0.0f),
-          m_outR(size_t(kBufferFrames), 0.0f) {}
+          m_outR(size_t(kBufferFrames), 0.0f) {
+        m_vst.SetOwner(std::is_same_v<Base, MultiFx> ? PluginKind::Effect : PluginKind::Synth,
+                       static_cast<const Base*>(this));
+    }
 
     // Points out0/out1 at what the plug-in adds into: cleared scratch buffers for
     // a stereo output, or when scratch is asked for; otherwise the block itself,

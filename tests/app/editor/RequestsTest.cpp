@@ -5,6 +5,7 @@
 #include "engine/model/Sample.h"
 #include "engine/plugins/MultiFx.h"
 #include "engine/plugins/Synth.h"
+#include "engine/plugins/UnloadedPlugin.h"
 #include "tests/app/editor/EditorRig.h"
 
 using rivtest::EditorRig;
@@ -227,6 +228,51 @@ TEST(EditorState, EffectPathIsStoredOnlyForAnEffectThatLoaded) {
     rig.Frame();
     EXPECT_EQ(alive, 0);
     EXPECT_EQ(rig.player.engine.GetEffect(5), nullptr);
+}
+
+// An effect of one parameter from a named library.
+struct ParamFx : MultiFx {
+    explicit ParamFx(const char* path) : m_path(path) {}
+    bool Load(const char*) override { return true; }
+    int32_t Init(int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    int32_t Unload() override { return 0; }
+    const char* GetPath() override { return m_path.c_str(); }
+    const char* GetName() override { return m_name.c_str(); }
+    void SetName(const char* name) override { m_name = name; }
+    int32_t GetNumParams() override { return 1; }
+    void SetParameter(int32_t, float v) override { m_param = v; }
+    float GetParameter(int32_t) override { return m_param; }
+    std::string m_path, m_name = "fresh";
+    float m_param = 0.0f;
+};
+
+TEST(EditorState, ALibraryLoadedAgainIntoASlotLeftUnloadedTakesTheKeptState) {
+    struct Case {
+        const char* what;
+        const char* loaded;
+        const char* name;
+        float param, volume;
+    } cases[] = {{"the same library", "/plugins/echo.so", "Kept echo", 0.75f, 0.3f},
+                 {"another library", "/plugins/reverb.so", "fresh", 0.0f, 0.8f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditorRig rig;
+        KeptPluginRecord record;
+        record.path = "C:\\Tracker\\echo.so";
+        record.name = "Kept echo";
+        record.hasName = record.settingsRead = record.faulted = true;
+        record.params = {0.75f};
+        auto* kept = new UnloadedEffect(record);
+        kept->m_fVolume = 0.3f;
+        rig.player.engine.SetEffect(2, kept);
+        rig.main.SetPendingEffect(2, new ParamFx(c.loaded));
+        rig.Frame();
+        auto* now = dynamic_cast<ParamFx*>(rig.player.engine.GetEffect(2));
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->m_name, c.name);
+        EXPECT_EQ(now->m_param, c.param);
+        EXPECT_EQ(now->m_fVolume, c.volume);
+    }
 }
 
 TEST(EditorState, ReplacedPendingObjectsAreFreed) {

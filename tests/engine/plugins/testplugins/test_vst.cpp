@@ -5,8 +5,10 @@
 // opcode and MIDI event; effect processing adds in[c % inputs] x 0.5 to each
 // output, an instrument adds 0.25 per sounding note. It ends the process, as
 // real plug-ins do, when handed more frames than the declared block size or
-// when that size is no multiple of 8.
+// when that size is no multiple of 8. TEST_FAULT_IN_PROCESS: both process
+// routines write through a null pointer, as a broken plug-in does.
 #include "platform/vst2/Vst2.h"
+#include "tests/engine/plugins/testplugins/TestFault.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +47,9 @@ void CheckBlock(VstInt32 frames) {
 }
 
 void Process(AEffect*, float** in, float** out, VstInt32 frames) {
+#ifdef TEST_FAULT_IN_PROCESS
+    WriteThroughNull();
+#endif
     CheckBlock(frames);
 #ifdef TEST_PROCESS_OVERWRITES
     for (int c = 0; c < TEST_OUTPUTS; ++c) std::memset(out[c], 0, sizeof(float) * size_t(frames));

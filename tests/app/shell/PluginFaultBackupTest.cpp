@@ -1,0 +1,295 @@
+// A plug-in that faults does not come back from its own backup: the internal
+// error names it and its slot, backup.ovm marks it, and loading backup.ovm
+// from the disk-op screen leaves it unloaded (its record kept, a load message
+// saying so) while the song plays on. Each run is the program in a child
+// process, with the fault guard on.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/diskop/DiskOp.h"
+#include "app/editor/GMain.h"
+#include "app/gui/QuestionBox.h"
+#include "app/gui/ScreenManager.h"
+#include "app/shell/AppGlobals.h"
+#include "app/shell/Application.h"
+#include "engine/core/FileStream.h"
+#include "engine/files/SongReader.h"
+#include "engine/files/SongSaver.h"
+#include "engine/files/SongWriter.h"
+#include "engine/model/Song.h"
+#include "engine/player/SndPlayer.h"
+#include "engine/plugins/PluginPath.h"
+#include "engine/plugins/UnloadedPlugin.h"
+#include "platform/fault/FaultGuard.h"
+#include "tests/app/shell/ShellRig.h"
+
+#ifdef RIV_TEST_PLUGIN_DIR
+
+namespace {
+
+using rivtest::ChildResult;
+using rivtest::TempDir;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+int g_frames = 0;
+
+int Start(void (*hook)()) {
+    plat::SetFaultGuardEnabled(true);
+    SetExitPause(0);
+    SetFrameHook(hook);
+    return WinMain(nullptr, nullptr, "", 1);
+}
+
+// The program, with the guard on; a step abandoned by a fault leaves what it
+// held unfreed (the program ends), which is no leak to report.
+ChildResult RunProgram(const TempDir& dir, void (*hook)()) {
+    return rivtest::RunChild(dir.path(), {{"RIV_FAULT_GUARD", "1"}, {"ASAN_OPTIONS", "detect_leaks=0"}},
+                             [hook] { return Start(hook); });
+}
+
+void GiveUpAfter(int frames) {
+    if (g_frames <= frames) return;
+    std::fprintf(stderr, "no fault after %d frames\n", frames);
+    std::fflush(stderr);
+    _exit(3);
+}
+
+// Picks song.ovm in the disk-op list; the fault comes when it loads or plays.
+void LoadTheSong() {
+    if (++g_frames == 3) {
+        m_pScreenManager->OpenScreen(ScreenId::DiskOp);
+        DiskOpPickFile("song.ovm");
+    }
+    GiveUpAfter(3000);
+}
+
+// Picks backup.ovm, lets it play, tells what the slots hold and saves it again.
+void LoadTheBackup() {
+    ++g_frames;
+    if (g_frames == 3) {
+        m_pScreenManager->OpenScreen(ScreenId::DiskOp);
+        DiskOpPickFile("backup.ovm");
+    }
+    if (g_frames == 8) {
+        const char* text = GetDialogState().questionText;
+        std::fprintf(stderr, "told: %s\n", m_pScreenManager->IsVisible(ScreenId::Dialog) && text ? text : "(nothing)");
+    }
+    if (g_frames == 60) {
+        SndEngine& engine = m_pSndPlayer->GetEngine();
+        Song* song = m_pSndPlayer->GetSong();
+        for (int slot = 0; slot < kEffectSlots; ++slot) {
+            MultiFx* fx = engine.GetEffect(slot);
+            if (fx) std::fprintf(stderr, "effect %d: %s %s\n", slot, PluginBaseName(fx->GetPath()).c_str(),
+                                 KeptRecordOf(fx) ? "kept" : "loaded");
+        }
+        for (int slot = 0; slot < kSongSynths; ++slot) {
+            Synth* synth = song->GetSynth(slot);
+            if (synth) std::fprintf(stderr, "synth %d: %s %s\n", slot, PluginBaseName(synth->GetPath()).c_str(),
+                                    KeptRecordOf(synth) ? "kept" : "loaded");
+        }
+        std::fprintf(stderr, "saved again: %d\n", SaveSong(FileOpen("again.ovm", "wb"), kSaveNative, nullptr));
+        m_pMain->quit = 1;
+    }
+}
+
+// What a song file names: the plug-in under test in its slot, and a plug-in
+// that works in effect slot 0.
+struct Setting {
+    const char* plugin;   // file in the test plug-in folder
+    bool synth;
+    int slot;
+};
+
+KeptPluginRecord Record(const char* file, const char* name, std::vector<float> params) {
+    KeptPluginRecord r;
+    r.path = std::string("C:\\Tracker\\Plugins\\") + file;
+    r.name = name;
+    r.hasName = true;
+    r.settingsRead = true;
+    r.params = std::move(params);
+    return r;
+}
+
+void WriteSong(const TempDir& dir, const Setting& s) {
+    for (const char* file : {"fx_v1.so", s.plugin})
+        rivtest::Copy(std::string(RIV_TEST_PLUGIN_DIR) + "/" + file, dir.file(file));
+    Song song;
+    song.SetBpm(133);
+    auto* works = new UnloadedEffect(Record("fx_v1.so", "Fine", {0.5f}));
+    works->m_bEnabled = 1;
+    song.SetLoadedEffect(0, works);
+    if (s.synth) {
+        song.SetSynth(uint16_t(s.slot), new UnloadedSynth(Record(s.plugin, "Crashy", {0.25f, 0.5f, 0.75f})));
+    } else {
+        auto* fx = new UnloadedEffect(Record(s.plugin, "Crashy", {0.25f}));
+        fx->m_bEnabled = 1;
+        fx->m_fVolume = 0.6f;
+        song.SetLoadedEffect(s.slot, fx);
+    }
+    FileStream* out = FileOpen(dir.file("song.ovm").c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(SongWriter().Save(out, &song, nullptr), 0);
+    out->Close();
+    delete out;
+}
+
+// Stands in for the plug-ins a song read back names, so none of them runs here.
+class StandIn : public MultiFx {
+public:
+    explicit StandIn(const char* path) : m_path(path) {}
+    bool Load(const char*) override { return true; }
+    int32_t Init(int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    int32_t Unload() override { return 0; }
+    const char* GetPath() override { return m_path.c_str(); }
+    static MultiFx* Make(const char* path, int32_t) { return new StandIn(path); }
+
+private:
+    std::string m_path;
+};
+
+// A song file read back; its plug-ins are found in folder.
+std::unique_ptr<Song> ReadBack(const std::string& path, const std::string& folder, LoadContext* context) {
+    SongPluginSetup setup;
+    setup.effectFolders = {folder};
+    setup.createEffect = StandIn::Make;
+    FileStream* in = FileOpen(path.c_str(), "rb");
+    EXPECT_NE(in, nullptr);
+    if (!in) return nullptr;
+    std::unique_ptr<Song> song(SongReader(setup).Load(in, context));
+    delete in;
+    return song;
+}
+
+// The slot's kept record in a song read back, or null.
+const KeptPluginRecord* KeptIn(Song& song, const Setting& s) {
+    return s.synth ? KeptRecordOf(song.GetSynth(s.slot)) : KeptRecordOf(song.GetLoadedEffect(s.slot));
+}
+
+void ExpectMarked(const TempDir& dir, const char* file, const Setting& s, const std::vector<float>& params) {
+    SCOPED_TRACE(file);
+    LoadContext context;
+    std::unique_ptr<Song> song = ReadBack(dir.file(file), dir.path(), &context);
+    ASSERT_TRUE(song);
+    EXPECT_EQ(song->GetBpm(), 133u);
+    const KeptPluginRecord* kept = KeptIn(*song, s);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->faulted);
+    EXPECT_EQ(PluginBaseName(kept->path), s.plugin);
+    EXPECT_EQ(kept->name, "Crashy");
+    EXPECT_EQ(kept->params, params);
+    // The plug-in that works is made again.
+    MultiFx* works = song->GetLoadedEffect(0);
+    ASSERT_NE(dynamic_cast<StandIn*>(works), nullptr);
+    EXPECT_EQ(PluginBaseName(works->GetPath()), "fx_v1.so");
+}
+
+struct Case {
+    const char* what;
+    Setting setting;
+    const char* named;   // the internal error's message
+    const char* told;    // the load message of the backup
+    std::vector<float> params;
+};
+
+// The song faults as it loads or plays; its backup loads from the disk-op
+// screen and plays on without the plug-in; saved again, the mark stays.
+void FaultThenLoadTheBackup(const Case& c) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    rivtest::LayOut(dir.path(), rivtest::kAll);
+    WriteSong(dir, c.setting);
+    g_frames = 0;
+    const ChildResult faulted = RunProgram(dir, LoadTheSong);
+    EXPECT_FALSE(faulted.timedOut) << faulted.err;
+    EXPECT_EQ(faulted.code, 1) << faulted.err;
+    EXPECT_TRUE(Contains(faulted.err, c.named)) << faulted.err;
+    ASSERT_TRUE(rivtest::Exists(dir.file("backup.ovm")));
+    // The parameters the faulted plug-in gave when the backup asked for them.
+    ExpectMarked(dir, "backup.ovm", c.setting, c.params);
+
+    g_frames = 0;
+    const ChildResult again = RunProgram(dir, LoadTheBackup);
+    EXPECT_FALSE(again.timedOut) << again.err;
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_FALSE(Contains(again.err, "Internal error")) << again.err;
+    EXPECT_TRUE(Contains(again.err, std::string("told: ") + c.told + "\n")) << again.err;
+    EXPECT_TRUE(Contains(again.err, "effect 0: fx_v1.so loaded\n")) << again.err;
+    const std::string kept = std::string(c.setting.synth ? "synth " : "effect ") + std::to_string(c.setting.slot) +
+                             ": " + c.setting.plugin + " kept\n";
+    EXPECT_TRUE(Contains(again.err, kept)) << again.err;
+    EXPECT_TRUE(Contains(again.err, "saved again: 0\n")) << again.err;
+    ExpectMarked(dir, "again.ovm", c.setting, c.params);
+}
+
+TEST(PluginFaultBackup, APluginThatFaultsInTheAudioTickIsNamedMarkedAndLeftUnloaded) {
+    const Case cases[] = {
+        {"an effect that faults in Process", {"fx_fault_process.so", false, 2},
+         "Internal error, backup.ovm saved\nThe effect fx_fault_process.so in effect slot 03 faulted; "
+         "loading backup.ovm leaves it unloaded\n",
+         "Effect 03 fx_fault_process.so left unloaded: it faulted", {0.25f}},
+        {"a VST effect that faults in processReplacing", {"vst_fault_process.so", false, 6},
+         "Internal error, backup.ovm saved\nThe effect vst_fault_process.so in effect slot 07 faulted; "
+         "loading backup.ovm leaves it unloaded\n",
+         "Effect 07 vst_fault_process.so left unloaded: it faulted", {0.25f, 0.2f, 0.3f}},
+        {"a VST instrument that faults in its process routine", {"vst_synth_fault.so", true, 1},
+         "Internal error, backup.ovm saved\nThe synth vst_synth_fault.so in synth slot 02 faulted; "
+         "loading backup.ovm leaves it unloaded\n",
+         "Synth 02 vst_synth_fault.so left unloaded: it faulted", {0.25f, 0.5f, 0.75f}},
+        {"an effect that faults again when the backup asks it for its parameters", {"fx_fault_always.so", false, 3},
+         "Internal error, backup.ovm saved\nThe effect fx_fault_always.so in effect slot 04 faulted; "
+         "loading backup.ovm leaves it unloaded\n",
+         "Effect 04 fx_fault_always.so left unloaded: it faulted", {}},
+    };
+    for (const Case& c : cases) FaultThenLoadTheBackup(c);
+}
+
+TEST(PluginFaultBackup, AnEffectThatFaultsInItsCreateFunctionAsTheSongLoadsIsNamedMarkedAndLeftUnloaded) {
+    // The backup holds the song being loaded, read whole: the one the user asked for.
+    FaultThenLoadTheBackup({"an effect that faults in its create function", {"fx_fault_create.so", false, 4},
+                            "Internal error, backup.ovm saved\nThe effect fx_fault_create.so in effect slot 05 "
+                            "faulted; loading backup.ovm leaves it unloaded\nbackup.ovm holds the song that was "
+                            "being loaded\n",
+                            "Effect 05 fx_fault_create.so left unloaded: it faulted", {0.25f}});
+}
+
+// Picks the effect that faults in its create function for the current effect slot.
+void LoadTheEffectIntoASlot() {
+    ++g_frames;
+    if (g_frames == 3) {
+        m_pScreenManager->OpenScreen(ScreenId::DiskOp);
+        WidgetParams p;
+        p.data0 = kDiskOpEffects;
+        SetDiskOpKind(&p);
+    }
+    if (g_frames == 4) DiskOp().EnterFolder("fx");
+    if (g_frames == 6) DiskOpPickFile("fx_fault_create.so");
+    GiveUpAfter(600);
+}
+
+TEST(PluginFaultBackup, AnEffectThatFaultsWhileBeingLoadedIntoASlotIsNamed) {
+    TempDir dir;
+    rivtest::LayOut(dir.path(), rivtest::kAll);
+    ASSERT_EQ(mkdir(dir.file("fx").c_str(), 0755), 0);
+    rivtest::Copy(std::string(RIV_TEST_PLUGIN_DIR) + "/fx_fault_create.so", dir.file("fx/fx_fault_create.so"));
+    g_frames = 0;
+    const ChildResult r = RunProgram(dir, LoadTheEffectIntoASlot);
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_TRUE(Contains(r.err, "Internal error, backup.ovm saved\nThe effect fx_fault_create.so faulted while "
+                                "being loaded into effect slot 01\n"))
+        << r.err;
+    // The song it was to go into holds no trace of it.
+    LoadContext context;
+    std::unique_ptr<Song> song = ReadBack(dir.file("backup.ovm"), dir.file("fx"), &context);
+    ASSERT_TRUE(song);
+    EXPECT_EQ(song->GetLoadedEffect(0), nullptr);
+    EXPECT_EQ(context.count, 0u);
+}
+
+}  // namespace
+
+#endif  // RIV_TEST_PLUGIN_DIR
