@@ -26,7 +26,6 @@
 #include "engine/model/Song.h"
 #include "engine/player/SndPlayer.h"
 #include "layouts/InfoChanLayout.h"
-#include "layouts/InsListLayout.h"
 #include "layouts/OpLeftLayout.h"
 #include "screens/ScreenContext.h"
 #include "tests/app/shell/ShellRig.h"
@@ -51,18 +50,18 @@ ScreenContext ProgramContext() {
     return {m_pMain, m_pSndPlayer, m_pVideo, m_pConfig, m_pScreenManager, m_pDataPack};
 }
 
-rivtest::ChildResult RunWithSteps(const std::string& dir, int lastFrame) {
+// Runs the program through the steps, then finds each wanted report line.
+void RunAndExpect(const std::string& dir, int lastFrame, const std::vector<std::string>& lines) {
     At(lastFrame, [] { m_pMain->quit = 1; });
-    return rivtest::RunChild(dir, {}, [] {
+    const rivtest::ChildResult r = rivtest::RunChild(dir, {}, [] {
         InstallEditorScreens(ProgramContext);
         SetExitPause(0);
         SetFrameHook(RunSteps);
         return WinMain(nullptr, nullptr, "", 1);
     });
-}
-
-void ExpectLine(const rivtest::ChildResult& r, const std::string& line) {
-    EXPECT_NE(r.err.find(line + "\n"), std::string::npos) << "want \"" << line << "\" in\n" << r.err;
+    EXPECT_EQ(r.code, 0) << r.err;
+    for (const std::string& line : lines)
+        EXPECT_NE(r.err.find(line + "\n"), std::string::npos) << "want \"" << line << "\" in\n" << r.err;
 }
 
 void Push(SDL_Event ev) {
@@ -86,15 +85,6 @@ void MoveHeld(int x, int y) {
     ev.motion.state = SDL_BUTTON_LMASK;
     ev.motion.x = x;
     ev.motion.y = y;
-    Push(ev);
-}
-
-void Key(SDL_Scancode sc, bool down) {
-    SDL_Event ev{};
-    ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    ev.key.keysym.scancode = sc;
-    ev.key.keysym.sym = SDL_GetKeyFromScancode(sc);
     Push(ev);
 }
 
@@ -205,7 +195,8 @@ TEST(Clicks, AShortClickReachesEveryListRowAndButton) {
          },
          Fixed(kInfoChanLayout.originX + bar.x + bar.w / 2, kInfoChanLayout.originY + bar.y + bar.h),
          [] { return long(m_pMain->GetCurOrderIndex()); }, kOrderLength - 1},
-        {"BPM +", [] { m_pSndPlayer->SetBpm(125); }, CentreOf(kInfoChanLayout, RegionAt(kInfoChanLayout, InfoChanRegion::BpmUp)),
+        {"BPM +", [] { m_pSndPlayer->SetBpm(125); },
+         CentreOf(kInfoChanLayout, RegionAt(kInfoChanLayout, InfoChanRegion::BpmUp)),
          [] { return long(m_pSndPlayer->GetBpm()); }, 126},
         {"About button", [] {}, CentreOf(kOpLeftLayout, RegionAt(kOpLeftLayout, OpLeftRegion::About)),
          [] { return long(m_pScreenManager->IsVisible(ScreenId::About)); }, 1},
@@ -224,11 +215,11 @@ TEST(Clicks, AShortClickReachesEveryListRowAndButton) {
             frame += 10;
         }
     }
-    const rivtest::ChildResult r = RunWithSteps(dir.path(), frame);
-    EXPECT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> want;
     for (const Case& c : cases)
         for (const auto& kind : kinds)
-            ExpectLine(r, std::string(c.name) + ", " + kind.second + ": " + std::to_string(c.want));
+            want.push_back(std::string(c.name) + ", " + kind.second + ": " + std::to_string(c.want));
+    RunAndExpect(dir.path(), frame, want);
 }
 
 TEST(Clicks, RightCtrlPlaysTheSong) {
@@ -252,17 +243,17 @@ TEST(Clicks, RightCtrlPlaysTheSong) {
         At(frame, [] { m_pSndPlayer->PostStop(0, 1); });
         At(frame + 3, [name] { Report(name + " before", m_pSndPlayer->IsPlaying()); });
         At(frame + 4, [keys = c.keys] {
-            for (const auto& k : keys) Key(k.first, k.second);
+            for (const auto& k : keys) rivtest::PushKey(k.first, k.second);
         });
         At(frame + 10, [name] { Report(name + " plays", m_pSndPlayer->IsPlaying()); });
         frame += 15;
     }
-    const rivtest::ChildResult r = RunWithSteps(dir.path(), frame);
-    EXPECT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> want;
     for (const Case& c : cases) {
-        ExpectLine(r, std::string(c.name) + " before: 0");
-        ExpectLine(r, std::string(c.name) + " plays: 1");
+        want.push_back(std::string(c.name) + " before: 0");
+        want.push_back(std::string(c.name) + " plays: 1");
     }
+    RunAndExpect(dir.path(), frame, want);
 }
 
 TEST(Clicks, AnEnvelopePointFollowsADragBackOverItsOldSquare) {
@@ -306,13 +297,13 @@ TEST(Clicks, AnEnvelopePointFollowsADragBackOverItsOldSquare) {
         });
         frame += 15;
     }
-    const rivtest::ChildResult r = RunWithSteps(dir.path(), frame);
-    EXPECT_EQ(r.code, 0) << r.err;
     // Where the pointer let go: x = 47 - 5, value trunc((327 - 273) * 0.61728394) = 33.
+    std::vector<std::string> want;
     for (const Case& c : cases) {
-        ExpectLine(r, std::string(c.name) + " x: 42");
-        ExpectLine(r, std::string(c.name) + " y: 31");
+        want.push_back(std::string(c.name) + " x: 42");
+        want.push_back(std::string(c.name) + " y: 31");
     }
+    RunAndExpect(dir.path(), frame, want);
 }
 
 }  // namespace
