@@ -64,6 +64,21 @@ void RunAndExpect(const std::string& dir, int lastFrame, const std::vector<std::
         EXPECT_NE(r.err.find(line + "\n"), std::string::npos) << "want \"" << line << "\" in\n" << r.err;
 }
 
+// A start folder of the program's, the report lines wanted, and the frame
+// the next steps start at.
+class Clicks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rivtest::LayOut(dir.path(), rivtest::kAll);
+        g_steps.clear();
+    }
+    void Run() { RunAndExpect(dir.path(), frame, want); }
+
+    TempDir dir;
+    std::vector<std::string> want;
+    int frame = 5;
+};
+
 void Push(SDL_Event ev) {
     if (SDL_PushEvent(&ev) != 1) std::fprintf(stderr, "event not queued: %s\n", SDL_GetError());
 }
@@ -152,7 +167,7 @@ bool EndsWith(const std::string& s, const std::string& end) {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
-TEST(Clicks, AShortClickReachesEveryListRowAndButton) {
+TEST_F(Clicks, AShortClickReachesEveryListRowAndButton) {
     struct Case {
         const char* name;
         std::function<void()> setUp;  // two frames before the click
@@ -160,8 +175,6 @@ TEST(Clicks, AShortClickReachesEveryListRowAndButton) {
         std::function<long()> result;  // four frames after it
         long want;
     };
-    TempDir dir;
-    rivtest::LayOut(dir.path(), rivtest::kAll);
     mkdir(dir.file("browse").c_str(), 0755);
     mkdir(dir.file("browse/inner").c_str(), 0755);
     const LayoutRegion& bar = RegionAt(kInfoChanLayout, InfoChanRegion::OrderScroll);
@@ -203,26 +216,21 @@ TEST(Clicks, AShortClickReachesEveryListRowAndButton) {
     };
     const std::pair<ClickKind, const char*> kinds[] = {{ClickKind::OneFrame, "held one frame"},
                                                        {ClickKind::BetweenFrames, "between two frames"}};
-    g_steps.clear();
-    int frame = 5;
     for (const Case& c : cases) {
         for (const auto& kind : kinds) {
             At(frame, ShowTheEditor);
             At(frame + 1, c.setUp);
             ClickAt(frame + 3, kind.first, c.where);
             const std::string name = std::string(c.name) + ", " + kind.second;
+            want.push_back(name + ": " + std::to_string(c.want));
             At(frame + 7, [name, result = c.result] { Report(name, result()); });
             frame += 10;
         }
     }
-    std::vector<std::string> want;
-    for (const Case& c : cases)
-        for (const auto& kind : kinds)
-            want.push_back(std::string(c.name) + ", " + kind.second + ": " + std::to_string(c.want));
-    RunAndExpect(dir.path(), frame, want);
+    Run();
 }
 
-TEST(Clicks, RightCtrlPlaysTheSong) {
+TEST_F(Clicks, RightCtrlPlaysTheSong) {
     struct Case {
         const char* name;
         std::vector<std::pair<SDL_Scancode, bool>> keys;
@@ -234,12 +242,10 @@ TEST(Clicks, RightCtrlPlaysTheSong) {
          {{SDL_SCANCODE_LCTRL, true}, {SDL_SCANCODE_RCTRL, true}, {SDL_SCANCODE_LCTRL, false},
           {SDL_SCANCODE_RCTRL, false}}},
     };
-    TempDir dir;
-    rivtest::LayOut(dir.path(), rivtest::kAll);
-    g_steps.clear();
-    int frame = 5;
     for (const Case& c : cases) {
         const std::string name = c.name;
+        want.push_back(name + " before: 0");
+        want.push_back(name + " plays: 1");
         At(frame, [] { m_pSndPlayer->PostStop(0, 1); });
         At(frame + 3, [name] { Report(name + " before", m_pSndPlayer->IsPlaying()); });
         At(frame + 4, [keys = c.keys] {
@@ -248,15 +254,10 @@ TEST(Clicks, RightCtrlPlaysTheSong) {
         At(frame + 10, [name] { Report(name + " plays", m_pSndPlayer->IsPlaying()); });
         frame += 15;
     }
-    std::vector<std::string> want;
-    for (const Case& c : cases) {
-        want.push_back(std::string(c.name) + " before: 0");
-        want.push_back(std::string(c.name) + " plays: 1");
-    }
-    RunAndExpect(dir.path(), frame, want);
+    Run();
 }
 
-TEST(Clicks, AnEnvelopePointFollowsADragBackOverItsOldSquare) {
+TEST_F(Clicks, AnEnvelopePointFollowsADragBackOverItsOldSquare) {
     struct Case {
         const char* name;
         ScreenId screen;
@@ -269,12 +270,11 @@ TEST(Clicks, AnEnvelopePointFollowsADragBackOverItsOldSquare) {
     constexpr int kPointX = 45, kPointY = 324;
     constexpr int kAwayX = 70, kAwayY = 340;
     constexpr int kBackX = 47, kBackY = 327;
-    TempDir dir;
-    rivtest::LayOut(dir.path(), rivtest::kAll);
-    g_steps.clear();
-    int frame = 5;
+    // Where the pointer let go: x = 47 - 5, value trunc((327 - 273) * 0.61728394) = 33.
     for (const Case& c : cases) {
         const std::string name = c.name;
+        want.push_back(name + " x: 42");
+        want.push_back(name + " y: 31");
         const int kind = c.kind;
         const ScreenId screen = c.screen;
         At(frame, [=] {
@@ -297,13 +297,7 @@ TEST(Clicks, AnEnvelopePointFollowsADragBackOverItsOldSquare) {
         });
         frame += 15;
     }
-    // Where the pointer let go: x = 47 - 5, value trunc((327 - 273) * 0.61728394) = 33.
-    std::vector<std::string> want;
-    for (const Case& c : cases) {
-        want.push_back(std::string(c.name) + " x: 42");
-        want.push_back(std::string(c.name) + " y: 31");
-    }
-    RunAndExpect(dir.path(), frame, want);
+    Run();
 }
 
 }  // namespace
