@@ -60,7 +60,14 @@ bool EditorKeyDispatcher::MatchCommand(uint32_t key, int k, bool checkModifiers)
     const KeyCommand* command = m_config.keyTable.Get(k);
     if (!command || command->key != key) return false;
     if (!checkModifiers) return true;
-    return (command->ctrl != 0) == m_ctrl && (command->alt != 0) == m_alt && (command->shift != 0) == m_shift;
+    // A modifier key is not its own modifier: the binding of a Ctrl, Shift or
+    // Alt key does not look at that flag (X's test input presses the left
+    // Control before the right one, so Right Ctrl arrives with ctrl set).
+    const bool ctrlKey = key == kKeyLControl || key == kKeyRControl;
+    const bool shiftKey = key == kKeyLShift || key == kKeyRShift;
+    const bool altKey = key == kKeyLMenu || key == kKeyRMenu;
+    return (ctrlKey || (command->ctrl != 0) == m_ctrl) && (altKey || (command->alt != 0) == m_alt) &&
+           (shiftKey || (command->shift != 0) == m_shift);
 }
 
 void EditorKeyDispatcher::ShareModifiers() {

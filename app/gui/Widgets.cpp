@@ -91,8 +91,30 @@ void GWidgets::AddRegionValue(int left, int top, int right, int bottom, float va
     slot.value = value;
 }
 
-void GWidgets::RunCallback(int, int) {
+void GWidgets::RunCallback() {
     if (m_activeCallback) m_activeCallback(&m_activeParams);
+}
+
+bool GWidgets::ActiveContains(int x, int y) const {
+    const int* r = m_activeRect;
+    return x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3];
+}
+
+void GWidgets::HeldStep(int x, int y, bool first) {
+    if (ActiveContains(x, y)) {
+        if (first || m_repeatCountdown == 0) RunCallback();
+        else --m_repeatCountdown;
+    } else if (m_activeDrag) {
+        // The drag may move the region (an envelope point follows the pointer).
+        m_activeDrag(&m_activeParams, x, y, m_activeRect);
+    } else if (m_activeFlags & kEventHeldOutsideCalls) {
+        RunCallback();
+    }
+}
+
+bool GWidgets::PressIsFirstHeld(uint32_t pressFlag, uint32_t heldFlag) const {
+    const uint32_t f = m_activeFlags;
+    return !(f & pressFlag) && !(f & kEventRelease) && (f & heldFlag);
 }
 
 void GWidgets::HandleMouse(int x, int y, bool leftPressed, bool rightPressed, bool leftHeld, bool rightHeld,
@@ -146,8 +168,11 @@ void GWidgets::HandleMouse(int x, int y, bool leftPressed, bool rightPressed, bo
             m_repeatCountdown = newCountdown = 0;
         }
 
-        // The first case that matches this frame's buttons.
-        const bool inside = x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3];
+        // The first case that matches this frame's buttons. A region that
+        // answers a button only held (neither its press nor the release)
+        // takes the press as its first held call, so that a click shorter
+        // than the repeat delay, or than a tick, still reaches it.
+        const bool inside = ActiveContains(x, y);
         const uint32_t f = m_activeFlags;
         bool ran = false;
         if (leftPressed && rightPressed) {
@@ -155,35 +180,35 @@ void GWidgets::HandleMouse(int x, int y, bool leftPressed, bool rightPressed, bo
                 p.leftEvent = p.rightEvent = 1;
                 if (inside) p.inside = 1;
                 ran = true;
-                RunCallback(x, y);
+                RunCallback();
                 m_active = false;
             }
         } else if (leftPressed) {
             if (f & kEventLeftPress) {
                 p.leftEvent = 1;
                 ran = true;
-                if (inside) RunCallback(x, y);
+                if (inside) RunCallback();
+            } else if (!rightHeld && PressIsFirstHeld(kEventLeftPress, kEventLeftHeld)) {
+                p.leftEvent = 1;
+                ran = true;
+                HeldStep(x, y, true);
             }
         } else if (rightPressed) {
             if (f & kEventRightPress) {
                 p.rightEvent = 1;
                 ran = true;
-                if (inside) RunCallback(x, y);
+                if (inside) RunCallback();
+            } else if (!leftHeld && PressIsFirstHeld(kEventRightPress, kEventRightHeld)) {
+                p.rightEvent = 1;
+                ran = true;
+                if (inside) RunCallback();
             }
         } else if (leftHeld && !rightHeld) {
             if (f & kEventLeftHeld) {
                 ran = true;
                 for (int t = 0; t < ticks; ++t) {
                     p.leftEvent = 1;
-                    if (inside) {
-                        if (m_repeatCountdown == 0) RunCallback(x, y);
-                        else --m_repeatCountdown;
-                    } else if (m_activeDrag) {
-                        int rect[4] = {r[0], r[1], r[2], r[3]};
-                        m_activeDrag(&p, x, y, rect);
-                    } else if (f & kEventHeldOutsideCalls) {
-                        RunCallback(x, y);
-                    }
+                    HeldStep(x, y, false);
                 }
             }
         } else if (leftHeld && rightHeld) {
@@ -191,12 +216,9 @@ void GWidgets::HandleMouse(int x, int y, bool leftPressed, bool rightPressed, bo
                 ran = true;
                 p.leftEvent = p.rightEvent = 1;
                 if (!inside) {
-                    if (m_activeDrag) {
-                        int rect[4] = {r[0], r[1], r[2], r[3]};
-                        m_activeDrag(&p, x, y, rect);
-                    }
+                    if (m_activeDrag) m_activeDrag(&p, x, y, m_activeRect);
                 } else if (m_repeatCountdown == 0) {
-                    RunCallback(x, y);
+                    RunCallback();
                 } else {
                     --m_repeatCountdown;
                 }
@@ -206,7 +228,7 @@ void GWidgets::HandleMouse(int x, int y, bool leftPressed, bool rightPressed, bo
                 ran = true;
                 for (int t = 0; t < ticks; ++t) {
                     p.rightEvent = 1;
-                    if (inside) RunCallback(x, y);
+                    if (inside) RunCallback();
                 }
             }
         } else {
@@ -215,7 +237,7 @@ void GWidgets::HandleMouse(int x, int y, bool leftPressed, bool rightPressed, bo
                 p.rightEvent = m_prevRight;
                 p.leftEvent = m_prevLeft;
                 p.released = 1;
-                if (inside) RunCallback(x, y);
+                if (inside) RunCallback();
             }
             m_active = false;
         }

@@ -116,7 +116,14 @@ public:
 private:
     void RegisterValued(int left, int top, int right, int bottom, float value, WidgetCallback callback,
                         WidgetParams* params, uint8_t repeatDelay);
-    void RunCallback(int x, int y);  // the active callback or nothing
+    void RunCallback();  // the active callback or nothing
+    bool ActiveContains(int x, int y) const;
+    // One held call of the active region: over it the callback (the first at
+    // once, later ones after the repeat delay), off it the drag callback (on
+    // the active rectangle itself), or the callback with 0x40.
+    void HeldStep(int x, int y, bool first);
+    // The active region answers this button only held.
+    bool PressIsFirstHeld(uint32_t pressFlag, uint32_t heldFlag) const;
 
     int32_t m_regionCount = 0;
     WidgetCallback m_callbacks[kMaxRegions];

@@ -121,6 +121,11 @@ void GInput::SetCursorPos(int x, int y) { plat::WarpMouse(x, y); }
 
 void GInput::ShowCursor(bool on) { plat::ShowMouseCursor(on); }
 
+void GInput::Update() {
+    m_leftButton.Tick();
+    m_rightButton.Tick();
+}
+
 void GInput::ClearRepeatTable() {
     m_eventCount = 0;
     for (size_t i = 0; i < kCounterCount; ++i) m_repeatCounters[i] = kIdle;

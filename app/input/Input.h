@@ -1,11 +1,13 @@
 #pragma once
 // Keyboard and mouse device: buffered key events translated from scan codes
 // into the program's key codes 0..99, the mouse state the window procedure
-// feeds, and the key-repeat counters of the command dispatcher.
+// feeds (each button press and release kept until a mouse tick has read it),
+// and the key-repeat counters of the command dispatcher.
 #include <cstdint>
 #include <memory>
 
 #include "platform/input/Keyboard.h"
+#include "platform/input/MouseButton.h"
 
 namespace plat { class Window; }
 
@@ -53,7 +55,7 @@ public:
     virtual void ShowCursor(bool on);                                         // 3
     virtual void ClearRepeatTable();                                          // 4
     virtual int Poll();                                                       // 5
-    virtual void Update() {}                                                  // 6
+    virtual void Update();                                                    // 6: the mouse tick reads next
     virtual void ResetEvents() { m_eventCount = 0; }                          // 7
     virtual void SetRepeatCounter(int key, int modifiers, int command, uint32_t value); // 8
     virtual void ClearKeyCounters(int key);                                   // 9
@@ -63,8 +65,9 @@ public:
 
     int32_t GetMouseX() const { return m_mouseX; }
     int32_t GetMouseY() const { return m_mouseY; }
-    bool IsLeftButtonDown() const { return m_leftButton; }
-    bool IsRightButtonDown() const { return m_rightButton; }
+    // The buttons as the mouse tick reads them.
+    bool IsLeftButtonDown() const { return m_leftButton.Down(); }
+    bool IsRightButtonDown() const { return m_rightButton.Down(); }
     float TakeWheel() {
         const float w = m_wheel;
         m_wheel = 0.0f;
@@ -74,8 +77,13 @@ public:
     void SetMouseState(int x, int y, bool left, bool right) {
         m_mouseX = x;
         m_mouseY = y;
-        m_leftButton = left;
-        m_rightButton = right;
+        m_leftButton.Set(left);
+        m_rightButton.Set(right);
+    }
+    // Drops the clicks no mouse tick has read (while nothing ticked the mouse).
+    void SettleMouse() {
+        m_leftButton.Settle();
+        m_rightButton.Settle();
     }
 
     // 0xFFFF (idle) outside the table.
@@ -86,8 +94,8 @@ public:
 private:
     int32_t m_mouseX = 400;
     int32_t m_mouseY = 300;
-    bool m_leftButton = false;
-    bool m_rightButton = false;
+    plat::MouseButton m_leftButton;
+    plat::MouseButton m_rightButton;
     float m_wheel = 0.0f;
     std::unique_ptr<uint32_t[]> m_repeatCounters;  // [modifiers][key][command]
     int32_t m_eventCount = 0;

@@ -273,6 +273,8 @@ void TickGui() {
     } else {
         IdleVstEditor(main);
         m_pScreenManager->Update();
+        // No mouse tick runs under the editor: its clicks are not the tracker's.
+        if (m_pInput) m_pInput->SettleMouse();
         m_bGuiRanLastTick = 0;
     }
 }

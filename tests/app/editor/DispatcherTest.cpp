@@ -88,6 +88,9 @@ TEST(KeyDispatch, KeysAgainstTheOperationRun) {
         {"C", kKeyRMenu, true, false, "play 1", "", ""},                           // Play Pattern (AltGr)
         {"", kKeyRMenu, true, false, "", "", ""},                                  // without Ctrl: nothing
         {"", kKeyRControl, false, false, "", "", ""},                              // a release runs nothing
+        {"C", kKeyRControl, true, false, "play 0", "", ""},                       // X's test input: left Ctrl first
+        {"A", kKeyRControl, true, false, "", "", ""},                              // Alt still counts
+        {"S", kKeyRShift, true, false, "play 1", "", "edit 0->1"},                // Record Pattern after the left Shift
         {"", kKeySpace, true, false, "stop 0 1", "", "edit 0->1"},                 // Stop/Rec
         {"", kKeyNext, true, false, "", "", "row 0->16"},
         {"", kKeyEnd, true, false, "", "", "row 0->63"},

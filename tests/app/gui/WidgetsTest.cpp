@@ -77,7 +77,12 @@ TEST_F(WidgetsTest, PressHoldReleaseSequences) {
         {"left press", kEventLeftPress, {{1, 1, 0}, {1, 0, 0}}, 1},
         {"left press ignores right", kEventLeftPress, {{1, 0, 1}, {1, 0, 0}}, 0},
         {"right press", kEventRightPress, {{1, 0, 1}, {1, 0, 0}}, 1},
-        {"right held repeats each tick", kEventRightHeld, {{1, 0, 1}, {1, 0, 1}, {1, 0, 1}, {1, 0, 0}}, 2},
+        {"right held: the press, then each tick", kEventRightHeld, {{1, 0, 1}, {1, 0, 1}, {1, 0, 1}, {1, 0, 0}}, 3},
+        {"left held alone takes a one-frame click", kEventLeftHeld, {{1, 1, 0}, {1, 0, 0}}, 1},
+        {"a list row takes a one-frame click", kEventRightPress | kEventLeftHeld | kEventHeldOutsideCalls,
+         {{1, 1, 0}, {1, 0, 0}}, 1},
+        {"held with release: the release answers the click", kEventLeftHeld | kEventRelease, {{1, 1, 0}, {1, 0, 0}}, 1},
+        {"right held with release: the release answers", kEventRightHeld | kEventRelease, {{1, 0, 1}, {1, 0, 0}}, 1},
         {"both pressed", kEventBothPress, {{1, 1, 1}}, 1},
         {"both held", kEventBothHeld, {{1, 1, 0}, {1, 1, 1}, {1, 1, 1}}, 0},
         {"no flag, nothing", 0, {{1, 1, 0}, {1, 1, 0}, {1, 0, 0}}, 0},
@@ -140,10 +145,29 @@ TEST_F(WidgetsTest, HeldRepeatWaitsTheDelayInTicks) {
 
 TEST_F(WidgetsTest, NoRepeatDelayRepeatsOncePerFrame) {
     Region(kEventLeftHeld, 1, nullptr, 0);
-    Frame(105, 105, true, false, 5);   // the press frame is the press case: nothing
+    Frame(105, 105, true, false, 5);   // the press: the first held call
     Frame(105, 105, true, false, 5);   // one call, whatever the ticks
     Frame(105, 105, true, false, 0);
+    EXPECT_EQ(g_calls.size(), 3u);
+}
+
+TEST_F(WidgetsTest, AHeldOnlyRegionActsOnThePressThenWaitsTheDelay) {
+    // Delay 3 ticks, as a button answering the press and the hold waits it.
+    Region(kEventLeftHeld | kEventHeldOutsideCalls);
+    Frame(105, 105, true, false, 0);  // a press in a frame without ticks still acts
+    EXPECT_EQ(g_calls.size(), 1u);
+    EXPECT_EQ(g_last.pressedState, 1) << "the first call after the press";
+    EXPECT_EQ(g_last.leftEvent, 1);
+    Frame(105, 105, true, false, 2);
+    EXPECT_EQ(g_calls.size(), 1u);
+    Frame(105, 105, true, false, 1);  // the last tick of the delay
+    EXPECT_EQ(g_calls.size(), 1u);
+    Frame(105, 105, true, false, 1);
     EXPECT_EQ(g_calls.size(), 2u);
+    EXPECT_EQ(g_last.pressedState, 0);
+    Frame(105, 105, false, false);
+    EXPECT_EQ(g_calls.size(), 2u) << "no release flag, no release call";
+    EXPECT_FALSE(w->IsActive());
 }
 
 TEST_F(WidgetsTest, DragOutsideRunsTheDragCallback) {
@@ -160,14 +184,32 @@ TEST_F(WidgetsTest, DragOutsideRunsTheDragCallback) {
     Region(kEventLeftHeld | kEventHeldOutsideCalls, 5, nullptr, 0);
     Frame(105, 105, true, false);
     Frame(200, 200, true, false);
-    EXPECT_EQ(g_calls.size(), 1u);
+    EXPECT_EQ(g_calls.size(), 2u) << "the press, then outside";
+}
+
+// An envelope point's drag: the region shrinks to the pixel the point moved to.
+int DragToPixel(WidgetParams* p, int x, int y, int rect[4]) {
+    Drag(p, x, y, rect);
+    rect[0] = rect[2] = x;
+    rect[1] = rect[3] = y;
+    return 1;
+}
+
+TEST_F(WidgetsTest, TheDragMovesTheHeldRectangle) {
+    Region(kEventLeftPress | kEventLeftHeld, 6, DragToPixel, 0);
+    Frame(105, 105, true, false);   // press: the callback
+    Frame(150, 150, true, false);   // off the square: drag, the region is now (150, 150)
+    Frame(150, 150, true, false);   // on the moved region: the callback
+    Frame(104, 104, true, false);   // back over the old square: still a drag
+    Frame(104, 104, false, false);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"call 6", "drag 6 150,150", "call 6", "drag 6 104,104"}));
 }
 
 TEST_F(WidgetsTest, OutFieldsOfTheHeldRegion) {
     Region(kEventLeftHeld, 1, nullptr, 0);
     Frame(102, 104, true, false);
     Frame(108, 109, true, false);
-    ASSERT_EQ(g_calls.size(), 1u);
+    ASSERT_EQ(g_calls.size(), 2u);  // the press and this frame
     EXPECT_EQ(g_last.relX, 8);
     EXPECT_EQ(g_last.relY, 9);
     EXPECT_EQ(g_last.dragX, 6);

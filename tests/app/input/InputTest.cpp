@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <map>
+#include <string>
 #include <set>
 
 #include "app/Headless.h"
@@ -205,6 +206,46 @@ TEST_F(InputDevice, ReleasedDeviceDeliversNothing) {
     PushKey(SDL_SCANCODE_A, true);
     EXPECT_EQ(input->Poll(), 0);
     EXPECT_EQ(input->EventCount(), 1);
+}
+
+// What successive mouse ticks read of the left button, given the window's
+// button events between them: D press, U release, t a tick (its reading is
+// recorded as 1 held or 0 up), S the clicks no tick read are dropped.
+TEST(MouseTicks, EveryPressAndReleaseIsReadByATick) {
+    struct Case {
+        const char* name;
+        const char* steps;
+        const char* readings;
+    } cases[] = {
+        {"a click between two ticks", "DU t t t", "100"},
+        {"a press held over ticks", "D t t U t", "110"},
+        {"a release after a read press", "D t U t", "10"},
+        {"a release and a new press between two ticks", "D t UD t t", "101"},
+        {"two clicks between two ticks", "DUDU t t t t t", "10100"},
+        {"a burst keeps its last click and ends up", "DUDUDUDUDU t t t t t", "10100"},
+        {"a burst ending held stays held", "DUDUD t t t t", "1011"},
+        {"clicks no tick read are dropped", "DU S t t", "00"},
+        {"dropping keeps a held button held", "D S t t", "11"},
+    };
+    for (const Case& c : cases) {
+        GInput input;
+        std::string got;
+        for (const char* p = c.steps; *p; ++p) {
+            switch (*p) {
+            case 'D': input.SetMouseState(5, 6, true, false); break;
+            case 'U': input.SetMouseState(5, 6, false, false); break;
+            case 'S': input.SettleMouse(); break;
+            case 't':
+                input.Update();
+                got += input.IsLeftButtonDown() ? '1' : '0';
+                EXPECT_FALSE(input.IsRightButtonDown()) << c.name;
+                break;
+            default: break;
+            }
+        }
+        EXPECT_EQ(got, c.readings) << c.name;
+        EXPECT_EQ(input.GetMouseX(), 5) << c.name;
+    }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "app/config/GConfig.h"
 #include "app/gui/ScreenManager.h"
 #include "app/shell/AppGlobals.h"
+#include "app/shell/Window.h"
 #include "app/video/Video.h"
 #include "support/TestSupport.h"
 
@@ -114,6 +115,18 @@ inline void LingerForALook() {
         m_pVideo->Present();
         SDL_Delay(20);
     }
+}
+
+// A key of the main window's, as the window system delivers it (the
+// keyboard's event watch takes it as it is queued).
+inline void PushKey(SDL_Scancode code, bool down) {
+    SDL_Event ev{};
+    ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    ev.key.keysym.scancode = code;
+    ev.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    if (m_pWindow && m_pWindow->GetHandle()) ev.key.windowID = m_pWindow->GetHandle()->Id();
+    SDL_PushEvent(&ev);
 }
 
 inline bool Exists(const std::string& path) {

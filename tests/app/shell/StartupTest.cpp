@@ -128,16 +128,6 @@ TEST(Startup, ModeSettingMapsToTheOutputMode) {
 int g_frames = 0;
 bool g_askedQuit = false;
 
-void PushKey(SDL_Scancode code, bool down) {
-    SDL_Event ev{};
-    ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    ev.key.keysym.scancode = code;
-    ev.key.keysym.sym = SDL_GetKeyFromScancode(code);
-    if (m_pWindow && m_pWindow->GetHandle()) ev.key.windowID = m_pWindow->GetHandle()->Id();
-    SDL_PushEvent(&ev);
-}
-
 // Closing the window asks; the quit question's yes answer (the Y key) ends the loop.
 void QuitThroughTheQuestion() {
     ++g_frames;
@@ -151,10 +141,10 @@ void QuitThroughTheQuestion() {
         g_askedQuit = true;
         std::fprintf(stderr, "quit question after %d frames\n", g_frames);
         if (m_pMain->quit) std::fprintf(stderr, "quit before the answer\n");
-        PushKey(SDL_SCANCODE_Y, true);
+        rivtest::PushKey(SDL_SCANCODE_Y, true);
     } else if (g_askedQuit && g_frames % 5 == 0) {
-        PushKey(SDL_SCANCODE_Y, false);
-        PushKey(SDL_SCANCODE_Y, true);
+        rivtest::PushKey(SDL_SCANCODE_Y, false);
+        rivtest::PushKey(SDL_SCANCODE_Y, true);
     }
     if (g_frames > 2000) {
         std::fprintf(stderr, "no quit after %d frames\n", g_frames);

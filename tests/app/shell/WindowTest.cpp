@@ -134,6 +134,7 @@ TEST_F(MainWindow, ProcedureByMessage) {
         hooks.vstOpen = r.vstOpen;
         video.bounds = video.presents = 0;
         input->SetMouseState(-7, -7, false, false);
+        input->SettleMouse();  // no tick between the rows
         input->TakeWheel();
         WindowMessage m = r.msg;
         m.window = r.onOther ? other->GetHandle() : main->GetHandle();

@@ -2,12 +2,17 @@
 // AEffect record as a VST 2 host drives it.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/plugins/MultiFx.h"
+#include "layouts/InfoChanLayout.h"
 #include "support/TestSupport.h"
 #include "tests/vsti/host/FakeHost.h"
 #include "tests/vsti/host/SongBytes.h"
@@ -295,6 +300,30 @@ TEST_F(Edition, ChunkSongsFindTheirPluginsInTheConfiguredFoldersOnly) {
     ASSERT_NE(song, nullptr);
     delete song;
     EXPECT_EQ(g_createdEffects, std::vector<std::string>{std::string(RIV_RUN_DIR) + "/EchoBank.so"});
+}
+
+// A click whose press and release reach the edition's window together, as a
+// click of a millisecond does, still presses a button: BPM "+".
+TEST_F(Edition, AClickOfAMillisecondPressesAButton) {
+    Open();
+    const LayoutRegion& plus = RegionAt(kInfoChanLayout, InfoChanRegion::BpmUp);
+    SDL_Event click[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        click[i].type = i == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        click[i].button.button = SDL_BUTTON_LEFT;
+        click[i].button.state = i == 0 ? SDL_PRESSED : SDL_RELEASED;
+        click[i].button.x = kInfoChanLayout.originX + plus.x + plus.w / 2;
+        click[i].button.y = kInfoChanLayout.originY + plus.y + plus.h / 2;
+    }
+    const uint32_t before = ReadSong(GetChunk()).bpm;
+    uint32_t after = before;
+    // Until the edition's first frames have put up the button.
+    for (int attempt = 0; attempt < 50 && after == before; ++attempt) {
+        ASSERT_EQ(SDL_PeepEvents(click, 2, SDL_ADDEVENT, 0, 0), 2) << SDL_GetError();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        after = ReadSong(GetChunk()).bpm;
+    }
+    EXPECT_GT(after, before);
 }
 
 }  // namespace
