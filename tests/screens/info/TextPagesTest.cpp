@@ -20,7 +20,7 @@ TEST(TextPages, ALongHelpLineBreaksAfter74Characters) {
 }
 
 TEST(TextPages, CommentsBreakAfter51Characters) {
-    const std::string text(60, 'c');
+    const std::string text = std::string(60, 'c') + "\r";
     const auto lines = LayOutTextPage(text.c_str(), kCommentPage, 0);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].length, 51u);
@@ -77,9 +77,30 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, LineBreaks,
     testing::Values(BreakCase{"CrLf", "one\r\ntwo\r\n", {"one", "two"}},
                     BreakCase{"CrAlone", "one\rtwo\r", {"one", "two"}},
-                    BreakCase{"LastLineWithoutCr", "one\r\nlast", {"one", "last"}},
+                    BreakCase{"LastLineWithoutCrIsNotShown", "one\r\nlast", {"one"}},
+                    BreakCase{"RestOfACutLineWithoutCrIsNotShown",
+                              "0123456789012345678901234567890123456789012345678901234567890123456789abcdXYZ",
+                              {"0123456789012345678901234567890123456789012345678901234567890123456789abcd"}},
                     BreakCase{"EmptyLines", "\r\n\r\nx\r\n", {"", "", "x"}},
                     BreakCase{"Empty", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class CommentBreaks : public testing::TestWithParam<BreakCase> {};
+
+TEST_P(CommentBreaks, LinesAsDrawnAndCounted) {
+    const auto lines = LayOutTextPage(GetParam().text, kCommentPage, 0);
+    ASSERT_EQ(lines.size(), GetParam().lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(Text(lines[i]), GetParam().lines[i]);
+    EXPECT_EQ(CountTextLines(GetParam().text, kCommentPage), int(GetParam().lines.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CommentBreaks,
+    testing::Values(BreakCase{"CrAlone", "one\rtwo\r", {"one", "two"}},
+                    BreakCase{"LfAfterCrBeginsTheNextLine", "one\r\ntwo\r", {"one", "\ntwo"}},
+                    BreakCase{"LastLineWithoutCrIsNotShown", "one\rtwo", {"one"}},
+                    BreakCase{"CutWithoutCr", "012345678901234567890123456789012345678901234567890xyz",
+                              {"012345678901234567890123456789012345678901234567890"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::string NumberedLines(int n) {
