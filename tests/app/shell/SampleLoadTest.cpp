@@ -73,6 +73,7 @@ const std::vector<SampleFile>& Files() {
 }
 
 int g_frame = 0;
+std::string g_folder;  // absolute: the start folder is the program's to choose
 constexpr int kFirstPick = 10, kPickFrames = 12;
 
 std::string Describe(const Instrument* ins) {
@@ -107,8 +108,9 @@ void PickEachFile() {
         WidgetParams p;
         p.data0 = kDiskOpSamples;
         SetDiskOpKind(&p);
-        DiskOp().EnterFolder("smp");
     }
+    // Once the samples kind is listed: the folder of the files.
+    if (g_frame == 5) DiskOp().EnterFolder(g_folder);
     for (size_t i = 0; i < Files().size(); ++i) {
         const int start = kFirstPick + kPickFrames * int(i);
         // Row 0 is "..".
@@ -134,6 +136,7 @@ TEST(SampleLoad, AFileWithoutFramesIsRefusedAndTheInstrumentKept) {
     rivtest::LayOut(dir.path(), rivtest::kAll);
     ASSERT_EQ(mkdir(dir.file("smp").c_str(), 0755), 0);
     for (const SampleFile& f : Files()) ASSERT_TRUE(rivtest::WriteFileBytes(dir.file("smp/") + f.name, f.bytes));
+    g_folder = dir.file("smp");
     const rivtest::ChildResult r = rivtest::RunChild(dir.path(), {}, [] { return rivtest::RunWithHook(PickEachFile); });
     EXPECT_EQ(r.code, 0) << r.err;
     for (const SampleFile& f : Files()) {

@@ -86,8 +86,7 @@ TEST(AdvEditRange, PatternAndSongRangesStopAtTheChannelCount) {
         TempDir dir;
         rivtest::LayOut(dir.path(), rivtest::kAll);
         g_button = c.button;
-        const rivtest::ChildResult r =
-            rivtest::RunChild(dir.path(), {}, [] { return rivtest::RunProgramWithHook(PressOneButton); });
+        const rivtest::ChildResult r = rivtest::RunProgramIn(dir, PressOneButton);
         EXPECT_EQ(r.code, 0) << c.name << "\n" << r.err;
         EXPECT_NE(r.err.find(c.cells), std::string::npos) << c.name << "\n" << r.err;
     }

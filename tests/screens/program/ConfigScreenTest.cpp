@@ -116,8 +116,7 @@ TEST(ConfigScreen, SteppersShowStoreAndSave) {
         SetSound(dir, c.mode, c.amplification, c.latency);
         g_press = c.press;
         g_presses = c.presses;
-        const rivtest::ChildResult r =
-            rivtest::RunChild(dir.path(), {}, [] { return rivtest::RunProgramWithHook(StepAndSave); });
+        const rivtest::ChildResult r = rivtest::RunProgramIn(dir, StepAndSave);
         EXPECT_EQ(r.code, 0) << c.name << "\n" << r.err;
         EXPECT_NE(r.err.find(std::string("shows ") + c.shows), std::string::npos) << c.name << "\n" << r.err;
         const SoundSettings saved = Saved(dir);
@@ -132,13 +131,13 @@ TEST(ConfigScreen, LatencySavedWithTheDiskWriterServesTheNextSoundCardStart) {
     SetSound(dir, ModeSetting::DiskWriter, 1.0f, 100);
     g_press = ConfigRegion::LatencyDown;
     g_presses = 1;
-    rivtest::ChildResult r = rivtest::RunChild(dir.path(), {}, [] { return rivtest::RunProgramWithHook(StepAndSave); });
+    rivtest::ChildResult r = rivtest::RunProgramIn(dir, StepAndSave);
     EXPECT_EQ(r.code, 0) << r.err;
     // The next start plays through Wave Out with what was saved.
     const SoundSettings saved = Saved(dir);
     SetSound(dir, ModeSetting::WaveOut, saved.amplification, saved.latency);
     g_presses = 0;
-    r = rivtest::RunChild(dir.path(), {}, [] { return rivtest::RunProgramWithHook(StepAndSave); });
+    r = rivtest::RunProgramIn(dir, StepAndSave);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("shows [100 %] [100 ms]"), std::string::npos) << r.err;
 }

@@ -71,8 +71,7 @@ TEST(InsListClick, RightClickMakesAndNamesTheCurrentInstrument) {
         TempDir dir;
         rivtest::LayOut(dir.path(), rivtest::kAll);
         g_ctrl = c.ctrl;
-        const rivtest::ChildResult r =
-            rivtest::RunChild(dir.path(), {}, [] { return rivtest::RunProgramWithHook(RightClickARow); });
+        const rivtest::ChildResult r = rivtest::RunProgramIn(dir, RightClickARow);
         EXPECT_EQ(r.code, 0) << c.name << "\n" << r.err;
         EXPECT_NE(r.err.find(c.expected), std::string::npos) << c.name << "\n" << r.err;
     }

@@ -16,4 +16,9 @@ inline int RunProgramWithHook(void (*hook)()) {
     return RunWithHook(hook);
 }
 
+// The same in a child process started in dir.
+inline ChildResult RunProgramIn(const TempDir& dir, void (*hook)()) {
+    return RunChild(dir.path(), {}, [hook] { return RunProgramWithHook(hook); });
+}
+
 }  // namespace rivtest

@@ -90,8 +90,7 @@ void ExpectDrawn(const PageCase& c, ScreenId screen) {
     if (screen == ScreenId::Help) WriteDataWithHelp(dir, c.text);
     g_screen = screen;
     g_comments = screen == ScreenId::Help ? "" : c.text;
-    const rivtest::ChildResult r =
-        rivtest::RunChild(dir.path(), {}, [] { return rivtest::RunProgramWithHook(ShowTheText); });
+    const rivtest::ChildResult r = rivtest::RunProgramIn(dir, ShowTheText);
     EXPECT_EQ(r.code, 0) << c.name << "\n" << r.err;
     EXPECT_NE(r.err.find(DrawnLines(c.lines)), std::string::npos) << c.name << "\n" << r.err;
 }
