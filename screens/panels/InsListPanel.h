@@ -10,7 +10,6 @@
 #include "engine/model/Instrument.h"
 #include "layouts/InsListLayout.h"
 
-class Instrument;
 class Song;
 class SndPlayer;
 
