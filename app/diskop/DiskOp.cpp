@@ -191,12 +191,13 @@ void DiskOpLoad() {
         case LoadKind::Sample:
             if (main.GetCurInstrument() != 0) {
                 const bool tune = config && config->HasFlag(GConfig::AUTO_TUNE_SAMPLE);
-                if (Sample* sample = player->LoadSample(picked, tune)) {
+                LoadContext reasons;
+                if (Sample* sample = player->LoadSample(picked, tune, &reasons)) {
                     sample->SetName(picked);
                     main.SetPendingSample(int(main.GetCurInstrument()) - 1, int(main.GetCurSample()), sample, picked);
                     sample->FinishData();
                 } else {
-                    TellLoadFailed(Headline(picked, "not a sample the player can load"), {});
+                    TellLoadFailed(Headline(picked, "not a sample the player can load"), ReasonsOf(reasons));
                 }
             }
             break;

@@ -8,6 +8,7 @@
 #include "engine/plugins/Synth.h"
 #include "engine/player/SndPlayer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -88,7 +89,10 @@ int SongRenderer::Render(SndPlayer& player, const char* baseName, const RenderOp
     bool ended = false;
     while (!ended) {
         ended = engine.Render(kBlockFrames);
-        report.frames += kBlockFrames;
+        // The last block is written up to the tick that ended the song: what
+        // follows it is the start of the row the song would go on with.
+        const uint32_t frames = ended ? std::min(engine.GetSongEndFrame(), kBlockFrames) : kBlockFrames;
+        report.frames += frames;
         for (Stem& s : stems) {
             const float* src = nullptr;
             switch (s.kind) {
@@ -135,7 +139,7 @@ int SongRenderer::Render(SndPlayer& player, const char* baseName, const RenderOp
                     break;
                 }
             }
-            s.writer->WriteFrames(src ? src : silence.data(), kBlockFrames);
+            s.writer->WriteFrames(src ? src : silence.data(), frames);
             if (s.writer->Full() && report.end == RenderReport::End::SongEnd) {
                 report.end = RenderReport::End::FileFull;
                 report.message = "The render reached the largest size a WAV file can hold";

@@ -434,11 +434,15 @@ bool SndEngine::Render(uint32_t frames) {
     const uint32_t s = spt > 0.0f && spt < 4294967040.0f ? uint32_t(spt) : 0;
     uint32_t p = m_fTickPos > 0.0f && m_fTickPos < 4294967040.0f ? uint32_t(m_fTickPos) : 0;
     bool songEnd = false;
+    m_nSongEndFrame = frames;
     if (s > 0 && p >= s) {
         // A tick already due (the host sync puts the position at a whole tick) runs first.
         p = (p - s) % s;
         CpuBegin(kCpuSequencer);
-        if (m_pPlayer && m_pPlayer->Tick()) songEnd = true;
+        if (m_pPlayer && m_pPlayer->Tick()) {
+            songEnd = true;
+            m_nSongEndFrame = 0;
+        }
         CpuEnd(kCpuSequencer);
     }
 
@@ -459,7 +463,10 @@ bool SndEngine::Render(uint32_t frames) {
         if (p >= s) {
             p = s > 0 ? p - s : 0;
             CpuBegin(kCpuSequencer);
-            if (m_pPlayer && m_pPlayer->Tick()) songEnd = true;
+            if (m_pPlayer && m_pPlayer->Tick() && !songEnd) {
+                songEnd = true;
+                m_nSongEndFrame = o + n;
+            }
             CpuEnd(kCpuSequencer);
         }
         o += n;

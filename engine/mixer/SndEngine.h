@@ -236,6 +236,9 @@ public:
     // Renders frames (at most 2,048) into the 16 output buses, running the
     // player's ticks at their boundaries. True when a tick reported the song end.
     bool Render(uint32_t frames);
+    // Frames of the last block that lie before the tick that reported the song
+    // end (the whole block when none did).
+    uint32_t GetSongEndFrame() const { return m_nSongEndFrame; }
     // Output bus b (2,048 interleaved stereo frames), null outside 0..15.
     const float* GetOutputBus(int b) const;
     float** GetOutputBusTable() { return m_outBus; }
@@ -362,6 +365,7 @@ private:
     // Render.
     std::atomic<float> m_fMasterVolume{1.0f};
     float m_fTickPos = 0.0f;
+    uint32_t m_nSongEndFrame = 0;
     uint8_t m_bClearSilent = 0;
     uint8_t m_instrumentUsed[kSongInstruments] = {};
     uint8_t m_busTouched[kOutputBuses] = {};

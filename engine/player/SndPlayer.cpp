@@ -271,7 +271,7 @@ Song* SndPlayer::LoadSong(FileStream* stream, bool* unknownChunks, LoadContext* 
     return nullptr;
 }
 
-Sample* SndPlayer::LoadSample(const char* path, bool convertRate) {
+Sample* SndPlayer::LoadSample(const char* path, bool convertRate, LoadContext* context) {
     if (!path) return nullptr;
     for (SampleImporterMaker make : m_sampleImporters) {
         SampleImporter* importer = make ? make() : nullptr;
@@ -281,6 +281,12 @@ Sample* SndPlayer::LoadSample(const char* path, bool convertRate) {
             continue;
         }
         Sample* sample = importer->Load(path);
+        // An empty file or data chunk would replace a sample with nothing.
+        if (sample && sample->GetLength() / uint32_t(sample->GetChannels() == 2 ? 2 : 1) == 0) {
+            delete sample;
+            sample = nullptr;
+            if (context) context->AddMessage("the file holds no sample frames");
+        }
         if (sample) {
             uint32_t rate = importer->GetSourceRate();
             if (rate != 0 && convertRate) {

@@ -125,7 +125,9 @@ public:
     // Tries the song importers in their order; the stream is rewound after every
     // probe. Null when none accepts or the load fails; the current song is kept.
     Song* LoadSong(FileStream* stream, bool* unknownChunks, LoadContext* context);
-    Sample* LoadSample(const char* path, bool convertRate);
+    // Tries the sample importers in their order. Null when none accepts, the
+    // load fails, or the file gives no whole frame; why goes into context.
+    Sample* LoadSample(const char* path, bool convertRate, LoadContext* context = nullptr);
     // The native instrument file first, then XI, SoundFont 2 and AKP; what the
     // user must learn about the load goes into context (null: nowhere).
     Instrument* LoadInstrument(const char* path, LoadContext* context = nullptr);

@@ -103,8 +103,12 @@ void ApplyConfigStep(const ScreenContext& s, ConfigStepper stepper, StepDirectio
         if (!engine) return;
         const int32_t now = int32_t(engine->GetLatencyMs());
         const int32_t next = StepConfigValue(stepper, now, dir);
-        if (next != now) engine->SetLatencyMs(uint32_t(next));
-        if (cfg) cfg->LATENCY = int32_t(engine->GetLatencyMs());
+        if (next == now) return;
+        engine->SetLatencyMs(uint32_t(next));
+        // A driver with a fixed buffer (disk writer, no sound) takes no latency:
+        // what it reads back is not a setting for the next start's driver.
+        const int32_t taken = int32_t(engine->GetLatencyMs());
+        if (cfg && taken != now) cfg->LATENCY = taken;
         return;
     }
     case ConfigStepper::Interpolation:

@@ -1,8 +1,8 @@
 #include "screens/info/ConfigSteps.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
+#include <limits>
 
 #include "engine/mixer/SndEngine.h"
 
@@ -29,15 +29,17 @@ int32_t StepWithin(int32_t current, StepDirection dir, int32_t low, int32_t high
     if (dir == StepDirection::Up) return current < high ? current + 1 : current;
     return current > low ? current - 1 : current;
 }
+
+int32_t StepFrom(int32_t current, StepDirection dir, int32_t low) {
+    return StepWithin(current, dir, low, std::numeric_limits<int32_t>::max());
+}
 }  // namespace
 
 float StepAmplification(float current, StepDirection dir) {
-    // Kept on whole hundredths, so that steps do not drift below the shown percent.
-    const int percent = int(std::lround(current * 100.0f)) + (dir == StepDirection::Up ? 1 : -1);
-    return std::clamp(float(percent) * kAmplificationStep, 0.0f, 1.0f);
+    return std::clamp(current + (dir == StepDirection::Up ? kAmplificationStep : -kAmplificationStep), 0.0f, 1.0f);
 }
 
-int32_t AmplificationPercent(float volume) { return int32_t(std::lround(volume * 100.0f)); }
+int32_t AmplificationPercent(float volume) { return int32_t(volume * 100.0f); }
 
 int32_t PatternChannelsIndex(int32_t channels) {
     for (int32_t i = 0; i < kAutoIndex; ++i)
@@ -54,7 +56,7 @@ int32_t InterpolationSetting(int32_t mode) {
 int32_t StepConfigValue(ConfigStepper stepper, int32_t current, StepDirection dir) {
     switch (stepper) {
     case ConfigStepper::Amplification: return current;
-    case ConfigStepper::Latency: return StepWithin(current, dir, kLatencyFloorMs, kLatencyCeilingMs);
+    case ConfigStepper::Latency: return StepFrom(current, dir, kLatencyFloorMs);
     case ConfigStepper::Interpolation: return StepWithin(current, dir, kInterpNone, kInterpCubic);
     case ConfigStepper::MidiIn:
     case ConfigStepper::MidiOutPort: return StepWithin(current, dir, 0, kLastMidiDevice);

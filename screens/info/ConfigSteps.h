@@ -31,10 +31,9 @@ extern const ConfigStepperRow kConfigStepperRows[kConfigStepperCount];
 
 // Amplification steps by 0.01 within 0..1.
 constexpr float kAmplificationStep = 0.01f;
-// Latency goes down only while above 2 ms and up to a bound, so the driver's
-// byte count of it cannot overflow.
+// Latency goes down only while above 2 ms; up it has no bound of its own (a
+// driver holds it within its buffer).
 constexpr int32_t kLatencyFloorMs = 2;
-constexpr int32_t kLatencyCeilingMs = 1000;
 constexpr int32_t kMidiOutDelayMaxMs = 500;
 constexpr int32_t kLastMidiDevice = 15;
 constexpr int32_t kRepeatMax = 50;
@@ -46,7 +45,7 @@ constexpr int32_t kChannelsAuto = 0;
 // interpolation the engine mode 1..3, pattern channels 4, 8, 16, 24, 32 or
 // kChannelsAuto (anything else counts as automatic).
 float StepAmplification(float current, StepDirection dir);
-// The volume as the screen shows it, in whole percent.
+// The volume as the screen shows it: whole percent, truncated.
 int32_t AmplificationPercent(float volume);
 int32_t StepConfigValue(ConfigStepper stepper, int32_t current, StepDirection dir);
 

@@ -4,15 +4,16 @@ namespace {
 constexpr char kCr = 13;
 constexpr char kLf = 10;
 
-// Calls line(start, length) for every line of text, in order; stops when it returns false.
+// Calls line(start, length) for every line of text that a CR or the column
+// limit ends, in order; stops when it returns false.
 template <typename LineFn>
-void WalkLines(const char* text, size_t columns, LineFn line) {
+void WalkLines(const char* text, const TextPageGeometry& page, LineFn line) {
     if (!text) return;
     const char* start = text;
     const char* p = text;
     size_t column = 0;
     while (*p) {
-        if (*p != kCr && column < columns) {
+        if (*p != kCr && column < page.columns) {
             ++column;
             ++p;
             continue;
@@ -20,18 +21,17 @@ void WalkLines(const char* text, size_t columns, LineFn line) {
         if (!line(start, size_t(p - start))) return;
         if (*p == kCr) {
             ++p;
-            if (*p == kLf) ++p;
+            if (page.crLfBreaks && *p == kLf) ++p;
         }
         start = p;
         column = 0;
     }
-    if (p != start) line(start, size_t(p - start));
 }
 }  // namespace
 
 int CountTextLines(const char* text, const TextPageGeometry& page) {
     int count = 0;
-    WalkLines(text, page.columns, [&](const char*, size_t) {
+    WalkLines(text, page, [&](const char*, size_t) {
         ++count;
         return true;
     });
@@ -42,7 +42,7 @@ std::vector<TextLine> LayOutTextPage(const char* text, const TextPageGeometry& p
     std::vector<TextLine> lines;
     int index = 0;
     int y = page.firstY;
-    WalkLines(text, page.columns, [&](const char* start, size_t length) {
+    WalkLines(text, page, [&](const char* start, size_t length) {
         if (y >= page.bottomY) return false;
         if (index++ < firstLine) return true;
         TextLine line{start, length, LineStyle::Plain, y};

@@ -1,9 +1,11 @@
 #pragma once
 // Line breaking of the help pages and the song comments. A line ends at a CR
-// (a CR LF pair counts as one break) or when it has reached the column limit,
-// in which case the next line starts with the character that did not fit.
-// Counting and drawing walk the text the same way, so the scroll limits are
-// those of the lines drawn.
+// or when it has reached the column limit, in which case the next line starts
+// with the character that did not fit. Only a line that ends so is shown: the
+// text after the last CR or cut is not. On help pages a CR LF pair is one
+// break; in the comments the next line starts right after the CR. Counting
+// and drawing walk the text the same way, so the scroll limits are those of
+// the lines drawn.
 #include <cstddef>
 #include <vector>
 
@@ -25,14 +27,15 @@ struct TextPageGeometry {
     int bottomY;      // lines start above this row
     int shownLines;   // lines the scroll bar pages over
     bool styled;      // ">" and "<" marks select the style
+    bool crLfBreaks;  // an LF right after a CR belongs to the break
 };
 
 // The help page: 74 columns from (170, 5), 14 rows a line, 15 lines paged.
-constexpr TextPageGeometry kHelpPage = {74, 5, 14, 240, 15, true};
+constexpr TextPageGeometry kHelpPage = {74, 5, 14, 240, 15, true, true};
 // The song comments: 51 columns from (355, 21), 13 lines paged.
-constexpr TextPageGeometry kCommentPage = {51, 21, 14, 240, 13, false};
+constexpr TextPageGeometry kCommentPage = {51, 21, 14, 240, 13, false, false};
 
-// Lines of the whole text (a last line without a CR counts).
+// Lines of the whole text (a last line without a CR does not count).
 int CountTextLines(const char* text, const TextPageGeometry& page);
 
 // The lines shown from line firstLine on; the marks of styled lines are

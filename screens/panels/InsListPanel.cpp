@@ -157,8 +157,10 @@ int InstrumentRowClick(WidgetParams* p) {
     const int index = PageStart(main, EditList::Instruments) + row;
     const bool ctrl = CtrlHeld(ctx);
     if (!ctrl) main.SelectInstrInBlock(uint32_t(k));
-    if (p->rightJustHeld && !ctrl) {
-        if (Instrument* ins = EnsureInstrument(player, index)) GWidgets::BeginTextEdit(p, ins->m_szName);
+    if (p->rightJustHeld) {
+        // With Ctrl the row is not selected, so the instrument named is the current one.
+        const int slot = ctrl ? int(main.GetCurInstrument()) - 1 : index;
+        if (Instrument* ins = EnsureInstrument(player, slot)) GWidgets::BeginTextEdit(p, ins->m_szName);
         return 0;
     }
     // The row the press was on: the pointer's offset less its movement since.

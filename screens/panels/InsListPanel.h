@@ -7,17 +7,17 @@
 
 #include "app/editor/GMain.h"
 #include "app/gui/EditorScreens.h"
+#include "engine/model/Instrument.h"
 #include "layouts/InsListLayout.h"
 
-class Instrument;
 class Song;
 class SndPlayer;
 
 constexpr int kListRows = 8;
 constexpr int kSampleRows = 5;
 constexpr int kEffectSlotCount = 10;
-// The sample list covers the instrument's sample slots.
-constexpr uint32_t kSampleScrollMax = 16 - kSampleRows;
+// The sample list covers the instrument's sample slots (16, not 256).
+constexpr uint32_t kSampleScrollMax = uint32_t(kInstrumentSamples - kSampleRows);
 constexpr uint32_t kLampMs = 150;
 constexpr float kHueSpan = 180.0f;  // pixels of a row that sweep the hue
 constexpr uint32_t kSourceGrey = 0xE0E0E0;

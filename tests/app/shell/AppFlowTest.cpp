@@ -30,11 +30,7 @@ int g_frame = 0;
 Song* g_song = nullptr;
 std::string g_dirBefore;
 
-int RunWithHook(void (*hook)()) {
-    SetExitPause(0);
-    SetFrameHook(hook);
-    return WinMain(nullptr, nullptr, "", 1);
-}
+using rivtest::RunWithHook;
 
 void Restart() {
     ++g_frame;

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,9 +23,13 @@
 
 #include "app/config/GConfig.h"
 #include "app/gui/ScreenManager.h"
+#include "app/input/Input.h"
 #include "app/shell/AppGlobals.h"
+#include "app/shell/Application.h"
 #include "app/shell/Window.h"
+#include "app/video/Font.h"
 #include "app/video/Video.h"
+#include "layouts/Layout.h"
 #include "support/TestSupport.h"
 
 namespace rivtest {
@@ -117,8 +122,16 @@ inline void LingerForALook() {
     }
 }
 
-// A key of the main window's, as the window system delivers it (the
-// keyboard's event watch takes it as it is queued).
+// --- in the child, from the frame hook ---
+
+// Starts the tracker with hook called after every frame.
+inline int RunWithHook(void (*hook)()) {
+    SetExitPause(0);
+    SetFrameHook(hook);
+    return WinMain(nullptr, nullptr, "", 1);
+}
+
+// A key as the window system delivers it.
 inline void PushKey(SDL_Scancode code, bool down) {
     SDL_Event ev{};
     ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -127,6 +140,54 @@ inline void PushKey(SDL_Scancode code, bool down) {
     ev.key.keysym.sym = SDL_GetKeyFromScancode(code);
     if (m_pWindow && m_pWindow->GetHandle()) ev.key.windowID = m_pWindow->GetHandle()->Id();
     SDL_PushEvent(&ev);
+}
+
+// A click: the button goes down at frame start and up two frames later.
+inline void ClickAt(int frame, int start, int x, int y, bool right = false) {
+    if (frame == start) m_pInput->SetMouseState(x, y, !right, right);
+    if (frame == start + 2) m_pInput->SetMouseState(x, y, false, false);
+}
+
+// The same at the centre of a region of a screen's layout.
+inline void ClickRegion(int frame, int start, const ScreenLayout& layout, const LayoutRegion& r, bool right = false) {
+    ClickAt(frame, start, layout.originX + r.x + r.w / 2, layout.originY + r.y + r.h / 2, right);
+}
+
+// What the fonts drew, kept from RecordShownTexts on until taken.
+struct ShownText {
+    int x, y;
+    std::string text;
+};
+
+inline std::vector<ShownText>& ShownTexts() {
+    static std::vector<ShownText> texts;
+    return texts;
+}
+
+inline void RecordShownTexts() {
+    GFont::SetTextRecorder([](const GFont&, int x, int y, const char* text, size_t count, uint32_t) {
+        ShownTexts().push_back({x, y, std::string(text, count)});
+    });
+}
+
+inline std::vector<ShownText> TakeShownTexts() {
+    std::vector<ShownText> taken;
+    taken.swap(ShownTexts());
+    return taken;
+}
+
+// The texts that begin inside region r of layout, top to bottom.
+inline std::vector<std::string> TextsIn(const std::vector<ShownText>& texts, const ScreenLayout& layout,
+                                        const LayoutRegion& r) {
+    std::vector<std::pair<int, std::string>> inside;
+    const int left = layout.originX + r.x, top = layout.originY + r.y;
+    for (const ShownText& t : texts)
+        if (t.x >= left && t.x < left + r.w && t.y >= top && t.y < top + r.h) inside.emplace_back(t.y, t.text);
+    std::stable_sort(inside.begin(), inside.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> out;
+    for (auto& t : inside) out.push_back(std::move(t.second));
+    return out;
 }
 
 inline bool Exists(const std::string& path) {

@@ -47,6 +47,7 @@ using rivtest::TempDir;
 using rivtest::ChildResult;
 using rivtest::Exists;
 using rivtest::LayOut;
+using rivtest::PushKey;
 using rivtest::RunChild;
 using rivtest::RunProgram;
 using rivtest::kAll;
@@ -153,17 +154,12 @@ void QuitThroughTheQuestion() {
     }
 }
 
-int StartWithHook(void (*hook)()) {
-    SetExitPause(0);
-    SetFrameHook(hook);
-    return WinMain(nullptr, nullptr, "", 1);
-}
 
 TEST(Startup, FullStartRunsFramesAndQuitsThroughTheQuitQuestion) {
     TempDir dir;
     LayOut(dir.path(), kAll);
     const ChildResult r = RunChild(dir.path(), {}, [] {
-        const int rc = StartWithHook(QuitThroughTheQuestion);
+        const int rc = rivtest::RunWithHook(QuitThroughTheQuestion);
         std::fprintf(stderr, "frames %d rc %d\n", g_frames, rc);
         return rc;
     });
@@ -265,7 +261,7 @@ TEST(Backup, FaultInAFrameSavesBackupInTheStartFolderAndExits1) {
     LayOut(dir.path(), kAll);
     const ChildResult r = RunChild(dir.path(), {{"RIV_FAULT_GUARD", "1"}}, [] {
         plat::SetFaultGuardEnabled(true);
-        return StartWithHook(FaultInAFrame);
+        return rivtest::RunWithHook(FaultInAFrame);
     });
     ExpectBackupAndExit1(dir, r);
 }
@@ -275,7 +271,7 @@ TEST(Backup, FaultInTheEngineTickSavesBackupAndExits1) {
     LayOut(dir.path(), kAll);
     const ChildResult r = RunChild(dir.path(), {{"RIV_FAULT_GUARD", "1"}}, [] {
         plat::SetFaultGuardEnabled(true);
-        return StartWithHook(FaultInTheTick);
+        return rivtest::RunWithHook(FaultInTheTick);
     });
     ExpectBackupAndExit1(dir, r);
 }
@@ -293,7 +289,7 @@ TEST(Backup, AbortOnEitherThreadSavesBackupAndExits1) {
         const ChildResult r = RunChild(dir.path(), {{"RIV_FAULT_GUARD", "1"}}, [&] {
             plat::SetFaultGuardEnabled(true);
             g_tickAborts = c.inTheTick;
-            return StartWithHook(c.hook);
+            return rivtest::RunWithHook(c.hook);
         });
         ExpectBackupAndExit1(dir, r);
     }
@@ -318,7 +314,7 @@ TEST(StopRequest, SignalFromOutsideEndsInOrderWithABackupAndNoQuestion) {
         TempDir dir;
         LayOut(dir.path(), kAll);
         std::chrono::steady_clock::time_point sent;
-        const ChildResult r = RunChild(dir.path(), {}, [] { return StartWithHook(RunUntilStopped); },
+        const ChildResult r = RunChild(dir.path(), {}, [] { return rivtest::RunWithHook(RunUntilStopped); },
             [&](pid_t child, const std::string& err) {
                 ASSERT_TRUE(rivtest::WaitForText(err, "main loop running", 30));
                 sent = std::chrono::steady_clock::now();
@@ -351,7 +347,7 @@ TEST(StopRequest, HeldMainLoopStillEndsWithABackup) {
     std::chrono::steady_clock::time_point sent;
     const ChildResult r = RunChild(dir.path(), {}, [] {
             g_stuckAfterStart = true;
-            return StartWithHook(RunUntilStopped);
+            return rivtest::RunWithHook(RunUntilStopped);
         },
         [&](pid_t child, const std::string& err) {
             ASSERT_TRUE(rivtest::WaitForText(err, "main loop running", 30));
@@ -373,7 +369,7 @@ TEST(StopRequest, SecondSignalEndsAHangingProgramAtOnce) {
     LayOut(dir.path(), kAll);
     const ChildResult r = RunChild(dir.path(), {}, [] {
             g_stuckAfterStart = true;
-            return StartWithHook(RunUntilStopped);
+            return rivtest::RunWithHook(RunUntilStopped);
         },
         [&](pid_t child, const std::string& err) {
             ASSERT_TRUE(rivtest::WaitForText(err, "main loop running", 30));
@@ -418,7 +414,7 @@ TEST(SoundLoss, UserIsToldWhenTheSoundDeviceGoesAwayAndTheProgramGoesOn) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         }).detach();
-        return StartWithHook(LoseTheDevice);
+        return rivtest::RunWithHook(LoseTheDevice);
     });
     EXPECT_FALSE(r.timedOut) << r.err;
     EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.err;
@@ -438,7 +434,7 @@ TEST(Backup, UnwritableBackupIsReportedAsNotWritten) {
     ASSERT_EQ(mkdir(dir.file("backup.ovm").c_str(), 0755), 0);
     const ChildResult r = RunChild(dir.path(), {{"RIV_FAULT_GUARD", "1"}}, [] {
         plat::SetFaultGuardEnabled(true);
-        return StartWithHook(FaultInAFrame);
+        return rivtest::RunWithHook(FaultInAFrame);
     });
     EXPECT_TRUE(r.exited) << r.err;
     EXPECT_EQ(r.code, 1) << r.err;

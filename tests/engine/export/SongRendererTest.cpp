@@ -91,11 +91,10 @@ TEST(SongRenderer, MixLengthFollowsTheSongAndTheHeaderItsSize) {
     EXPECT_EQ(U32(b, 4), b.size() - 8) << "riff size matches the file";
     const uint64_t frames = (b.size() - 44) / 4;
     EXPECT_EQ(frames, report.frames);
-    EXPECT_EQ(frames % 1024, 0u) << "whole blocks";
-    // 64 rows x 6 ticks of 882 frames, plus the play's own first tempo of ticks.
+    // 64 rows x 6 ticks of 882 frames after the play's own first tempo of
+    // ticks; the file ends where the first row would begin again.
     const uint64_t song = 64 * 6 * 882, lead = 6 * 882;
-    EXPECT_GE(frames, song);
-    EXPECT_LT(frames, song + lead + 1024);
+    EXPECT_EQ(frames, song + lead);
     EXPECT_FALSE(rig.player.IsPlaying()) << "left stopped";
 }
 

@@ -9,23 +9,28 @@ namespace {
 constexpr auto Up = StepDirection::Up;
 constexpr auto Down = StepDirection::Down;
 
-TEST(ConfigSteps, AmplificationStopsAtItsEnds) {
-    EXPECT_FLOAT_EQ(StepAmplification(0.995f, Up), 1.0f);
-    EXPECT_FLOAT_EQ(StepAmplification(0.004f, Down), 0.0f);
-    EXPECT_FLOAT_EQ(StepAmplification(0.5f, Up), 0.51f);
-    EXPECT_FLOAT_EQ(StepAmplification(1.0f, Up), 1.0f);
+TEST(ConfigSteps, AmplificationStepsByAHundredthWithinItsEnds) {
+    struct Case {
+        const char* name;
+        float from;
+        StepDirection dir;
+        float to;
+    };
+    const Case cases[] = {
+        {"up to the top", 0.995f, Up, 1.0f},     {"down to the bottom", 0.004f, Down, 0.0f},
+        {"up from between", 0.505f, Up, 0.515f}, {"down from between", 0.505f, Down, 0.495f},
+        {"at the top", 1.0f, Up, 1.0f},          {"at the bottom", 0.0f, Down, 0.0f},
+    };
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(StepAmplification(c.from, c.dir), c.to) << c.name;
 }
 
-TEST(ConfigSteps, EachAmplificationStepShowsAsTheNextPercent) {
-    float v = 0.8f;
-    for (int percent = 81; percent <= 100; ++percent) {
-        v = StepAmplification(v, Up);
-        EXPECT_EQ(AmplificationPercent(v), percent);
-    }
-    for (int percent = 99; percent >= 0; --percent) {
-        v = StepAmplification(v, Down);
-        ASSERT_EQ(AmplificationPercent(v), percent);
-    }
+TEST(ConfigSteps, AmplificationShowsTruncatedPercent) {
+    struct Case {
+        float volume;
+        int32_t percent;
+    };
+    const Case cases[] = {{0.507f, 50}, {0.515f, 51}, {0.999f, 99}, {1.0f, 100}, {0.0f, 0}, {0.0099f, 0}};
+    for (const Case& c : cases) EXPECT_EQ(AmplificationPercent(c.volume), c.percent) << c.volume;
 }
 
 struct StepCase {
@@ -48,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StepCase{"LatencyAt2Down", ConfigStepper::Latency, 2, Down, 2},
                     StepCase{"LatencyAt3Down", ConfigStepper::Latency, 3, Down, 2},
                     StepCase{"LatencyUp", ConfigStepper::Latency, 2, Up, 3},
-                    StepCase{"LatencyAtCeiling", ConfigStepper::Latency, kLatencyCeilingMs, Up, kLatencyCeilingMs},
+                    StepCase{"LatencyHasNoCeiling", ConfigStepper::Latency, 5944, Up, 5945},
                     StepCase{"InterpolationTop", ConfigStepper::Interpolation, 3, Up, 3},
                     StepCase{"InterpolationBottom", ConfigStepper::Interpolation, 1, Down, 1},
                     StepCase{"InterpolationUp", ConfigStepper::Interpolation, 1, Up, 2},

@@ -102,7 +102,8 @@ TEST_F(InfoScreens, HelpShowsEachPageAndItsButtonsSwitchThem) {
     EXPECT_TRUE(Shows("none today"));
     ClickRegion(RegionAt(kHelpLayout, HelpRegion::FaqsToggle));
     Frame();
-    EXPECT_TRUE(Shows("Because."));  // a last line without CR is shown
+    EXPECT_TRUE(Shows("Why?"));
+    EXPECT_FALSE(Shows("Because."));  // a last line without CR is not drawn
     Shot("help_faqs");
 }
 
@@ -137,7 +138,7 @@ TEST_F(InfoScreens, AMissingHelpEntryLeavesTheScreenEmptyAndIsTriedAgain) {
 TEST_F(InfoScreens, SongInfoShowsTitleCountsAndWrappedComments) {
     Start();
     CurrentSong().SetTitle("A title far longer than the field it is drawn in, cut");
-    const std::string comments = std::string(60, 'c') + "\rsecond";
+    const std::string comments = std::string(60, 'c') + "\rsecond\r";
     char* stored = new char[comments.size() + 1];
     std::memcpy(stored, comments.c_str(), comments.size() + 1);
     CurrentSong().SetComments(stored);

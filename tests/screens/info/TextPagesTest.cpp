@@ -20,7 +20,7 @@ TEST(TextPages, ALongHelpLineBreaksAfter74Characters) {
 }
 
 TEST(TextPages, CommentsBreakAfter51Characters) {
-    const std::string text(60, 'c');
+    const std::string text = std::string(60, 'c') + "\r";
     const auto lines = LayOutTextPage(text.c_str(), kCommentPage, 0);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].length, 51u);
@@ -60,6 +60,7 @@ TEST(TextPages, CommentsKeepTheirMarks) {
 
 struct BreakCase {
     const char* name;
+    const TextPageGeometry* page;
     const char* text;
     std::vector<std::string> lines;
 };
@@ -67,19 +68,29 @@ struct BreakCase {
 class LineBreaks : public testing::TestWithParam<BreakCase> {};
 
 TEST_P(LineBreaks, LinesAsDrawnAndCounted) {
-    const auto lines = LayOutTextPage(GetParam().text, kHelpPage, 0);
-    ASSERT_EQ(lines.size(), GetParam().lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(Text(lines[i]), GetParam().lines[i]);
-    EXPECT_EQ(CountTextLines(GetParam().text, kHelpPage), int(GetParam().lines.size()));
+    const BreakCase& c = GetParam();
+    const auto lines = LayOutTextPage(c.text, *c.page, 0);
+    ASSERT_EQ(lines.size(), c.lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(Text(lines[i]), c.lines[i]);
+    EXPECT_EQ(CountTextLines(c.text, *c.page), int(c.lines.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, LineBreaks,
-    testing::Values(BreakCase{"CrLf", "one\r\ntwo\r\n", {"one", "two"}},
-                    BreakCase{"CrAlone", "one\rtwo\r", {"one", "two"}},
-                    BreakCase{"LastLineWithoutCr", "one\r\nlast", {"one", "last"}},
-                    BreakCase{"EmptyLines", "\r\n\r\nx\r\n", {"", "", "x"}},
-                    BreakCase{"Empty", "", {}}),
+    testing::Values(
+        BreakCase{"HelpCrLf", &kHelpPage, "one\r\ntwo\r\n", {"one", "two"}},
+        BreakCase{"HelpCrAlone", &kHelpPage, "one\rtwo\r", {"one", "two"}},
+        BreakCase{"HelpLastLineWithoutCrIsNotShown", &kHelpPage, "one\r\nlast", {"one"}},
+        BreakCase{"HelpRestOfACutLineWithoutCrIsNotShown", &kHelpPage,
+                  "0123456789012345678901234567890123456789012345678901234567890123456789abcdXYZ",
+                  {"0123456789012345678901234567890123456789012345678901234567890123456789abcd"}},
+        BreakCase{"HelpEmptyLines", &kHelpPage, "\r\n\r\nx\r\n", {"", "", "x"}},
+        BreakCase{"HelpEmpty", &kHelpPage, "", {}},
+        BreakCase{"CommentCrAlone", &kCommentPage, "one\rtwo\r", {"one", "two"}},
+        BreakCase{"CommentLfAfterCrBeginsTheNextLine", &kCommentPage, "one\r\ntwo\r", {"one", "\ntwo"}},
+        BreakCase{"CommentLastLineWithoutCrIsNotShown", &kCommentPage, "one\rtwo", {"one"}},
+        BreakCase{"CommentCutWithoutCr", &kCommentPage, "012345678901234567890123456789012345678901234567890xyz",
+                  {"012345678901234567890123456789012345678901234567890"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::string NumberedLines(int n) {

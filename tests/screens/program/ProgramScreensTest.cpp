@@ -15,17 +15,12 @@
 #include "app/video/Video.h"
 #include "layouts/OpLeftLayout.h"
 #include "layouts/OpRightLayout.h"
-#include "screens/ScreenContext.h"
-#include "tests/app/shell/ShellRig.h"
+#include "tests/screens/program/ProgramRig.h"
 
 namespace {
 
 int g_frame = 0;
 uint32_t g_unlit = 0;
-
-ScreenContext ProgramContext() {
-    return {m_pMain, m_pSndPlayer, m_pVideo, m_pConfig, m_pScreenManager, m_pDataPack};
-}
 
 template <typename RegionName>
 void Centre(const ScreenLayout& l, RegionName name, int* x, int* y) {
@@ -49,10 +44,7 @@ void Report(const char* what) {
 }
 
 // Presses at frame n and releases at n + 2.
-void ClickAt(int start, int x, int y) {
-    if (g_frame == start) m_pInput->SetMouseState(x, y, true, false);
-    if (g_frame == start + 2) m_pInput->SetMouseState(x, y, false, false);
-}
+void ClickAt(int start, int x, int y) { rivtest::ClickAt(g_frame, start, x, y); }
 
 void DriveTheColumns() {
     ++g_frame;
@@ -72,12 +64,8 @@ void DriveTheColumns() {
 TEST(ProgramScreens, ColumnButtonsOpenLightAndCloseTheMixerAndQuitAsks) {
     rivtest::TempDir dir;
     rivtest::LayOut(dir.path(), rivtest::kAll);
-    const rivtest::ChildResult r = rivtest::RunChild(dir.path(), {}, [] {
-        InstallEditorScreens(ProgramContext);
-        SetExitPause(0);
-        SetFrameHook(DriveTheColumns);
-        return WinMain(nullptr, nullptr, "", 1);
-    });
+    const rivtest::ChildResult r =
+        rivtest::RunChild(dir.path(), {}, [] { return rivtest::RunProgramWithHook(DriveTheColumns); });
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("opened mixer 1 pattern 0 lit 1 dialog 0"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("closed mixer 0 pattern 1 lit 0 dialog 0"), std::string::npos) << r.err;
