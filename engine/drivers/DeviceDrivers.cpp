@@ -90,11 +90,18 @@ int32_t WaveOutDriver::Write(float** buses, int32_t frames, uint32_t byteOffset)
     return frames;
 }
 
-float WaveOutDriver::GetVolume() { return float(m_device.GetVolume() & 0xFFFF) / 65535.0f; }
+float WaveOutDriver::GetVolume() {
+    const uint32_t level = m_device.GetVolume() & 0xFFFF;
+    if (m_setVolume >= 0.0f && level == m_setLevel) return m_setVolume;
+    return float(level) / 65535.0f;
+}
 
 void WaveOutDriver::SetVolume(float v) {
-    uint32_t level = uint32_t(std::clamp(v, 0.0f, 1.0f) * 65535.0f) & 0xFFFF;
+    const float volume = std::clamp(v, 0.0f, 1.0f);
+    const uint32_t level = uint32_t(volume * 65535.0f) & 0xFFFF;
     m_device.SetVolume(level | level << 16);
+    m_setVolume = volume;
+    m_setLevel = level;
 }
 
 // ---- DirectSound ----

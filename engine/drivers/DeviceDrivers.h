@@ -40,6 +40,11 @@ private:
     uint32_t m_latency = 0;
     std::unique_ptr<PeriodicTimer> m_timer;
     float m_savedVolume = -1.0f;
+    // The volume last set and the 16-bit level it became: while the device
+    // still has that level it reads back as the volume set, so steps of the
+    // volume do not fall short by the level's rounding.
+    float m_setVolume = -1.0f;
+    uint32_t m_setLevel = 0;
     plat::WaveBuffer m_header;
 };
 

@@ -39,7 +39,12 @@ float StepAmplification(float current, StepDirection dir) {
     return std::clamp(current + (dir == StepDirection::Up ? kAmplificationStep : -kAmplificationStep), 0.0f, 1.0f);
 }
 
-int32_t AmplificationPercent(float volume) { return int32_t(volume * 100.0f); }
+int32_t AmplificationPercent(float volume) {
+    // Steps of 0.01 in float land a little below their whole percent (87
+    // steps up from 0 give 0.8699995); that much under one is taken as it.
+    constexpr float kShortfall = 1e-3f;
+    return int32_t(volume * 100.0f + kShortfall);
+}
 
 int32_t PatternChannelsIndex(int32_t channels) {
     for (int32_t i = 0; i < kAutoIndex; ++i)

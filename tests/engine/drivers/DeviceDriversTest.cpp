@@ -55,6 +55,22 @@ TEST_F(DeviceDrivers, WaveOutSizesAndLatency) {
     EXPECT_LT(pos, 35280u);
 }
 
+// Volumes in hundredths read back as set, though the device keeps 16-bit
+// levels: stepping the read-back by 0.01 reaches every whole percent.
+TEST_F(DeviceDrivers, WaveOutVolumeReadsBackAsSet) {
+    NullClient client;
+    WaveOutDriver d;
+    int rate = 44100;
+    ASSERT_EQ(d.Open(nullptr, 0, 0, &rate, &client), 1);
+    d.SetVolume(0.0f);
+    for (int percent = 1; percent <= 100; ++percent) {
+        d.SetVolume(d.GetVolume() + 0.01f);
+        EXPECT_EQ(int(d.GetVolume() * 100.0f + 1e-4f), percent) << percent;
+    }
+    d.SetVolume(1.5f);
+    EXPECT_EQ(d.GetVolume(), 1.0f);
+}
+
 TEST_F(DeviceDrivers, WaveOutWritesWrap) {
     NullClient client;
     WaveOutDriver d;

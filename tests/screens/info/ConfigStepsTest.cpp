@@ -33,6 +33,20 @@ TEST(ConfigSteps, AmplificationShowsTruncatedPercent) {
     for (const Case& c : cases) EXPECT_EQ(AmplificationPercent(c.volume), c.percent) << c.volume;
 }
 
+// Every press shows the next percent: "+" from 0 to 1 and "-" back, stepping
+// the value as the screen does.
+TEST(ConfigSteps, EveryAmplificationStepShowsItsPercent) {
+    float volume = 0.0f;
+    for (int percent = 1; percent <= 100; ++percent) {
+        volume = StepAmplification(volume, StepDirection::Up);
+        EXPECT_EQ(AmplificationPercent(volume), percent) << volume;
+    }
+    for (int percent = 99; percent >= 0; --percent) {
+        volume = StepAmplification(volume, StepDirection::Down);
+        EXPECT_EQ(AmplificationPercent(volume), percent) << volume;
+    }
+}
+
 struct StepCase {
     const char* name;
     ConfigStepper stepper;
