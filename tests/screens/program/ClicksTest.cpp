@@ -40,6 +40,15 @@ std::vector<std::pair<int, std::function<void()>>> g_steps;
 
 void At(int frame, std::function<void()> step) { g_steps.emplace_back(frame, std::move(step)); }
 
+// Runs step every frame from first to last until it answers true.
+void EachFrame(int first, int last, std::function<bool()> step) {
+    auto done = std::make_shared<bool>(false);
+    for (int f = first; f <= last; ++f)
+        At(f, [done, step] {
+            if (!*done) *done = step();
+        });
+}
+
 void RunSteps() {
     ++g_frame;
     for (const auto& s : g_steps)
@@ -242,17 +251,34 @@ TEST_F(Clicks, RightCtrlPlaysTheSong) {
          {{SDL_SCANCODE_LCTRL, true}, {SDL_SCANCODE_RCTRL, true}, {SDL_SCANCODE_LCTRL, false},
           {SDL_SCANCODE_RCTRL, false}}},
     };
+    // The engine takes play and stop at its own tick, which a loaded machine
+    // may hold back for many frames: each state is waited for, within bounds.
+    constexpr int kWaitFrames = 300;
     for (const Case& c : cases) {
         const std::string name = c.name;
         want.push_back(name + " before: 0");
         want.push_back(name + " plays: 1");
-        At(frame, [] { m_pSndPlayer->PostStop(0, 1); });
-        At(frame + 3, [name] { Report(name + " before", m_pSndPlayer->IsPlaying()); });
-        At(frame + 4, [keys = c.keys] {
+        auto pushed = std::make_shared<bool>(false);
+        auto played = std::make_shared<bool>(false);
+        const int start = frame;
+        At(start, [] { m_pSndPlayer->PostStop(0, 1); });
+        EachFrame(start + 1, start + kWaitFrames, [name, pushed, keys = c.keys] {
+            if (m_pSndPlayer->IsPlaying()) return false;
+            Report(name + " before", 0);
             for (const auto& k : keys) rivtest::PushKey(k.first, k.second);
+            *pushed = true;
+            return true;
         });
-        At(frame + 10, [name] { Report(name + " plays", m_pSndPlayer->IsPlaying()); });
-        frame += 15;
+        EachFrame(start + 2, start + 2 * kWaitFrames, [name, pushed, played] {
+            if (!*pushed || !m_pSndPlayer->IsPlaying()) return false;
+            Report(name + " plays", 1);
+            *played = true;
+            return true;
+        });
+        At(start + 2 * kWaitFrames, [name, played] {
+            if (!*played) Report(name + " plays", 0);
+        });
+        frame += 2 * kWaitFrames + 1;
     }
     Run();
 }
