@@ -3,7 +3,6 @@
 // backup, no box) whether the host closes it, exits with it open or unloads
 // it without closing it; a second instance is refused at once.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/TestSupport.h"
 #include "tests/vsti/host/EditionFolder.h"
 
 using vstitest::EditionFolder;
@@ -21,31 +21,23 @@ namespace {
 
 constexpr int kRepeats = 2;  // the end raced with the frame loop: more than one try
 
-struct HostRun {
-    bool exited = false;  // ended by returning, not by a signal or the timeout
-    int code = -1;
-    std::string output;
-};
-
-bool DisplayAround() { return std::getenv("DISPLAY") != nullptr; }
+bool DisplayAround() {
+#if defined(__SANITIZE_THREAD__)
+    return false;
+#else
+    return std::getenv("DISPLAY") != nullptr;
+#endif
+}
 
 // The tests' host on the folder's library; with `display` the edition opens a
 // window on the X display the tests run on, else it runs headless.
-HostRun RunHost(const EditionFolder& folder, const char* mode, bool display) {
+rivtest::ShellRun RunHost(const EditionFolder& folder, const char* mode, bool display) {
     // A host that ends without closing leaves the instance to the process's end.
     const std::string env = std::string(display ? "SDL_VIDEODRIVER=x11 " : "SDL_VIDEODRIVER=dummy ") +
                             "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 ";
     const std::string cmd = "cd '" + folder.DataFolder() + "' && " + env + "timeout 60 '" + RIV_VSTI_TEST_HOST + "' '" +
                             folder.Library() + "' " + mode + " 2>&1";
-    HostRun run;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return run;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) run.output += buf;
-    const int status = pclose(p);
-    run.exited = WIFEXITED(status);
-    run.code = run.exited ? WEXITSTATUS(status) : -1;
-    return run;
+    return rivtest::RunShell(cmd);
 }
 
 std::string ReadText(const std::string& path) {
@@ -62,7 +54,7 @@ TEST(HostEnd, EndsCleanlyHowEverTheHostEndsIt) {
             for (int i = 0; i < kRepeats; ++i) {
                 EditionFolder folder(RIV_PLUGEDITION, true);
                 ASSERT_TRUE(folder.Ok());
-                const HostRun run = RunHost(folder, mode, display);
+                const rivtest::ShellRun run = RunHost(folder, mode, display);
                 const std::string what = std::string(mode) + (display ? " with a display" : " headless");
                 EXPECT_TRUE(run.exited && run.code == 0) << what << ", code " << run.code << "\n" << run.output;
                 EXPECT_NE(run.output.find("done"), std::string::npos) << what << "\n" << run.output;
@@ -80,7 +72,7 @@ TEST(HostEnd, ASecondInstanceIsRefusedAtOnce) {
         if (display && !DisplayAround()) continue;
         EditionFolder folder(RIV_PLUGEDITION, true);
         ASSERT_TRUE(folder.Ok());
-        const HostRun run = RunHost(folder, "second", display);
+        const rivtest::ShellRun run = RunHost(folder, "second", display);
         const std::string what = display ? "with a display" : "headless";
         ASSERT_TRUE(run.exited && run.code == 0) << what << "\n" << run.output;
         EXPECT_NE(run.output.find("second=null"), std::string::npos) << what << "\n" << run.output;
