@@ -1,4 +1,8 @@
-// The edition's process call as a host makes it: 512-frame blocks at 44.1 kHz.
+// The edition as a host meets it. BM_Instantiate: the entry call that makes
+// an instance and the close that ends it, as hosts do to scan, to list presets
+// and to restore a session (the aim: the entry call under 0.2 s, counter
+// "entry_s"). Then the process call as a host makes it: 512-frame blocks at
+// 44.1 kHz.
 // BM_ProcessStopped: the song stopped; the counter "realtime_share" is the part
 // of the block's real time the call takes, shown as seconds per second (the
 // aim: at most 0.02, "20ms"). BM_ProcessPlaying: the song named by the
@@ -9,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -31,21 +36,63 @@ VstIntPtr Host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
     return 0;
 }
 
-AEffect* OpenEdition() {
-    static AEffect* fx = [] {
+VstPluginMainProc EditionEntry() {
+    static VstPluginMainProc entry = [] {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         void* lib = dlopen(RIV_PLUGEDITION, RTLD_NOW | RTLD_LOCAL);
-        auto entry = lib ? reinterpret_cast<VstPluginMainProc>(dlsym(lib, "main")) : nullptr;
-        AEffect* e = entry ? entry(Host) : nullptr;
-        if (e) {
-            e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, float(kRate));
-            e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0.0f);
-        }
-        return e;
+        return lib ? reinterpret_cast<VstPluginMainProc>(dlsym(lib, "main")) : nullptr;
     }();
+    return entry;
+}
+
+// The one instance a process may hold, shared by the process benchmarks.
+AEffect*& SharedEdition() {
+    static AEffect* fx = nullptr;
     return fx;
 }
+
+void CloseSharedEdition() {
+    if (AEffect*& fx = SharedEdition()) {
+        fx->dispatcher(fx, effClose, 0, 0, nullptr, 0.0f);
+        fx = nullptr;
+    }
+}
+
+AEffect* OpenEdition() {
+    AEffect*& fx = SharedEdition();
+    if (!fx && EditionEntry()) {
+        fx = EditionEntry()(Host);
+        if (fx) {
+            fx->dispatcher(fx, effSetSampleRate, 0, 0, nullptr, float(kRate));
+            fx->dispatcher(fx, effMainsChanged, 0, 1, nullptr, 0.0f);
+        }
+    }
+    return fx;
+}
+
+void BM_Instantiate(benchmark::State& state) {
+    CloseSharedEdition();
+    VstPluginMainProc entry = EditionEntry();
+    if (!entry) {
+        state.SkipWithError("PlugEdition cannot be loaded");
+        return;
+    }
+    double entrySeconds = 0.0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        AEffect* fx = entry(Host);
+        entrySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (!fx) {
+            state.SkipWithError("PlugEdition did not start");
+            return;
+        }
+        fx->dispatcher(fx, effOpen, 0, 0, nullptr, 0.0f);
+        fx->dispatcher(fx, effClose, 0, 0, nullptr, 0.0f);
+    }
+    state.counters["entry_s"] = benchmark::Counter(entrySeconds, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_Instantiate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_ProcessStopped(benchmark::State& state) {
     AEffect* fx = OpenEdition();

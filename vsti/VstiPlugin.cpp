@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/diskop/DiskOp.h"
 #include "app/editor/GMain.h"
@@ -21,6 +22,7 @@
 #include "engine/player/SndPlayer.h"
 #include "platform/dialog/MessageBox.h"
 #include "platform/display/Display.h"
+#include "platform/host/InsideHost.h"
 #include "platform/timer/Timer.h"
 #include "screens/ScreenContext.h"
 #include "vsti/MemoryStreams.h"
@@ -35,6 +37,8 @@ constexpr uint32_t kPollMs = 10;
 constexpr size_t kDirMax = 512;
 
 std::atomic<int> g_instances{0};
+// The instance whose GUI thread runs, for the process's end.
+std::atomic<VstiPlugin*> g_running{nullptr};
 
 // What the editor screens draw on, as the program's entry gives it.
 ScreenContext EditionScreenContext() {
@@ -55,6 +59,15 @@ std::string FolderOf(const std::string& file) {
     return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
 }
 
+// The data folder beside the library file and the library's load address;
+// false when the library cannot be found.
+bool DataFolder(std::string* folder, void** base) {
+    std::string library;
+    if (!OwnLibrary(&library, base)) return false;
+    *folder = FolderOf(library) + "/" + VstiPlugin::kDataFolder;
+    return true;
+}
+
 // Copies the file into the stream; false when it cannot be read.
 bool CopyFileInto(const std::string& path, MemoryWriteStream* out) {
     FileStream* in = FileOpen(path.c_str(), "rb");
@@ -70,6 +83,49 @@ bool CopyFileInto(const std::string& path, MemoryWriteStream* out) {
 }  // namespace
 
 int VstiPlugin::InstanceCount() { return g_instances.load(); }
+
+void VstiPlugin::EnterHostProcess() {
+    plat::SetInsideHost(true);
+    std::string folder;
+    void* base = nullptr;
+    if (DataFolder(&folder, &base)) plat::SetHostBoxProgram(folder + "/" + kBoxProgram);
+}
+
+class VstiPlugin::AudioCall {
+public:
+    // Sequentially consistent with the GUI thread's taking of the driver: a
+    // call either sees no driver or is counted before the GUI thread looks.
+    explicit AudioCall(VstiPlugin& p) : m_p(p) { m_p.m_audioCalls.fetch_add(1); }
+    ~AudioCall() { m_p.m_audioCalls.fetch_sub(1); }
+    AudioCall(const AudioCall&) = delete;
+    AudioCall& operator=(const AudioCall&) = delete;
+
+private:
+    VstiPlugin& m_p;
+};
+
+void VstiPlugin::EndRunningInstance() {
+    if (VstiPlugin* p = g_running.load()) {
+        if (!p->EndGuiThread(kEndWaitMs)) std::fprintf(stderr, "%s: the tracker's thread did not end\n", kTitle);
+    }
+}
+
+bool VstiPlugin::EndGuiThread(uint32_t waitMs) {
+    std::lock_guard<std::mutex> lock(m_endLock);
+    if (!m_thread.joinable()) return true;
+    if (m_thread.get_id() == std::this_thread::get_id()) return false;
+    m_quit.store(true);
+    m_wake.Signal();
+    plat::WakeWindowEvents();
+    for (uint32_t waited = 0; waitMs != 0 && !m_threadDone.load(); waited += kPollMs) {
+        if (waited >= waitMs) return false;
+        plat::SleepMs(kPollMs);
+    }
+    m_thread.join();
+    VstiPlugin* self = this;
+    g_running.compare_exchange_strong(self, nullptr);
+    return true;
+}
 
 VstiPlugin::VstiPlugin(audioMasterCallback host) : AudioEffect(host, 1, 0) {
     if (!host) {
@@ -90,27 +146,25 @@ VstiPlugin::VstiPlugin(audioMasterCallback host) : AudioEffect(host, 1, 0) {
 }
 
 VstiPlugin::~VstiPlugin() {
-    m_quit.store(true);
-    m_wake.Signal();
-    plat::WakeWindowEvents();
-    if (m_thread.joinable()) m_thread.join();
+    EndGuiThread(0);
     m_driver.store(nullptr);
     if (m_counted) g_instances.fetch_sub(1);
 }
 
 bool VstiPlugin::Start() {
     if (!m_counted) return false;
+    EnterHostProcess();
     m_thread = std::thread([this] { GuiThreadMain(); });
     // The thread ends at once when its start-up fails.
     while (!m_initOk.load() && !m_threadDone.load()) plat::SleepMs(kPollMs);
+    if (m_initOk.load()) g_running.store(this);
     return m_initOk.load();
 }
 
 bool VstiPlugin::InitOnGuiThread() {
-    std::string library;
+    std::string folder;
     void* module = nullptr;
-    if (!OwnLibrary(&library, &module)) return false;
-    const std::string folder = FolderOf(library) + "/" + kDataFolder;
+    if (!DataFolder(&folder, &module)) return false;
     char saved[kDirMax] = {};
     GetCurrentDir(sizeof saved, saved);
     if (!SetCurrentDir(folder.c_str())) {
@@ -170,6 +224,8 @@ void VstiPlugin::GuiThreadMain() {
     // A host thread that posted a request while the loop ended still gets it.
     ServeChunkRequests();
     m_driver.store(nullptr);
+    // An audio call that took the driver before leaves the engine first.
+    while (m_audioCalls.load() != 0) plat::SleepMs(1);
     // After an internal error the faulted step may still hold what the
     // shutdown needs: the tracker's objects are left as they are.
     if (!IsShellHalted()) {
@@ -184,9 +240,27 @@ void VstiPlugin::GuiThreadMain() {
 
 void VstiPlugin::ServeChunkRequests() {
     if (MemoryReadStream* in = m_setRequest.load()) {
-        if (IsShellHalted()) delete in;
-        // Guarded as a main-loop step: a plug-in of the song that faults ends in the backup.
-        else RunGuardedShellStep([](void* stream) { LoadModuleFile(static_cast<MemoryReadStream*>(stream)); }, in);
+        if (IsShellHalted()) {
+            delete in;
+        } else {
+            // Guarded as a main-loop step: a plug-in of the song that faults ends in the backup.
+            struct ChunkLoad {
+                MemoryReadStream* stream;
+                std::vector<std::string> refusal;
+                bool whole = false;
+            } load{in, {}};
+            RunGuardedShellStep(
+                [](void* user) {
+                    auto* l = static_cast<ChunkLoad*>(user);
+                    l->whole = LoadWholeModuleFile(l->stream, &l->refusal);
+                },
+                &load);
+            if (!load.whole && !IsShellHalted()) {
+                // The host's project keeps the song it had: a part of one is never taken.
+                std::fprintf(stderr, "%s: %s\n", kTitle, kChunkRefusedMessage);
+                for (const std::string& line : load.refusal) std::fprintf(stderr, "%s: %s\n", kTitle, line.c_str());
+            }
+        }
         m_setRequest.store(nullptr);
     }
     if (MemoryWriteStream* out = m_getRequest.load()) {
@@ -238,7 +312,8 @@ VstInt32 VstiPlugin::setChunk(void* data, VstInt32 byteSize, bool) {
 
 void VstiPlugin::process(float**, float** outputs, VstInt32 frames) {
     if (!outputs || frames <= 0) return;
-    VstiOutputDriver* driver = m_driver.load(std::memory_order_acquire);
+    AudioCall call(*this);
+    VstiOutputDriver* driver = m_driver.load();
     const VstTimeInfo* time = getTimeInfo(kVstPpqPosValid | kVstTempoValid);
     if (!driver || !time) {
         ClearHostOutputs(outputs, 0, frames);
@@ -274,7 +349,8 @@ void VstiPlugin::setSampleRate(float sampleRate) {
 void VstiPlugin::resume() { wantEvents(1); }
 
 VstInt32 VstiPlugin::processEvents(VstEvents* events) {
-    VstiOutputDriver* driver = m_driver.load(std::memory_order_acquire);
+    AudioCall call(*this);
+    VstiOutputDriver* driver = m_driver.load();
     if (driver && driver->MidiIn()) QueueHostMidi(events, *driver->MidiIn());
     return 1;
 }
@@ -285,7 +361,8 @@ bool VstiPlugin::getOutputProperties(VstInt32 index, VstPinProperties* propertie
     char text[kVstMaxLabelLen];
     std::snprintf(text, sizeof text, "Orvel Output %02i", pair);
     copyText(properties->label, text, kVstMaxLabelLen - 1);
-    std::snprintf(text, sizeof text, "Orvel %02i", pair);
+    // Seven characters and the terminator fill the pin's short label.
+    std::snprintf(text, sizeof text, "Orvel%02i", pair);
     copyText(properties->shortLabel, text, kVstMaxShortLabelLen - 1);
     properties->flags = kVstPinIsActive | kVstPinIsStereo;
     return true;

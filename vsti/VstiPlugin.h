@@ -5,6 +5,7 @@
 // drives the engine through the "VSTi" driver. One instance per process.
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/sync/Sync.h"
@@ -27,15 +28,31 @@ public:
     static constexpr const char* kProgramName = "Rivuved song";
     static constexpr const char* kTitle = "Orvel Rivuved VSTi";
     static constexpr const char* kOneInstanceMessage = "Only 1 instance supported.";
+    static constexpr const char* kChunkRefusedMessage = "the host's song does not load whole; the current song stays";
     // Where the tracker finds its settings, archives and skins: this folder
-    // beside the library file.
+    // beside the library file. The program that shows the edition's message
+    // boxes lies in it.
     static constexpr const char* kDataFolder = "Orvel";
+    static constexpr const char* kBoxProgram = "EditionBox";
+
+    // Everything of the edition lives in the host's process: no sound device
+    // or JACK client of its own, message boxes by the box program. Call it
+    // before anything else of the edition runs.
+    static void EnterHostProcess();
 
     explicit VstiPlugin(plat::vst2::audioMasterCallback host);
     ~VstiPlugin() override;
 
     // Instances alive in this process (0 or 1).
     static int InstanceCount();
+
+    // Ends the GUI thread of the instance that is running, as a close does
+    // (the tracker shuts down), for a process that exits or a library that
+    // is unloaded while the host still holds the instance; later calls of
+    // the host are answered without it. Waits at most kEndWaitMs. Call it on
+    // a thread of the host.
+    static void EndRunningInstance();
+    static constexpr uint32_t kEndWaitMs = 10000;
 
     // Starts the GUI thread and waits for the tracker's start-up; false when
     // it failed (the start-up has said why).
@@ -65,8 +82,15 @@ private:
     // request; the request back when the GUI thread ended without it.
     template <class T>
     T* WaitUntilServed(std::atomic<T*>& request);
+    // Asks the GUI thread to end and waits for it, at most waitMs (0: for
+    // as long as it takes); true once it has ended.
+    bool EndGuiThread(uint32_t waitMs);
+    // Counts the host's audio calls in progress, so the GUI thread shuts the
+    // engine down only after the last one has left it.
+    class AudioCall;
 
     std::thread m_thread;
+    std::mutex m_endLock;  // one thread ends the GUI thread
     plat::Event m_wake;
     std::atomic<MemoryReadStream*> m_setRequest{nullptr};
     std::atomic<MemoryWriteStream*> m_getRequest{nullptr};
@@ -77,5 +101,6 @@ private:
     std::atomic<bool> m_quit{false};
     std::atomic<bool> m_threadDone{false};
     std::atomic<bool> m_initOk{false};
+    std::atomic<int> m_audioCalls{0};
     bool m_counted = false;
 };

@@ -128,27 +128,60 @@ void DiskOpPickFile(const char* name) {
     if (editor) editor->loadPending = 1;
 }
 
-bool LoadModuleFile(FileStream* stream) {
+namespace {
+
+// The song of an open stream (closed and deleted here) with the load's
+// messages in `context`, or null.
+Song* LoadSongFrom(FileStream* stream, LoadContext& context, bool* unknownChunks) {
     GConfig* const config = Shell().Config();
-    GMain* const editor = DiskOpEditor();
     SndPlayer* const player = Player();
-    if (!editor || !player || !stream) {
+    if (!player || !stream) {
+        delete stream;
+        return nullptr;
+    }
+    context.Clear();
+    context.pluginFolder = config ? config->DIRECTORY[GConfig::DIRECTORY_FX] : "";
+    Song* song = player->LoadSong(stream, unknownChunks, &context);
+    FileClose(stream);
+    delete stream;
+    return song;
+}
+
+}  // namespace
+
+bool LoadModuleFile(FileStream* stream) {
+    GMain* const editor = DiskOpEditor();
+    if (!editor) {
         delete stream;
         return false;
     }
     GMain& main = *editor;
-    LoadContext& context = main.loadContext;
-    context.Clear();
-    context.pluginFolder = config ? config->DIRECTORY[GConfig::DIRECTORY_FX] : "";
     bool unknownChunks = false;
-    Song* song = player->LoadSong(stream, &unknownChunks, &context);
-    FileClose(stream);
-    delete stream;
+    Song* song = LoadSongFrom(stream, main.loadContext, &unknownChunks);
     if (!song) {
-        TellLoadFailed(Headline(DiskOp().pickedFile.c_str(), "not a song the player can load"), ReasonsOf(context));
+        TellLoadFailed(Headline(DiskOp().pickedFile.c_str(), "not a song the player can load"), ReasonsOf(main.loadContext));
         return false;
     }
     main.SetPendingSong(song, DiskOp().pickedFile.c_str(), unknownChunks);
+    return true;
+}
+
+bool LoadWholeModuleFile(FileStream* stream, std::vector<std::string>* refusal) {
+    GMain* const editor = DiskOpEditor();
+    if (!editor) {
+        delete stream;
+        return false;
+    }
+    LoadContext context;
+    bool unknownChunks = false;
+    Song* song = LoadSongFrom(stream, context, &unknownChunks);
+    if (!song || context.incomplete) {
+        delete song;
+        if (refusal) *refusal = ReasonsOf(context);
+        return false;
+    }
+    editor->loadContext = context;
+    editor->SetPendingSong(song, DiskOp().pickedFile.c_str(), unknownChunks);
     return true;
 }
 

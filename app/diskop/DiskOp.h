@@ -6,6 +6,7 @@
 // stopped; visual and game plug-ins and skins switch at once.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/diskop/DiskOpBrowser.h"
 #include "app/diskop/SaveNames.h"
@@ -64,6 +65,11 @@ void DiskOpPickFile(const char* name);
 // Loads a song from an open stream (closed and deleted here) into the
 // pending song request; false when no importer took it.
 bool LoadModuleFile(FileStream* stream);
+// The same for a song that is taken whole or not at all (a host's chunk):
+// one that no importer took, or that was damaged or cut short
+// (LoadContext::incomplete), leaves the current song and nothing is shown;
+// false, with the load's messages in refusal.
+bool LoadWholeModuleFile(FileStream* stream, std::vector<std::string>* refusal);
 // Makes the skin archive at path current; false when it does not open.
 bool ChangeSkin(const char* path);
 

@@ -21,12 +21,14 @@ int FormatText(char (&buf)[kPrintfBuffer], const char* format, va_list ap) {
 
 bool IsReadMode(const char* mode) { return mode && mode[0] == 'r'; }
 
-// Text modes are binary here; readers accept CR LF and LF alike.
+// Text modes are binary here; readers accept CR LF and LF alike. Files are
+// closed on exec: a program the process starts (a host's scanner, say) never
+// holds them.
 std::string HostMode(const char* mode) {
     std::string m;
     for (const char* p = mode; p && *p; ++p)
         if (*p != 't') m += *p;
-    return m;
+    return m + "e";
 }
 
 }  // namespace

@@ -92,7 +92,9 @@ void SongReader::Message(const char* format, ...) {
 }
 
 void SongReader::LeaveChecked(const Scope& scope, const char* what) {
-    if (!m_in->Leave(scope)) Message("Damaged data in %s", what);
+    if (m_in->Leave(scope)) return;
+    Message("Damaged data in %s", what);
+    if (m_pContext) m_pContext->incomplete = true;
 }
 
 template <class ReadFn>
@@ -156,14 +158,17 @@ int32_t SongReader::Read(FileStream* stream) {
         ReadHeader(id, length);
         more = NextChunk(&id, &length);
     }
+    bool endFound = false;
     while (more) {
         if (KindOf(id) == kKindEnd) {
             LogPrintf("\t\t- EOF Chunk found.\n");
+            endFound = true;
             break;
         }
         ReadTopChunk(id, length);
         more = NextChunk(&id, &length);
     }
+    if (!endFound && m_pContext) m_pContext->incomplete = true;
     FileClose(stream);
     m_in.reset();
     MakeSongPlugins();

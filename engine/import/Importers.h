@@ -21,6 +21,9 @@ struct LoadContext {
     uint32_t count = 0;
     char messages[kMaxMessages][kMessageSize] = {};
     std::string pluginFolder;
+    // Set by a reader whose song is not the whole file: a part was damaged,
+    // or the file ended before the song's end mark.
+    bool incomplete = false;
 
     // Adds a formatted message; one beyond the twentieth is not kept.
     void AddMessage(const char* format, ...) __attribute__((format(printf, 2, 3))) {
@@ -35,6 +38,7 @@ struct LoadContext {
         count = 0;
         for (auto& m : messages) m[0] = '\0';
         pluginFolder.clear();
+        incomplete = false;
     }
 };
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/InsideHost.h"
 #include "platform/jack/Jack.h"
 
 static_assert(std::endian::native == std::endian::little, "Int32LSB half-buffers are read natively");
@@ -48,6 +49,10 @@ public:
         QuietJackMessages();
         std::strncpy(info->name, "JACK", sizeof(info->name) - 1);
         info->driverVersion = 1;
+        if (IsInsideHost()) {
+            std::snprintf(info->errorMessage, sizeof(info->errorMessage), "%s", kInsideHostMessage);
+            return false;
+        }
         jack_status_t status;
         m_client = jack_client_open(ClientName().c_str(), JackNoStartServer, &status);
         if (!m_client) {

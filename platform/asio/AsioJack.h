@@ -1,5 +1,6 @@
 #pragma once
-// The "JACK" driver of the ASIO-style device list.
+// The "JACK" driver of the ASIO-style device list; its Init fails inside a
+// host (plat::IsInsideHost).
 #include <memory>
 
 #include "platform/asio/Asio.h"

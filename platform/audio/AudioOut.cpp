@@ -5,6 +5,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/host/InsideHost.h"
+
 namespace plat {
 
 namespace {
@@ -15,6 +17,10 @@ std::mutex g_sdlMutex;  // SDL's subsystem start and stop are not thread-safe
 class AudioSubsystem {
 public:
     AudioSubsystem() {
+        if (IsInsideHost()) {
+            m_error = kInsideHostMessage;
+            return;
+        }
         std::lock_guard<std::mutex> lk(g_sdlMutex);
         m_ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
         if (!m_ok) m_error = SDL_GetError();
@@ -80,6 +86,7 @@ bool AudioOut::Open(int index, const AudioFormat& format, Fill fill, void* user,
     Close();
     if (!fill) return fail("no fill callback");
     if (!format.IsValid()) return fail("unsupported audio format");
+    if (IsInsideHost()) return fail(kInsideHostMessage);
     {
         std::lock_guard<std::mutex> lk(g_sdlMutex);
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(std::string("can't start audio: ") + SDL_GetError());

@@ -2,7 +2,8 @@
 // Audio output devices over SDL2: the device list, the PCM format, and the
 // device object whose callback pulls bytes from one of our buffers. Headless
 // runs use SDL_AUDIODRIVER=dummy (or disk, which writes what is played to
-// SDL_DISKAUDIOFILE).
+// SDL_DISKAUDIOFILE). Inside a host (plat::IsInsideHost) there are no
+// devices and none opens.
 #include <cstdint>
 #include <string>
 

@@ -1,6 +1,9 @@
 #pragma once
 // Modal message boxes. The text also goes to stderr; without a display (or with
 // RIV_NO_MESSAGE_BOX set) only stderr is used, so a headless run never blocks.
+// Inside a host (plat::IsInsideHost) the call never waits: the host's box
+// program (plat::HostBoxProgram) shows the box in a process of its own, and
+// a Yes/No question is answered No.
 #include <string>
 
 namespace plat {

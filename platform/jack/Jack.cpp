@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/host/InsideHost.h"
+
 namespace plat {
 
 namespace {
@@ -25,6 +27,8 @@ void QuietJackMessages() {
 }
 
 bool JackServerAvailable() {
+    // The probe is a client of its own: never in a host's process.
+    if (IsInsideHost()) return false;
     QuietJackMessages();
     jack_status_t status;
     jack_client_t* client = jack_client_open("RivuvedProbe", JackNoStartServer, &status);

@@ -9,7 +9,8 @@ namespace plat {
 // its errors). Safe to call often.
 void QuietJackMessages();
 
-// True when a JACK server answers right now.
+// True when a JACK server answers right now; always false inside a host
+// (plat::IsInsideHost), where no probe client is opened.
 bool JackServerAvailable();
 
 }  // namespace plat

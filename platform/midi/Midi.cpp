@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/host/InsideHost.h"
 #include "platform/jack/Jack.h"
 
 namespace plat {
@@ -47,7 +48,15 @@ namespace {
 
 enum class Api { None, Alsa, Jack };
 
+bool AlsaSequencerUsable() { return access("/dev/snd/seq", R_OK | W_OK) == 0; }
+
 Api ChooseApi() {
+    // Inside a host a JACK MIDI port would be a JACK client of our own.
+    if (IsInsideHost()) {
+        const char* e = std::getenv("RIV_MIDI_API");
+        const bool allowed = !e || !*e || strcasecmp(e, "alsa") == 0;
+        return allowed && AlsaSequencerUsable() ? Api::Alsa : Api::None;
+    }
     if (const char* e = std::getenv("RIV_MIDI_API"); e && *e) {
         if (strcasecmp(e, "alsa") == 0) return Api::Alsa;
         if (strcasecmp(e, "jack") == 0) {
@@ -56,7 +65,7 @@ Api ChooseApi() {
         }
         return Api::None;
     }
-    if (access("/dev/snd/seq", R_OK | W_OK) == 0) return Api::Alsa;
+    if (AlsaSequencerUsable()) return Api::Alsa;
     if (JackServerAvailable()) return Api::Jack;
     return Api::None;
 }

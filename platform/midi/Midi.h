@@ -5,7 +5,8 @@
 // Packed message: status | data1 << 8 | data2 << 16.
 // The system API is chosen once per call: env RIV_MIDI_API ("alsa", "jack",
 // "none") when set, else the ALSA sequencer when /dev/snd/seq is usable, else
-// JACK MIDI when a JACK server answers, else none (no ports).
+// JACK MIDI when a JACK server answers, else none (no ports). Inside a host
+// (plat::IsInsideHost) only the ALSA sequencer, never JACK.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -154,10 +154,12 @@ bool TimeEndPeriod(uint32_t ms) {
 
 int TimePeriodRequests() { return g_periodRequests.load(); }
 
-uint32_t TimeGetTime() {
+uint32_t TimeGetTime() { return uint32_t(MonotonicNs() / 1000000u); }
+
+uint64_t MonotonicNs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return uint32_t(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
+    return uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec);
 }
 
 void SleepMs(uint32_t ms) {

@@ -93,6 +93,9 @@ int TimePeriodRequests();
 // about 49.7 days; compare times by unsigned difference).
 uint32_t TimeGetTime();
 
+// Nanoseconds of CLOCK_MONOTONIC.
+uint64_t MonotonicNs();
+
 // Sleeps at least ms milliseconds (0 yields the processor).
 void SleepMs(uint32_t ms);
 

@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +39,19 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
     std::fclose(f);
     return out;
+}
+
+ShellRun RunShell(const std::string& command) {
+    ShellRun run;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return run;
+    run.ran = true;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) run.output += buf;
+    const int status = pclose(p);
+    run.exited = WIFEXITED(status);
+    run.code = run.exited ? WEXITSTATUS(status) : -1;
+    return run;
 }
 
 std::string FixturePath(const std::string& name) { return std::string(RIV_FIXTURES_DIR) + "/" + name; }

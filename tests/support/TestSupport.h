@@ -21,6 +21,15 @@ private:
 };
 
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// A shell command's standard output and how it ended.
+struct ShellRun {
+    bool ran = false;     // the shell could be started
+    bool exited = false;  // it returned, not ended by a signal
+    int code = -1;        // its exit code; -1 when it did not exit
+    std::string output;
+};
+ShellRun RunShell(const std::string& command);
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 std::string FixturePath(const std::string& name);
 

@@ -1,10 +1,10 @@
 #include "tests/support/VstScanner.h"
 
 #include <glob.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "tests/support/TestSupport.h"
@@ -62,15 +62,28 @@ VstScan ScanVstPlugin(const std::string& scanner, const std::string& library, co
     const std::string cmd = "LD_LIBRARY_PATH='" + libs + "' HOME='" + home + "' XDG_CACHE_HOME='" +
                             home + "/cache' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + scanner +
                             "' -f -v '" + library + "' 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return scan;
-    scan.ran = true;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) scan.output += buf;
-    const int status = pclose(p);
-    scan.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const ShellRun run = RunShell(cmd);
+    scan.ran = run.ran;
+    scan.exitCode = run.code;
+    scan.output = run.output;
     scan.info = ElementAttributes(scan.output, "VST2Info");
     return scan;
 }
+
+std::string ForeignHostLibrary(const std::string& built) {
+    const char* plain = std::getenv("RIV_FOREIGN_HOST_BUILD");
+    if (!plain || !*plain) {
+#ifdef RIV_SANITIZED
+        return {};
+#else
+        return built;
+#endif
+    }
+    const std::filesystem::path relative = std::filesystem::path(built).lexically_relative(RIV_BUILD_DIR);
+    if (relative.empty() || *relative.begin() == "..") return {};
+    return (std::filesystem::path(plain) / relative).string();
+}
+
+bool ForeignHostRequired() { return std::getenv("RIV_FOREIGN_HOST_REQUIRED") != nullptr; }
 
 }  // namespace rivtest

@@ -24,4 +24,22 @@ std::string FindVstScanner();
 // video driver.
 VstScan ScanVstPlugin(const std::string& scanner, const std::string& library, const std::string& home = "");
 
+// The library a foreign host is given for one this build made: the same file
+// of the plain build that env RIV_FOREIGN_HOST_BUILD names (a sanitizer
+// build's libraries cannot load into a program built without the sanitizer),
+// else the library itself; empty in a sanitizer build without that setting.
+std::string ForeignHostLibrary(const std::string& built);
+
+// Whether a foreign host that is missing (or cannot run) fails the test
+// instead of skipping it: env RIV_FOREIGN_HOST_REQUIRED, set where the
+// foreign host tests must run (the release step of scripts/test).
+bool ForeignHostRequired();
+
 }  // namespace rivtest
+
+// Skips the test, or fails it where foreign hosts are required.
+#define RIV_FOREIGN_HOST_MISSING(why)                          \
+    do {                                                       \
+        if (rivtest::ForeignHostRequired()) FAIL() << (why);   \
+        GTEST_SKIP() << (why);                                 \
+    } while (0)

@@ -4,12 +4,16 @@
 
 #include "platform/dialog/MessageBox.h"
 #include "vsti/VstiPlugin.h"
+#include "vsti/cli/ExitOrder.h"
 
 using plat::vst2::AEffect;
 using plat::vst2::audioMasterCallback;
 
 extern "C" VST2_EXPORT AEffect* VSTPluginMain(audioMasterCallback host) {
     if (!host || host(nullptr, plat::vst2::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
+    // Its boxes never hold the host: the text goes to stderr, and the box
+    // (with a display) is shown by a program of the edition's own.
+    VstiPlugin::EnterHostProcess();
     if (VstiPlugin::InstanceCount() != 0) {
         plat::ShowMessageBox(VstiPlugin::kTitle, VstiPlugin::kOneInstanceMessage);
         return nullptr;
@@ -20,6 +24,7 @@ extern "C" VST2_EXPORT AEffect* VSTPluginMain(audioMasterCallback host) {
         delete plugin;
         return nullptr;
     }
+    EndInstanceBeforeExitHandlers();
     plugin->callHost(plat::vst2::audioMasterNeedIdle);
     return plugin->getAeffect();
 }

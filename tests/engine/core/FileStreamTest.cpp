@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -65,6 +67,29 @@ TEST(FileStream, WriteSeekTellReadRoundTrip) {
     EXPECT_EQ(FileRead(more, 4, 1, r), 0u);  // short read: no whole item
     FileClose(r);
     delete r;
+}
+
+// The descriptor of the open file at path, or -1.
+int DescriptorOf(const std::string& path) {
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(e.path(), ec) == path) return std::stoi(e.path().filename().string());
+    }
+    return -1;
+}
+
+TEST(FileStream, FilesAreClosedOnExec) {
+    TempDir dir;
+    const std::string path = dir.file("kept.bin");
+    for (const char* mode : {"wb", "rb", "ab", "rt", "r+b"}) {
+        FileStream* s = FileOpen(path.c_str(), mode);
+        ASSERT_NE(s, nullptr) << mode;
+        const int fd = DescriptorOf(path);
+        ASSERT_GE(fd, 0) << mode;
+        EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC) << mode;
+        FileClose(s);
+        delete s;
+    }
 }
 
 TEST(FileStream, OpenFailures) {

@@ -139,22 +139,52 @@ TEST(PeriodicTimer, ResolutionCountFollowsInitialisedTimers) {
 namespace {
 uint64_t g_tsc = 0;
 uint32_t g_ms = 0;
+uint64_t g_ns = 0;
 uint64_t FakeTsc() { return g_tsc; }
 uint32_t FakeMs() { return g_ms; }
-// Each clock read moves time 250 ms and the counter 250 million ticks.
-uint32_t RunningMs() {
-    g_ms += 250;
-    g_tsc += 250000000ull;
-    return g_ms;
+// While g_nsStep is set, each read moves the clock that far and the counter
+// by as many ticks as g_ticksPerNs gives; otherwise the tests move them.
+uint64_t g_nsStep = 0;
+uint64_t g_ticksPerNs = 0;
+uint64_t RunningNs() {
+    g_ns += g_nsStep;
+    g_tsc += g_nsStep * g_ticksPerNs;
+    return g_ns;
 }
 float OneGigahertz(RdtscCpuMeter::Counter, RdtscCpuMeter::MsClock) { return 1e9f; }
 }  // namespace
 
-TEST(CpuMeter, DefaultCalibrationCountsOneSecondOfTicks) {
-    g_tsc = 0;
+TEST(CpuMeter, CalibrationIsShortAndRefinedOverASecond) {
+    // While Init measures, each ns read moves the clocks 1 ms at 3 GHz.
+    constexpr uint64_t kStep = 1'000'000;
+    g_tsc = 1000;
     g_ms = 0;
-    EXPECT_NEAR(RdtscCpuMeter::MeasureOneSecond(FakeTsc, RunningMs), 1.25e9f, 1e6f)
-        << "the counter moved 1.25e9 ticks while the clock passed one second";
+    g_ns = 5'000'000'000;
+    g_nsStep = kStep;
+    g_ticksPerNs = 3;
+    RdtscCpuMeter meter(FakeTsc, FakeMs, RunningNs);
+    // The first reading: the ns clock's first read, half-way between two counter reads.
+    const uint64_t startNs = g_ns + kStep;
+    const uint64_t startTicks = g_tsc + kStep * g_ticksPerNs / 2;
+    meter.Init(100);
+    EXPECT_NEAR(meter.GetMHz(), 3000.0f, 0.01f);
+    EXPECT_LT(g_ns - startNs, 100 * kStep) << "Init measures a short stretch only";
+
+    // From here the test moves the clocks; a second after Init began, the
+    // rate is measured again over the whole stretch (2.2 GHz on average).
+    g_nsStep = 0;
+    g_ns = startNs + 900'000'000;
+    g_tsc = startTicks + 1'980'000'000;
+    meter.Update();
+    EXPECT_NEAR(meter.GetMHz(), 3000.0f, 0.01f) << "not yet a second";
+    g_ns = startNs + 1'100'000'000;
+    g_tsc = startTicks + 2'420'000'000;
+    meter.Update();
+    EXPECT_NEAR(meter.GetMHz(), 2200.0f, 0.01f);
+    g_ns += 5'000'000'000;
+    g_tsc += 5'000'000'000;
+    meter.Update();
+    EXPECT_NEAR(meter.GetMHz(), 2200.0f, 0.01f) << "refined once";
 }
 
 TEST(CpuMeter, SlotsWindowsAndPercentages) {

@@ -3,10 +3,6 @@
 // 3,000-frame and server-loss cases run a private dummy server of their own.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -14,7 +10,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <future>
 #include <mutex>
 #include <string>
@@ -23,8 +18,7 @@
 
 #include "platform/asio/Asio.h"
 #include "platform/jack/Jack.h"
-
-extern char** environ;
+#include "support/JackTestServer.h"
 
 using namespace plat;
 using namespace std::chrono_literals;
@@ -39,10 +33,7 @@ namespace {
 
 bool JackTestsEnabled() { return std::getenv("RIV_JACK_RUNNING") != nullptr; }
 
-std::string UniqueName(const char* stem) {
-    static std::atomic<int> n{0};
-    return std::string(stem) + std::to_string(getpid()) + "_" + std::to_string(n++);
-}
+std::string UniqueName(const char* stem) { return rivtest::UniqueJackName(stem); }
 
 // The value channel c carries at stream frame n: decodable back to (c, n mod 4096).
 float Pattern(int c, uint64_t n) { return float(c + 1) / 128.0f + float(n % 4096) / 1048576.0f; }
@@ -269,55 +260,7 @@ void OpenAndStart(AsioHost& host, PieceHost& ph, int outputs, int32_t* preferred
     ASSERT_EQ(host.Start(), AsioResult::Ok);
 }
 
-// A dummy JACK server of the test's own, at a chosen period.
-class PrivateServer {
-public:
-    explicit PrivateServer(int period) : m_name(UniqueName("rivasio")) {
-        std::string p = std::to_string(period);
-        // Bounded by timeout(1), so a test that dies mid-way leaves no server behind.
-        std::vector<std::string> args = {"timeout", "120", "jackd", "--no-realtime", "-n", m_name,
-                                         "-d", "dummy", "-r", "44100", "-p", p};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&m_pid, "timeout", &fa, nullptr, argv.data(), environ) != 0) m_pid = 0;
-        posix_spawn_file_actions_destroy(&fa);
-        const char* old = std::getenv("JACK_DEFAULT_SERVER");
-        m_oldServer = old ? old : "";
-        m_hadServer = old != nullptr;
-        setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
-        for (int i = 0; m_pid && i < 1500 && !JackServerAvailable(); ++i) std::this_thread::sleep_for(10ms);
-    }
-    ~PrivateServer() {
-        Stop();
-        // A client that outlived the server leaves its semaphore file behind.
-        std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator("/dev/shm", ec))
-            if (e.path().filename().string().rfind("jack_sem.0_" + m_name + "_", 0) == 0)
-                std::filesystem::remove(e.path(), ec);
-        if (m_hadServer) setenv("JACK_DEFAULT_SERVER", m_oldServer.c_str(), 1);
-        else unsetenv("JACK_DEFAULT_SERVER");
-    }
-    bool Running() const { return m_pid != 0; }
-    // SIGTERM (timeout passes it on): the server unregisters and tells its clients.
-    void Stop() {
-        if (!m_pid) return;
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-        m_pid = 0;
-    }
-
-private:
-    std::string m_name;
-    std::string m_oldServer;
-    bool m_hadServer = false;
-    pid_t m_pid = 0;
-};
+using PrivateServer = rivtest::PrivateJackServer;
 
 }  // namespace
 
@@ -371,7 +314,7 @@ TEST(AsioJack, OutputsCarryTheBufferSwitchAsFloat) {
 // then the host's calls once the server has stopped.
 TEST(AsioJack, ThreeThousandFrameCyclesThenTheServerStops) {
     if (!JackTestsEnabled()) GTEST_SKIP() << "RIV_JACK_RUNNING not set";
-    PrivateServer server(3000);
+    PrivateServer server(3000, "rivasio");
     ASSERT_TRUE(server.Running());
     ASSERT_TRUE(JackServerAvailable());
     AsioDriverList::Reset();

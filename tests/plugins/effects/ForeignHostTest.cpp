@@ -1,5 +1,6 @@
 // EchoBank in a VST 2 host we did not write: Ardour's headless plug-in scanner,
-// when Debian's ardour package is installed.
+// when Debian's ardour package is installed. A sanitizer build gives it the
+// plain build's library (RIV_FOREIGN_HOST_BUILD, as scripts/test does).
 #include <gtest/gtest.h>
 
 #include "tests/support/VstScanner.h"
@@ -7,12 +8,12 @@
 namespace {
 
 TEST(ForeignHost, ArdourScannerOpensEchoBank) {
-#ifdef RIV_SANITIZED
-    GTEST_SKIP() << "a sanitizer build of the plug-in cannot load into a program built without it";
-#endif
+    const std::string library = rivtest::ForeignHostLibrary(RIV_PLUGIN_EchoBank);
+    if (library.empty())
+        RIV_FOREIGN_HOST_MISSING("a sanitizer build's plug-in cannot load into Ardour: set RIV_FOREIGN_HOST_BUILD");
     const std::string scanner = rivtest::FindVstScanner();
-    if (scanner.empty()) GTEST_SKIP() << "ardour-vst-scanner not installed (Debian package ardour)";
-    const rivtest::VstScan scan = rivtest::ScanVstPlugin(scanner, RIV_PLUGIN_EchoBank);
+    if (scanner.empty()) RIV_FOREIGN_HOST_MISSING("ardour-vst-scanner not installed (Debian package ardour)");
+    const rivtest::VstScan scan = rivtest::ScanVstPlugin(scanner, library);
     ASSERT_TRUE(scan.ran);
     EXPECT_EQ(scan.exitCode, 0) << scan.output;
     ASSERT_FALSE(scan.info.empty()) << scan.output;

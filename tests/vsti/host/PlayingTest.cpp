@@ -5,11 +5,15 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <random>
 #include <thread>
 
 #include "engine/files/SongSaver.h"
+#include "support/JackTestServer.h"
 #include "tests/engine/player/PlayerHarness.h"
 #include "tests/vsti/host/FakeHost.h"
+#include "tests/vsti/host/SongBytes.h"
 #include "vsti/MemoryStreams.h"
 
 using namespace vstitest;
@@ -49,6 +53,12 @@ protected:
     }
     void Hand(std::vector<uint8_t> song) {
         Dispatch(m_fx, effSetChunk, 0, VstIntPtr(song.size()), song.data());
+    }
+    std::vector<uint8_t> Chunk() {
+        void* data = nullptr;
+        const VstIntPtr size = Dispatch(m_fx, effGetChunk, 0, 0, &data);
+        if (size <= 0 || !data) return {};
+        return std::vector<uint8_t>(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
     }
     // Runs blocks of host time (the transport moving when playing) for about
     // `seconds` of audio, pausing now and then so the tracker's frames run;
@@ -105,6 +115,108 @@ TEST_F(Playing, HostMidiPlaysTheInstrument) {
     Dispatch(m_fx, effProcessEvents, 0, 0, &list);
     const std::vector<float> peak = Run(44100.0, 0.5, false);
     EXPECT_GT(peak[0] + peak[1], 0.001f);
+}
+
+// A native song file: the header chunk, then the top chunks; each chunk is
+// an id, a length and the body.
+constexpr size_t kChunkHead = 8;
+
+uint32_t U32At(const std::vector<uint8_t>& b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+void PutU32At(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+
+// Where the first top chunk after the header starts.
+size_t FirstTopChunk(const std::vector<uint8_t>& song) { return kChunkHead + U32At(song, 4); }
+
+std::vector<uint8_t> CutTo(std::vector<uint8_t> song, double share) {
+    song.resize(size_t(double(song.size()) * share));
+    return song;
+}
+
+std::vector<uint8_t> TopLengthChanged(std::vector<uint8_t> song, int64_t by) {
+    const size_t at = FirstTopChunk(song) + 4;
+    PutU32At(song, at, uint32_t(int64_t(U32At(song, at)) + by));
+    return song;
+}
+
+std::vector<uint8_t> RandomBytes(size_t n, unsigned seed, const std::vector<uint8_t>& keepHeadOf = {}) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bytes(n);
+    for (uint8_t& b : bytes) b = uint8_t(random());
+    if (!keepHeadOf.empty()) std::copy(keepHeadOf.begin(), keepHeadOf.begin() + long(FirstTopChunk(keepHeadOf)), bytes.begin());
+    return bytes;
+}
+
+TEST_F(Playing, AChunkThatDoesNotLoadWholeIsRefused) {
+    Dispatch(m_fx, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    const std::vector<uint8_t> song = SongWithInstrument(true);
+    ASSERT_GT(song.size(), 1000u);
+    Hand(song);
+    Run(44100.0, 0.05, false);
+    const std::vector<uint8_t> kept = Chunk();
+    ASSERT_TRUE(ReadSong(kept).loaded);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"a top chunk longer than the file", TopLengthChanged(song, 100000)},
+        {"a top chunk 3 bytes short", TopLengthChanged(song, -3)},
+        {"cut at 10 %", CutTo(song, 0.10)},
+        {"cut at 50 %", CutTo(song, 0.50)},
+        {"cut before the end mark", CutTo(song, double(song.size() - kChunkHead) / double(song.size()))},
+        {"cut to 9 bytes", CutTo(song, 9.0 / double(song.size()))},
+        {"300 bytes of 0xEE", std::vector<uint8_t>(300, 0xEE)},
+        {"random bytes", RandomBytes(song.size(), 1)},
+        {"random bytes after a good header", RandomBytes(song.size(), 2, song)},
+    };
+    for (const Case& c : cases) {
+        Hand(c.bytes);
+        Run(44100.0, 0.05, false);
+        EXPECT_EQ(Chunk(), kept) << c.name << ": the song the host had stays, byte for byte";
+    }
+    // A whole song is taken again.
+    Hand(SongBytes("Whole again", 131));
+    EXPECT_EQ(ReadSong(Chunk()).title, "Whole again");
+}
+
+TEST(InAHost, NoJackClientOfOursWhileItLoadsPlaysAndCloses) {
+    if (!std::getenv("RIV_JACK_RUNNING")) GTEST_SKIP() << "needs jackd (scripts/test starts it)";
+    rivtest::PrivateJackServer server(256, "rivedition");
+    ASSERT_TRUE(server.Running());
+    rivtest::JackClientWatch watch;
+    ASSERT_TRUE(watch.Watching());
+    // Even asked for JACK MIDI, the edition takes its MIDI from the host only.
+    setenv("RIV_MIDI_API", "jack", 1);
+    Host().version = kVstVersion;
+    Host().giveTime = true;
+    Host().time = VstTimeInfo{};
+    Host().time.sampleRate = 44100.0;
+    Host().time.tempo = 125.0;
+    Host().time.flags = kVstPpqPosValid | kVstTempoValid | kVstTransportPlaying;
+    VstPluginMainProc entry = Entry();
+    ASSERT_NE(entry, nullptr) << LoadError();
+    AEffect* fx = entry(HostCallback);
+    ASSERT_NE(fx, nullptr);
+    Dispatch(fx, effOpen);
+    Dispatch(fx, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    Dispatch(fx, effMainsChanged, 0, 1);
+    std::vector<uint8_t> song = SongWithInstrument(true);
+    Dispatch(fx, effSetChunk, 0, VstIntPtr(song.size()), song.data());
+    HostOutputs out(kBlock);
+    for (int b = 0; b < 100; ++b) {
+        fx->processReplacing(fx, nullptr, out.ptr.data(), kBlock);
+        Host().time.ppqPos += kBlock / 44100.0 * Host().time.tempo / 60.0;
+        if (b % 8 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Dispatch(fx, effClose);
+    unsetenv("RIV_MIDI_API");
+    const std::vector<std::string> seen = watch.Seen();
+    EXPECT_TRUE(seen.empty()) << "a client of ours: " << seen.front();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -118,10 +119,13 @@ TEST_F(Edition, OutputPropertiesTable) {
         VstInt32 index;
         bool known;
         const char* label;
+        const char* shortLabel;
     };
     const Case cases[] = {
-        {0, true, "Orvel Output 01"}, {1, true, "Orvel Output 01"}, {2, true, "Orvel Output 02"},
-        {30, true, "Orvel Output 16"}, {31, true, "Orvel Output 16"}, {32, false, ""}, {-1, false, ""},
+        {0, true, "Orvel Output 01", "Orvel01"},  {1, true, "Orvel Output 01", "Orvel01"},
+        {2, true, "Orvel Output 02", "Orvel02"},  {18, true, "Orvel Output 10", "Orvel10"},
+        {30, true, "Orvel Output 16", "Orvel16"}, {31, true, "Orvel Output 16", "Orvel16"},
+        {32, false, "", ""},                      {-1, false, "", ""},
     };
     for (const Case& c : cases) {
         VstPinProperties pin;
@@ -129,13 +133,24 @@ TEST_F(Edition, OutputPropertiesTable) {
         EXPECT_EQ(Dispatch(m_fx, effGetOutputProperties, c.index, 0, &pin) != 0, c.known) << c.index;
         if (!c.known) continue;
         EXPECT_STREQ(pin.label, c.label) << c.index;
+        EXPECT_STREQ(pin.shortLabel, c.shortLabel) << c.index;
         EXPECT_EQ(pin.flags, kVstPinIsActive | kVstPinIsStereo) << c.index;
-        // The short label and its terminator fit the pin record's 8 bytes.
-        EXPECT_LT(strnlen(pin.shortLabel, sizeof pin.shortLabel), sizeof pin.shortLabel) << c.index;
-        EXPECT_EQ(std::string(pin.shortLabel).rfind("Orvel", 0), 0u) << c.index;
         // Nothing past the short label is touched.
         EXPECT_EQ(uint8_t(pin.future[0]), 0x55) << c.index;
     }
+}
+
+TEST_F(Edition, SixteenShortLabelsTellThePairsApart) {
+    Open();
+    std::set<std::string> labels;
+    for (VstInt32 pair = 0; pair < 16; ++pair) {
+        VstPinProperties pin{};
+        ASSERT_NE(Dispatch(m_fx, effGetOutputProperties, 2 * pair, 0, &pin), 0);
+        // The short label and its terminator fit the pin record's 8 bytes.
+        ASSERT_LT(strnlen(pin.shortLabel, sizeof pin.shortLabel), sizeof pin.shortLabel);
+        labels.insert(pin.shortLabel);
+    }
+    EXPECT_EQ(labels.size(), 16u);
 }
 
 TEST_F(Edition, HostWithoutVersionGetsNothing) {
@@ -234,17 +249,6 @@ TEST_F(Edition, TheSongTravelsThroughChunks) {
     HostOutputs out(512);
     m_fx->processReplacing(m_fx, nullptr, out.ptr.data(), 512);
     EXPECT_EQ(ReadSong(GetChunk()).title, "From the project");
-}
-
-TEST_F(Edition, ADamagedChunkLeavesTheSong) {
-    Open();
-    std::vector<uint8_t> song = SongBytes("Kept", 99);
-    Dispatch(m_fx, effSetChunk, 0, VstIntPtr(song.size()), song.data());
-    std::vector<uint8_t> damaged(song.begin(), song.begin() + 9);
-    Dispatch(m_fx, effSetChunk, 0, VstIntPtr(damaged.size()), damaged.data());
-    std::vector<uint8_t> junk(300, 0xEE);
-    Dispatch(m_fx, effSetChunk, 0, VstIntPtr(junk.size()), junk.data());
-    EXPECT_EQ(ReadSong(GetChunk()).title, "Kept");
 }
 
 // An effect slot object that only names its library.

@@ -1,0 +1,134 @@
+#include "support/JackTestServer.h"
+
+#include <fcntl.h>
+#include <jack/jack.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace rivtest {
+
+namespace {
+
+constexpr int kStartPolls = 1500;  // of 10 ms
+constexpr const char* kMarkStem = "rivmark";
+
+void Quiet(const char*) {}
+
+// A client of the test's own: the platform's probe may refuse inside a host.
+bool Answers(const std::string& server) {
+    jack_set_error_function(Quiet);
+    jack_set_info_function(Quiet);
+    jack_status_t status;
+    jack_client_t* c = jack_client_open("rivtestprobe", jack_options_t(JackNoStartServer | JackServerName), &status,
+                                        server.c_str());
+    if (!c) return false;
+    jack_client_close(c);
+    return true;
+}
+
+}  // namespace
+
+std::string UniqueJackName(const char* stem) {
+    static std::atomic<int> n{0};
+    return std::string(stem) + std::to_string(getpid()) + "_" + std::to_string(n++);
+}
+
+PrivateJackServer::PrivateJackServer(int period, const char* stem) : m_name(UniqueJackName(stem)) {
+    std::string p = std::to_string(period);
+    std::vector<std::string> args = {"timeout", "120", "jackd", "--no-realtime", "-n", m_name,
+                                     "-d", "dummy", "-r", "44100", "-p", p};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&m_pid, "timeout", &fa, nullptr, argv.data(), environ) != 0) m_pid = 0;
+    posix_spawn_file_actions_destroy(&fa);
+    const char* old = std::getenv("JACK_DEFAULT_SERVER");
+    m_oldServer = old ? old : "";
+    m_hadServer = old != nullptr;
+    setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
+    for (int i = 0; m_pid && i < kStartPolls && !(m_answering = Answers(m_name)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+PrivateJackServer::~PrivateJackServer() {
+    Stop();
+    // A client that outlived the server leaves its semaphore file behind.
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/shm", ec))
+        if (e.path().filename().string().rfind("jack_sem.0_" + m_name + "_", 0) == 0) std::filesystem::remove(e.path(), ec);
+    if (m_hadServer) setenv("JACK_DEFAULT_SERVER", m_oldServer.c_str(), 1);
+    else unsetenv("JACK_DEFAULT_SERVER");
+}
+
+void PrivateJackServer::Stop() {
+    if (!m_pid) return;
+    kill(m_pid, SIGTERM);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = 0;
+    m_answering = false;
+}
+
+JackClientWatch::JackClientWatch() : m_name(UniqueJackName("rivwatch")) {
+    jack_set_error_function(Quiet);
+    jack_set_info_function(Quiet);
+    jack_status_t status;
+    m_client = jack_client_open(m_name.c_str(), JackNoStartServer, &status);
+    if (!m_client) return;
+    jack_set_client_registration_callback(m_client, &JackClientWatch::OnRegistration, this);
+    if (jack_activate(m_client) != 0) {
+        jack_client_close(m_client);
+        m_client = nullptr;
+    }
+}
+
+JackClientWatch::~JackClientWatch() {
+    if (m_client) jack_client_close(m_client);
+}
+
+void JackClientWatch::OnRegistration(const char* name, int registered, void* self) {
+    auto* watch = static_cast<JackClientWatch*>(self);
+    if (!registered || !name) return;
+    std::lock_guard<std::mutex> lk(watch->m_lock);
+    watch->m_seen.emplace_back(name);
+}
+
+std::vector<std::string> JackClientWatch::Seen() {
+    if (!m_client) return {};
+    const std::string mark = UniqueJackName(kMarkStem);
+    jack_status_t status;
+    if (jack_client_t* c = jack_client_open(mark.c_str(), JackNoStartServer, &status)) {
+        jack_client_close(c);
+        for (int i = 0; i < kStartPolls; ++i) {
+            {
+                std::lock_guard<std::mutex> lk(m_lock);
+                bool marked = false;
+                for (const std::string& n : m_seen) marked = marked || n == mark;
+                if (marked) break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    std::lock_guard<std::mutex> lk(m_lock);
+    std::vector<std::string> seen;
+    for (const std::string& n : m_seen)
+        if (n.rfind(kMarkStem, 0) != 0) seen.push_back(n);
+    return seen;
+}
+
+}  // namespace rivtest

@@ -1,0 +1,61 @@
+#pragma once
+// A dummy JACK server of a test's own (jackd -d dummy, bounded by timeout(1)
+// so a test that dies leaves none behind), made the default server
+// (JACK_DEFAULT_SERVER) while it lives.
+#include <sys/types.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+typedef struct _jack_client jack_client_t;
+
+namespace rivtest {
+
+// The stem, this process's id and a counter: a name no other test takes.
+std::string UniqueJackName(const char* stem);
+
+class PrivateJackServer {
+public:
+    explicit PrivateJackServer(int period, const char* stem = "rivjack");
+    ~PrivateJackServer();
+    PrivateJackServer(const PrivateJackServer&) = delete;
+    PrivateJackServer& operator=(const PrivateJackServer&) = delete;
+
+    // Started and answering.
+    bool Running() const { return m_pid != 0 && m_answering; }
+    const std::string& Name() const { return m_name; }
+    // SIGTERM (timeout passes it on): the server unregisters and tells its clients.
+    void Stop();
+
+private:
+    std::string m_name;
+    std::string m_oldServer;
+    bool m_hadServer = false;
+    bool m_answering = false;
+    pid_t m_pid = 0;
+};
+
+// Every client that registers on the default server while it watches, even
+// one that closes at once.
+class JackClientWatch {
+public:
+    JackClientWatch();
+    ~JackClientWatch();
+    JackClientWatch(const JackClientWatch&) = delete;
+    JackClientWatch& operator=(const JackClientWatch&) = delete;
+
+    bool Watching() const { return m_client != nullptr; }
+    // The names registered until now (the server's notices are in order, so
+    // a client of the watch's own, opened last, marks where they end).
+    std::vector<std::string> Seen();
+
+private:
+    static void OnRegistration(const char* name, int registered, void* self);
+    jack_client_t* m_client = nullptr;
+    std::string m_name;
+    std::mutex m_lock;
+    std::vector<std::string> m_seen;
+};
+
+}  // namespace rivtest
