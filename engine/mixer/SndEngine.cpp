@@ -351,12 +351,12 @@ void SndEngine::SetChannelResonance(int i, float resonance) {
     if (MixChannel* ch = GetTrackChannel(i)) ch->m_fResonance = resonance;
 }
 
-uint8_t SndEngine::IsMixChannelSounding(const MixChannel* ch) const { return ch ? ch->m_bSounding : 0; }
+uint8_t SndEngine::IsMixChannelSounding(const MixChannel* ch) const { return ch ? ch->m_bSounding.Load() : 0; }
 uint8_t SndEngine::IsChannelSounding(int i) const { return IsMixChannelSounding(GetTrackChannel(i)); }
 
 uint8_t SndEngine::IsChannelMuted(int i) const {
     MixChannel* ch = GetTrackChannel(i);
-    return ch ? ch->m_bMuted : 0;
+    return ch ? ch->m_bMuted.Load() : 0;
 }
 
 void SndEngine::SetChannelMuted(int i, uint8_t muted) {
@@ -375,17 +375,17 @@ int32_t SndEngine::GetChannelKey(int i) const {
 
 uint8_t SndEngine::GetChannelLastInstrument(int i) const {
     MixChannel* ch = GetTrackChannel(i);
-    return ch ? ch->m_nLastInstrument : 0xFF;
+    return ch ? ch->m_nLastInstrument.Load() : 0xFF;
 }
 
 uint8_t SndEngine::GetChannelInstrument(int i) const {
     MixChannel* ch = GetTrackChannel(i);
-    return ch ? ch->m_nInstrument : 0xFF;
+    return ch ? ch->m_nInstrument.Load() : 0xFF;
 }
 
 uint8_t SndEngine::IsChannelNoteActive(int i) const {
     MixChannel* ch = GetTrackChannel(i);
-    return ch ? ch->m_bNoteActive : 0;
+    return ch ? ch->m_bNoteActive.Load() : 0;
 }
 
 // --- MIDI sinks ---

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Relaxed.h"
 #include "engine/drivers/OutputDriver.h"
 #include "engine/mixer/MixChannel.h"
 #include "engine/model/Song.h"
@@ -284,8 +285,9 @@ public:
     // The output driver (owned).
     OutputDriver* m_pDriver = nullptr;
 
-    // Output sample rate in Hz.
-    int32_t m_nSampleRate = 44100;
+    // Output sample rate in Hz (the render thread changes it to a host's rate;
+    // the displays read it).
+    Relaxed<int32_t> m_nSampleRate = 44100;
     // Frames per sequencer tick and rows' tempo, kept current by the player.
     float m_fSamplesPerTick = 0.0f;
     int32_t m_nSongTempo = 6;
