@@ -181,6 +181,7 @@ void SndEngine::RenderPieceChannels(uint32_t o, uint32_t n) {
                 continue;
             }
             RenderChannel(c.Buffer(i) + 2 * o, c.channels[i], i, c.fading, n);
+            m_blockRendered[set] |= uint64_t(1) << i;
         }
     }
     CpuEnd(kCpuVoices);
@@ -464,6 +465,7 @@ bool SndEngine::Render(uint32_t frames) {
     }
     m_fTickPos = float(p);
     FinishBlock(frames);
+    PublishBlock(frames);
     return songEnd;
 }
 

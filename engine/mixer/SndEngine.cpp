@@ -9,6 +9,7 @@
 #include "engine/drivers/MidiOutDevice.h"
 #include "engine/drivers/OutputDriver.h"
 #include "engine/mixer/MixPitch.h"
+#include "engine/mixer/ShownRender.h"
 #include "engine/model/Song.h"
 #include "engine/plugins/MultiFx.h"
 #include "engine/plugins/Synth.h"
@@ -66,6 +67,7 @@ SndEngine::SndEngine() {
     for (float*& b : m_mixBus) b = p, p += kRenderBufferValues;
     for (float*& b : m_outBus) b = p, p += kRenderBufferValues;
     for (uint8_t& c : m_busCleared) c = 1;   // the output buses start silent
+    m_pShown = std::make_unique<ShownRender>();
 }
 
 SndEngine::~SndEngine() { Shutdown(); }

@@ -27,6 +27,7 @@ class MidiInDevice;
 class MidiOutDevice;
 class MultiFx;
 class SampleBlock;
+class ShownRender;
 class SndEngine;
 class SyncLock;
 
@@ -236,6 +237,9 @@ public:
     // Renders frames (at most 2,048) into the 16 output buses, running the
     // player's ticks at their boundaries. True when a tick reported the song end.
     bool Render(uint32_t frames);
+    // What the other threads read of the last block (the displays, the scripts).
+    const ShownRender& Shown() const { return *m_pShown; }
+    // The buffers below are the render thread's own; the other threads read Shown().
     // Output bus b (2,048 interleaved stereo frames), null outside 0..15.
     const float* GetOutputBus(int b) const;
     float** GetOutputBusTable() { return m_outBus; }
@@ -329,6 +333,7 @@ private:
                    uint32_t n);
     float* TouchBus(int b);
     void FinishBlock(uint32_t frames);
+    void PublishBlock(uint32_t frames);
     static void FillVoice(MixVoice& v, const float* start, const float* end, const float* loopEnd,
                           const float* loopStart, uint8_t loopMode, uint8_t channels, int32_t note, int8_t fineTune,
                           SampleBlock* block);
@@ -373,6 +378,8 @@ private:
     uint8_t m_virtualGate[kMaxVirtualChannels] = {};
     uint32_t m_subWritten = 0;    // per piece: sub-groups stored
     uint32_t m_sendWritten = 0;   // per piece: send buffers stored
+    uint64_t m_blockRendered[2] = {};   // per block: the channels of each set that rendered
+    std::unique_ptr<ShownRender> m_pShown;
     std::unique_ptr<float[]> m_pAudio;   // every buffer below, one allocation
     float* m_pTrackBuffers = nullptr;
     float* m_pVirtualBuffers = nullptr;
