@@ -10,6 +10,7 @@
 #include "app/video/Font.h"
 #include "app/video/Video.h"
 #include "engine/drivers/CpuMeter.h"
+#include "engine/mixer/ShownRender.h"
 #include "engine/mixer/SndEngine.h"
 #include "engine/model/Pattern.h"
 #include "engine/model/Song.h"
@@ -259,7 +260,7 @@ void GChannelInfoLayoutPanel::DrawOverlay() {
     const ScreenContext ctx = Context();
     if (!ctx.video || !ctx.player) return;
     const SndEngine& engine = ctx.player->GetEngine();
-    const float* bus = engine.GetOutputBus(0);
+    const ShownBlock* bus = engine.Shown().OutputBus(0);
     if (!bus) return;
     const uint32_t lines = GetSkinColours().linesColour;
     const struct {
@@ -268,8 +269,8 @@ void GChannelInfoLayoutPanel::DrawOverlay() {
     int32_t points[109][2];
     for (const auto& s : scopes) {
         for (int j = 0; j < s.count; ++j) {
-            const int f = BlockFrameAt(j * kScopeStep, engine.m_nSampleRate);
-            const int v = int(std::lround(bus[2 * f + s.channel] * kScopeScale));
+            const size_t f = size_t(BlockFrameAt(j * kScopeStep, engine.m_nSampleRate));
+            const int v = int(std::lround(bus->At(2 * f + size_t(s.channel)) * kScopeScale));
             points[j][0] = s.x + j;
             points[j][1] = std::clamp(kScopeCentre + v, 1, 41);
         }

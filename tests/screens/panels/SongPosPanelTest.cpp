@@ -5,6 +5,7 @@
 #include "ScreensRig.h"
 #include "app/gui/ScreenManager.h"
 #include "screens/panels/SongPosPanel.h"
+#include "tests/engine/mixer/MixerTestUtil.h"
 
 namespace rivtest {
 namespace {
@@ -56,12 +57,12 @@ TEST(SongPosScope, ValuesAreScaledAndClampedToTheCell) {
     std::vector<float> buffer(4096, 0.0f);
     buffer[0] = 10000.0f;   // frame 0: left + right = 10000 -> 9.49
     buffer[1] = 0.0f;
-    EXPECT_EQ(ScopeOffset(buffer.data(), 0, 10, 44100), 9);
+    EXPECT_EQ(ScopeOffset(mixtest::ShownOf(buffer).get(), 0, 10, 44100), 9);
     buffer[0] = 32767.0f;
     buffer[1] = 32767.0f;
-    EXPECT_EQ(ScopeOffset(buffer.data(), 0, 10, 44100), kScopeLimit);
+    EXPECT_EQ(ScopeOffset(mixtest::ShownOf(buffer).get(), 0, 10, 44100), kScopeLimit);
     buffer[0] = buffer[1] = -32767.0f;
-    EXPECT_EQ(ScopeOffset(buffer.data(), 0, 10, 44100), -kScopeLimit);
+    EXPECT_EQ(ScopeOffset(mixtest::ShownOf(buffer).get(), 0, 10, 44100), -kScopeLimit);
     EXPECT_EQ(ScopeOffset(nullptr, 0, 10, 44100), 0);
 }
 
