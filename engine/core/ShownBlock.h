@@ -26,15 +26,31 @@ public:
     // Render thread: values [0, count) of values, or zeros for null, become
     // the shown ones (count even, held within the block).
     void Publish(const float* values, size_t count) {
-        if (count > kValues) count = kValues;
-        for (size_t w = 0; w < count / 2; ++w) {
-            uint64_t word = 0;
-            if (values) std::memcpy(&word, values + 2 * w, sizeof word);
-            m_words[w].store(word, std::memory_order_relaxed);
+        const size_t words = (count < kValues ? count : kValues) / 2;
+        size_t w = 0;
+        if (!values) {
+            for (; w < words; ++w) m_words[w].store(0, std::memory_order_relaxed);
+            return;
         }
+        // Four words a step: the stores are plain moves, the loop is what costs.
+        for (; w + 4 <= words; w += 4) {
+            const float* v = values + 2 * w;
+            std::atomic<uint64_t>* out = m_words + w;
+            out[0].store(Word(v), std::memory_order_relaxed);
+            out[1].store(Word(v + 2), std::memory_order_relaxed);
+            out[2].store(Word(v + 4), std::memory_order_relaxed);
+            out[3].store(Word(v + 6), std::memory_order_relaxed);
+        }
+        for (; w < words; ++w) m_words[w].store(Word(values + 2 * w), std::memory_order_relaxed);
     }
 
 private:
+    static uint64_t Word(const float* pair) {
+        uint64_t word;
+        std::memcpy(&word, pair, sizeof word);
+        return word;
+    }
+
     std::atomic<uint64_t> m_words[kValues / 2] = {};
     static_assert(std::atomic<uint64_t>::is_always_lock_free, "a word is one plain store");
 };

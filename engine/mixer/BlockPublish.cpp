@@ -1,6 +1,7 @@
 // The end of a block for the other threads: what the displays and scripts
 // read of it is copied where they read it (ShownRender), from frame 0 up to
-// the frames they can reach at the output rate.
+// the frames they can reach at the output rate (fewer of the track channels,
+// the many blocks).
 #include <algorithm>
 
 #include "engine/mixer/ShownRender.h"
@@ -11,7 +12,9 @@
 
 void SndEngine::PublishBlock(uint32_t frames) {
     ShownRender& shown = *m_pShown;
-    const size_t values = 2 * size_t(std::min(frames, ShownFrames(m_nSampleRate)));
+    const int32_t rate = m_nSampleRate;
+    const size_t values = 2 * size_t(std::min(frames, ShownFrames(rate)));
+    const size_t trackValues = 2 * size_t(std::min(frames, ShownFrames(rate, kShownTrackReferenceFrames)));
 
     // A channel that did not render keeps its last block.
     for (int set = 0; set < 2; ++set) {
@@ -20,7 +23,7 @@ void SndEngine::PublishBlock(uint32_t frames) {
             const int i = __builtin_ctzll(bits);
             if (i >= c.count) break;
             if (c.track)
-                shown.PublishTrackChannel(i, c.Buffer(i), values);
+                shown.PublishTrackChannel(i, c.Buffer(i), trackValues);
             else
                 shown.PublishVirtualChannel(i, c.Buffer(i), values);
         }
@@ -37,7 +40,10 @@ void SndEngine::PublishBlock(uint32_t frames) {
         const MultiFx* fx = m_pEffectSlots[e];
         if (fx && fx->m_bEnabled) shown.PublishEffectInput(e, m_send[e], values);
     }
-    for (int g = 0; g < kSubGroups; ++g) shown.PublishSubGroup(g, m_subGroup[g], values);
+    // A sub-group no piece fed is left alone, unless the export zeroed it.
+    for (int g = 0; g < kSubGroups; ++g)
+        if (m_bClearSilent || (m_blockSubGroups & (1u << g))) shown.PublishSubGroup(g, m_subGroup[g], values);
+    m_blockSubGroups = 0;
     shown.SetActiveSubGroups(m_subWritten);
     for (int k = 0; m_pSong && k < m_pSong->GetSynthSlotCount(); ++k) {
         if (Synth* synth = m_pSong->GetSynth(m_pSong->GetSynthSlot(k)))

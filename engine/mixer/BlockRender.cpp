@@ -454,6 +454,7 @@ bool SndEngine::Render(uint32_t frames) {
         RenderPieceSubGroups(o, n);
         RenderPieceEffects(o, n);
         RenderPieceBuses(o, n);
+        m_blockSubGroups |= m_subWritten;
 
         if (p >= s) {
             p = s > 0 ? p - s : 0;

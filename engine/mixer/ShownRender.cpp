@@ -4,8 +4,8 @@
 
 static_assert(ShownBlock::kValues == kRenderBufferValues, "a shown block holds a whole render block");
 
-uint32_t ShownFrames(int32_t rate) {
-    const uint64_t reached = uint64_t(kShownReferenceFrames) * uint64_t(std::max(rate, 0)) / kShownReferenceRate;
+uint32_t ShownFrames(int32_t rate, uint32_t referenceFrames) {
+    const uint64_t reached = uint64_t(referenceFrames) * uint64_t(std::max(rate, 0)) / kShownReferenceRate;
     return uint32_t(std::min<uint64_t>(reached + 2, kRenderMaxFrames));
 }
 
@@ -29,10 +29,4 @@ void ShownRender::ClearBus(int b) {
     if (b < 0 || b >= kOutputBuses || m_busSilent[b]) return;
     m_blocks[size_t(kBusBase + b)].Publish(nullptr, ShownBlock::kValues);
     m_busSilent[b] = 1;
-}
-
-void ShownRender::SetVoice(int i, int k, const SampleBlock* block, const float* pos) {
-    if (i < 0 || i >= kMaxTrackChannels || k < 0 || k >= kMaxVoices) return;
-    m_voices[i][k].block = block;
-    m_voices[i][k].pos = pos;
 }

@@ -15,15 +15,19 @@
 
 class SampleBlock;
 
-// The displays and scripts pick a block's frames at positions counted at the
-// reference rate, none past the first kShownReferenceFrames of it.
+// The displays and scripts pick a block's frames at positions counted in
+// frames of the reference rate: of a track channel none past the first
+// kShownTrackReferenceFrames (the scripts' taps, the scopes, the mixer's
+// strips), of the other blocks none past the first kShownReferenceFrames
+// (the visual feed).
 constexpr int32_t kShownReferenceRate = 44100;
 constexpr uint32_t kShownReferenceFrames = 512;
+constexpr uint32_t kShownTrackReferenceFrames = 256;
 
-// The frames of a block published at rate: those the reference frames reach,
-// with two to spare for the rounding of the readers' positions, at most the
-// whole block. Frames past them keep what they showed.
-uint32_t ShownFrames(int32_t rate);
+// The frames of a block published at rate for reference frames read: those
+// they reach, with two to spare for the rounding of the readers' positions,
+// at most the whole block. Frames past them keep what they showed.
+uint32_t ShownFrames(int32_t rate, uint32_t referenceFrames = kShownReferenceFrames);
 
 // A voice's play position: its sample's block and its position in the block's
 // values; both null while the voice is idle.
@@ -68,7 +72,11 @@ public:
     // is not written again).
     void ClearBus(int b);
     void SetActiveSubGroups(uint32_t groups) { m_activeSubGroups = groups; }
-    void SetVoice(int i, int k, const SampleBlock* block, const float* pos);
+    void SetVoice(int i, int k, const SampleBlock* block, const float* pos) {
+        if (i < 0 || i >= kMaxTrackChannels || k < 0 || k >= kMaxVoices) return;
+        m_voices[i][k].block = block;
+        m_voices[i][k].pos = pos;
+    }
 
 private:
     static constexpr int kTrackBase = 0;

@@ -379,6 +379,7 @@ private:
     uint32_t m_subWritten = 0;    // per piece: sub-groups stored
     uint32_t m_sendWritten = 0;   // per piece: send buffers stored
     uint64_t m_blockRendered[2] = {};   // per block: the channels of each set that rendered
+    uint32_t m_blockSubGroups = 0;      // per block: the sub-groups stored in some piece
     std::unique_ptr<ShownRender> m_pShown;
     std::unique_ptr<float[]> m_pAudio;   // every buffer below, one allocation
     float* m_pTrackBuffers = nullptr;

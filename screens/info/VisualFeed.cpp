@@ -1,9 +1,10 @@
 #include "screens/info/VisualFeed.h"
 
-#include "engine/core/ShownBlock.h"
+#include "engine/mixer/ShownRender.h"
 
 namespace {
 constexpr int kWaveHalf = kVisualWaveValues / 2;
+static_assert(kWaveHalf <= int(kShownReferenceFrames), "the wave reads published frames");
 }  // namespace
 
 void BuildVisualWave(const ShownBlock* masterBlock, int32_t sampleRate, float wave[kVisualWaveValues]) {

@@ -15,6 +15,9 @@
 namespace {
 
 static_assert(kMixerBusMeters == kBusMeters, "a meter per output bus");
+static_assert(kMeterRate == kShownReferenceRate && kStripMeterPoints <= int(kShownTrackReferenceFrames) &&
+                  kVirtualMeterPoints <= int(kShownReferenceFrames),
+              "the meters read published frames");
 
 float Peak(float shown, float value, float gain) { return std::max(shown, std::fabs(value * gain)); }
 

@@ -9,6 +9,7 @@
 
 namespace {
 constexpr int kPeakPoints = 400;
+static_assert(kPeakPoints <= int(kShownReferenceFrames), "the meters read published frames");
 constexpr float kMeterScale = 0.0153582f;  // 32768 -> about 500
 constexpr float kFall = 0.95f;
 }  // namespace

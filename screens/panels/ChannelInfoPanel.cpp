@@ -29,6 +29,8 @@ constexpr int kCpuBarW = 56, kCpuBarH = 12;
 
 // Master scopes: 108 and 109 points every third reference frame.
 constexpr int kScopeStep = 425 / 108;
+constexpr int kMostScopePoints = 109;
+static_assert(kScopeStep * kMostScopePoints <= int(kShownReferenceFrames), "the scopes read published frames");
 constexpr int kScopeCentre = 22;
 constexpr float kScopeScale = 22.0f / 32768.0f;
 
@@ -266,7 +268,7 @@ void GChannelInfoLayoutPanel::DrawOverlay() {
     const struct {
         int x, count, channel;
     } scopes[2] = {{123, 108, 0}, {233, 109, 1}};
-    int32_t points[109][2];
+    int32_t points[kMostScopePoints][2];
     for (const auto& s : scopes) {
         for (int j = 0; j < s.count; ++j) {
             const size_t f = size_t(BlockFrameAt(j * kScopeStep, engine.m_nSampleRate));

@@ -40,7 +40,8 @@ constexpr int kNumberX = 524, kNameX = 550;
 constexpr int kNameChars = 22, kNameCharsWithIcon = 19, kSampleNameChars = 24;
 constexpr int kTitleChars = 28;
 constexpr int kMidiLamps = 16;
-constexpr int kFxPeakPoints = 200;
+constexpr int kFxPeakPoints = 200;   // two a reference frame
+static_assert(kFxPeakPoints / 2 <= int(kShownReferenceFrames), "the effect meters read published frames");
 constexpr int kFxMeterMax = 39;
 constexpr int kMasterMax = 500;
 constexpr int kListEvents = kEventRightPress | kEventLeftHeld | kEventHeldOutsideCalls;

@@ -37,7 +37,8 @@ constexpr int kWholeMarkBelow = 22;
 constexpr int kCornerMarkBelow = 44;
 constexpr int kCornerW = 6, kCornerH = 5;
 constexpr int kStdNumbersUpTo = 32;
-constexpr int kScopeSpan = 425;
+constexpr int kScopeSpan = 425;   // reference frames of the scopes, twice
+static_assert(kScopeSpan / 2 < int(kShownTrackReferenceFrames), "the scopes read published frames");
 constexpr float kScopeScale = 0.000949436f;
 
 struct CellRows {

@@ -27,6 +27,8 @@ constexpr int32_t kChannelTaps = kSongMaxChannels;
 constexpr int32_t kTapLength = 256;
 constexpr int32_t kTapRate = 44100;
 constexpr int32_t kBlockLastFrame = int32_t(std::min<uint32_t>(kRenderMaxFrames, kChannelBufferFrames)) - 1;
+static_assert(kTapRate == kShownReferenceRate && kTapLength <= int32_t(kShownTrackReferenceFrames),
+              "the taps read published frames");
 constexpr double kOutputTapScale = 1.0 / 65536.0;
 constexpr double kChannelTapScale = 1.0 / 32768.0;
 

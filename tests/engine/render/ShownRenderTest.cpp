@@ -96,8 +96,10 @@ struct ShowRig {
     void ExpectAllShown(const std::string& when) {
         const ShownRender& shown = engine.Shown();
         const size_t values = 2 * size_t(ShownFrames(engine.m_nSampleRate));
+        const size_t trackValues = 2 * size_t(ShownFrames(engine.m_nSampleRate, kShownTrackReferenceFrames));
         for (int i = 0; i < kMaxTrackChannels; ++i)
-            ExpectShows(shown.TrackChannel(i), engine.GetTrackChannelBuffer(i), values, when + ": track " + std::to_string(i));
+            ExpectShows(shown.TrackChannel(i), engine.GetTrackChannelBuffer(i), trackValues,
+                        when + ": track " + std::to_string(i));
         for (int i = 0; i < kMaxVirtualChannels; ++i)
             ExpectShows(shown.VirtualChannel(i), engine.GetVirtualChannelBuffer(i), values,
                         when + ": virtual " + std::to_string(i));
@@ -154,12 +156,15 @@ TEST(ShownRender, EveryBlockShowsWhatTheRenderLeft) {
 TEST(ShownRender, TheShownFramesReachTheReferenceFramesAtTheOutputRate) {
     struct Case {
         int32_t rate;
-        uint32_t frames;
+        uint32_t frames, trackFrames;
     };
-    // The frame the last reference frame falls on, and one to spare for rounding.
-    const Case cases[] = {{8000, 94}, {44100, 514}, {48000, 559}, {96000, 1116}, {176400, 2048}, {192000, 2048},
-                          {0, 2}};
-    for (const Case& c : cases) EXPECT_EQ(ShownFrames(c.rate), c.frames) << c.rate;
+    // The frame the reference frames reach, and one to spare for rounding.
+    const Case cases[] = {{8000, 94, 48},       {44100, 514, 258},   {48000, 559, 280}, {96000, 1116, 559},
+                          {176400, 2048, 1026}, {192000, 2048, 1116}, {384000, 2048, 2048}, {0, 2, 2}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ShownFrames(c.rate), c.frames) << c.rate;
+        EXPECT_EQ(ShownFrames(c.rate, kShownTrackReferenceFrames), c.trackFrames) << c.rate << ", track channels";
+    }
 }
 
 // Notes on every other row of eight tracks, fading out on virtual channels,
@@ -203,6 +208,7 @@ TEST(ShownRender, DisplaysReadWhileTheRenderPlays) {
     while (!done) {
         const int32_t rate = engine.m_nSampleRate;
         const size_t values = 2 * size_t(ShownFrames(rate));
+        const size_t trackValues = 2 * size_t(ShownFrames(rate, kShownTrackReferenceFrames));
         for (int b = 0; b < kOutputBuses; ++b)
             for (size_t i = 0; i < values; ++i) loudest = std::max(loudest, std::fabs(shown.OutputBus(b)->At(i)));
         for (int t = 0; t < kMaxTrackChannels; ++t) {
@@ -212,7 +218,7 @@ TEST(ShownRender, DisplaysReadWhileTheRenderPlays) {
             (void)player.IsTrackMuted(t), (void)(ch->m_bMidiNoteOn + ch->m_nRoute + ch->m_bInstrumentMuted);
             (void)(ch->m_volumeEnv.active + ch->m_volumeEnv.position + ch->m_cutoffEnv.position);
             for (int k = 0; k < kMaxVoices; ++k) (void)shown.Voice(t, k);
-            for (size_t i = 0; i < values; i += 7) (void)shown.TrackChannel(t)->At(i);
+            for (size_t i = 0; i < trackValues; i += 7) (void)shown.TrackChannel(t)->At(i);
         }
         for (int v = 0; v < kMaxVirtualChannels; ++v) {
             (void)engine.IsMixChannelSounding(engine.GetVirtualChannel(v));

@@ -51,12 +51,14 @@ TEST(WaveRates, At48kHzAboutOneFrameInTwelveIsSkipped) {
 TEST(WaveRates, TheDisplaysReadOnlyTheShownFrames) {
     for (const int32_t rate : {8000, 11025, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000, 384000}) {
         const int shown = int(ShownFrames(rate));
+        const int track = int(ShownFrames(rate, kShownTrackReferenceFrames));
         EXPECT_LT(BlockFrameAt(kVisualWaveValues / 2 - 1, rate), shown) << rate << " Hz: the visual's wave";
         // The meters read no frame past the block.
-        EXPECT_LT(std::min(int(MeterFrame(kVirtualMeterPoints - 1, rate)), int(kRenderMaxFrames) - 1), shown)
-            << rate << " Hz: the mixer's meters";
+        auto meterFrame = [&](int points) { return std::min(int(MeterFrame(uint32_t(points - 1), rate)), kBlockFrames - 1); };
+        EXPECT_LT(meterFrame(kVirtualMeterPoints), shown) << rate << " Hz: the mixer's virtual channels";
+        EXPECT_LT(meterFrame(kStripMeterPoints), track) << rate << " Hz: the mixer's track channels";
         for (int d = 1; d <= SongPosGeometry::kWidth; ++d)
-            ASSERT_LT(ScopeFrame(d - 1, d, rate), shown) << rate << " Hz: the song position scopes, width " << d;
+            ASSERT_LT(ScopeFrame(d - 1, d, rate), track) << rate << " Hz: the song position scopes, width " << d;
     }
 }
 
