@@ -19,6 +19,8 @@ public:
         return *this;
     }
     operator T() const noexcept { return Load(); }
+    // For a pointer: the member of what it points to.
+    T operator->() const noexcept { return Load(); }
 
     T Load() const noexcept { return m_value.load(std::memory_order_relaxed); }
     void Store(T value) noexcept { m_value.store(value, std::memory_order_relaxed); }

@@ -17,7 +17,7 @@
 
 namespace {
 
-void DeleteChannels(MixChannel**& array, int& count) {
+void DeleteChannels(ChannelSlot*& array, int& count) {
     if (array) {
         for (int i = 0; i < count; ++i) delete array[i];
         delete[] array;
@@ -43,8 +43,8 @@ T* SlotOf(T* const (&slots)[N], int i) {
     return (i >= 0 && i < N) ? slots[i] : nullptr;
 }
 
-MixChannel** NewChannels(int n) {
-    MixChannel** a = new MixChannel*[n > 0 ? n : 1];
+ChannelSlot* NewChannels(int n) {
+    ChannelSlot* a = new ChannelSlot[n > 0 ? n : 1];
     for (int i = 0; i < n; ++i) a[i] = new MixChannel();
     return a;
 }
@@ -97,11 +97,11 @@ void SndEngine::CreateVirtualChannels(int n) {
 }
 
 MixChannel* SndEngine::GetTrackChannel(int i) const {
-    return (m_pTrackChannels && i >= 0 && i < m_nTrackChannels) ? m_pTrackChannels[i] : nullptr;
+    return (m_pTrackChannels && i >= 0 && i < m_nTrackChannels) ? m_pTrackChannels[i].Load() : nullptr;
 }
 
 MixChannel* SndEngine::GetVirtualChannel(int i) const {
-    return (m_pVirtualChannels && i >= 0 && i < m_nVirtualChannels) ? m_pVirtualChannels[i] : nullptr;
+    return (m_pVirtualChannels && i >= 0 && i < m_nVirtualChannels) ? m_pVirtualChannels[i].Load() : nullptr;
 }
 
 void SndEngine::ResetChannel(MixChannel* ch) {

@@ -92,6 +92,10 @@ private:
     SndEngine* m_pEngine;
 };
 
+// A slot of the channel arrays: a new-note action swaps a track's channel
+// with a virtual one on the render thread while the displays look them up.
+using ChannelSlot = Relaxed<MixChannel*>;
+
 class SndEngine : public EngineFrame {
 public:
     SndEngine();
@@ -296,8 +300,8 @@ public:
     float m_fSamplesPerTick = 0.0f;
     int32_t m_nSongTempo = 6;
 
-    MixChannel** m_pTrackChannels = nullptr;
-    MixChannel** m_pVirtualChannels = nullptr;
+    ChannelSlot* m_pTrackChannels = nullptr;
+    ChannelSlot* m_pVirtualChannels = nullptr;
     MultiFx* m_pEffectSlots[kEffectSlots] = {};
 
 private:
@@ -312,7 +316,7 @@ private:
 
     // The track channels (set 0) or the virtual channels (set 1) with their render state.
     struct ChannelSet {
-        MixChannel** channels;
+        ChannelSlot* channels;
         int count;
         bool track;
         uint8_t* fading;

@@ -30,12 +30,11 @@ StereoPeak SideGains(float volume, float pan, float scale) {
 
 // Every sounding channel of one set (track or virtual) that plays an
 // instrument of the shown block adds to its strip's peak.
-template <typename BufferOf>
-void ChannelSetPeaks(const SndEngine& engine, MixChannel* const* channels, int count, BufferOf bufferOf, int points,
+template <typename ChannelOf, typename BufferOf>
+void ChannelSetPeaks(const SndEngine& engine, ChannelOf channelOf, int count, BufferOf bufferOf, int points,
                      int firstSlot, const StereoPeak (&gains)[kChannelStrips], StereoPeak (&peaks)[kChannelStrips]) {
-    if (!channels) return;
     for (int i = 0; i < count; ++i) {
-        const MixChannel* ch = channels[i];
+        const MixChannel* ch = channelOf(i);
         if (!ch || !engine.IsMixChannelSounding(ch)) continue;
         const int k = int(ch->m_nInstrument) - firstSlot;
         if (k < 0 || k >= kChannelStrips) continue;
@@ -126,10 +125,10 @@ void MixerMeters::Measure(const SndEngine& engine, const Song* song, bool synths
         StereoPeak peaks[kChannelStrips];
         const int tracks = std::min(engine.GetTrackChannelCount(), kMaxTrackChannels);
         const int virtuals = std::min(engine.GetVirtualChannelCount(), kMaxVirtualChannels);
-        ChannelSetPeaks(engine, engine.m_pTrackChannels, tracks,
+        ChannelSetPeaks(engine, [&](int i) { return engine.GetTrackChannel(i); }, tracks,
                         [&](int i) { return engine.Shown().TrackChannel(i); }, kStripMeterPoints, firstSlot, gains,
                         peaks);
-        ChannelSetPeaks(engine, engine.m_pVirtualChannels, virtuals,
+        ChannelSetPeaks(engine, [&](int i) { return engine.GetVirtualChannel(i); }, virtuals,
                         [&](int i) { return engine.Shown().VirtualChannel(i); }, kVirtualMeterPoints, firstSlot,
                         gains, peaks);
         for (int k = 0; k < kChannelStrips; ++k) {
