@@ -14,7 +14,6 @@
 
 #include "engine/mixer/ShownRender.h"
 #include "engine/mixer/SndEngine.h"
-#include "engine/player/PlayerFrameLink.h"
 #include "tests/engine/frame/EngineFakes.h"
 #include "tests/engine/mixer/MixerTestUtil.h"
 #include "tests/engine/player/PlayerHarness.h"
@@ -182,15 +181,9 @@ Song* BusySong() {
 }
 
 TEST(ShownRender, DisplaysReadWhileTheRenderPlays) {
-    SndPlayer player;
-    PlayerFrameLink link(player);
-    SndEngine& engine = player.GetEngine();
-    engine.SetSampleRate(44100);
-    engine.CreateTrackChannels(kMaxTrackChannels);
-    engine.CreateVirtualChannels(kMaxVirtualChannels);
-    engine.ResetAllChannels();
-    player.SetSampleRate(44100);
-    player.SetSong(BusySong());
+    playertest::FramedPlayer rig(BusySong());
+    SndPlayer& player = rig.player;
+    SndEngine& engine = rig.engine;
     player.Play(0);
 
     constexpr int kBlocks = 300;
