@@ -1,7 +1,7 @@
 // The end of a block for the other threads: what the displays and scripts
 // read of it is copied where they read it (ShownRender), from frame 0 up to
-// the frames they can reach at the output rate (fewer of the track channels,
-// the many blocks).
+// the frames they reach at the output rate (fewer for the track channels,
+// which are the most blocks).
 #include <algorithm>
 
 #include "engine/mixer/ShownRender.h"
