@@ -9,6 +9,7 @@
 
 #include "app/plugins/VisualPlugin.h"
 #include "app/video/Video.h"
+#include "engine/core/ShownBlock.h"
 #include "screens/info/AboutEffects.h"
 #include "screens/info/VisualFeed.h"
 
@@ -40,10 +41,12 @@ void BM_AboutFrame(benchmark::State& state) {
 BENCHMARK(BM_AboutFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_VisualWave(benchmark::State& state) {
-    std::vector<float> block(2 * kMasterBlockFrames, 1.0f);
+    const std::vector<float> values(2 * kMasterBlockFrames, 1.0f);
+    auto block = std::make_unique<ShownBlock>();
+    block->Publish(values.data(), values.size());
     float wave[kVisualWaveValues];
     for (auto _ : state) {
-        BuildVisualWave(block.data(), 48000, wave);
+        BuildVisualWave(block.get(), 48000, wave);
         benchmark::DoNotOptimize(wave);
     }
 }

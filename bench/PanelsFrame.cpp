@@ -21,6 +21,7 @@
 #include "app/shell/Window.h"
 #include "app/video/Video.h"
 #include "engine/core/PackFile.h"
+#include "engine/core/ShownBlock.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/Pattern.h"
 #include "engine/model/Song.h"
@@ -109,11 +110,13 @@ BENCHMARK(BM_PanelsFrame)->Unit(benchmark::kMicrosecond);
 
 // The ten effect-slot meters (their peaks of 200 points each).
 void BM_EffectMeters(benchmark::State& state) {
-    static float block[4096];
-    for (int i = 0; i < 4096; ++i) block[i] = float(i % 100) * 0.01f - 0.5f;
+    static float values[ShownBlock::kValues];
+    for (size_t i = 0; i < ShownBlock::kValues; ++i) values[i] = float(i % 100) * 0.01f - 0.5f;
+    static ShownBlock block;
+    block.Publish(values, ShownBlock::kValues);
     for (auto _ : state) {
         float sum = 0.0f;
-        for (int s = 0; s < kEffectSlotCount; ++s) sum += EffectBlockLevel(block, 44100);
+        for (int s = 0; s < kEffectSlotCount; ++s) sum += EffectBlockLevel(&block, 44100);
         benchmark::DoNotOptimize(sum);
     }
 }

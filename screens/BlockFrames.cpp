@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/mixer/ShownRender.h"
 #include "engine/mixer/SndEngine.h"
 
 static_assert(kBlockFrames == int(kRenderMaxFrames) && kBlockFrames == kChannelBufferFrames,
@@ -9,6 +10,7 @@ static_assert(kBlockFrames == int(kRenderMaxFrames) && kBlockFrames == kChannelB
 
 namespace {
 constexpr float kPerReferenceFrame = 1.0f / 44100.0f;
+static_assert(kShownReferenceRate == 44100, "the render publishes the frames of the same reference");
 }  // namespace
 
 int BlockFrameAt(int i, int32_t rate) {

@@ -163,7 +163,7 @@ static void ApplySongPluginSetup() {
         return std::string(d && *d ? d : GetStartDir().c_str());
     };
     SongPluginSetup setup;
-    setup.sampleRate = m_pSndPlayer ? m_pSndPlayer->GetEngine().m_nSampleRate : 44100;
+    setup.sampleRate = m_pSndPlayer ? m_pSndPlayer->GetEngine().m_nSampleRate.Load() : 44100;
     setup.effectFolders = {folder(GConfig::DIRECTORY_FX)};
     setup.synthFolders = {folder(GConfig::DIRECTORY_SYNTH)};
     SetDefaultSongPluginSetup(setup);

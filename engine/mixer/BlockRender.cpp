@@ -183,6 +183,7 @@ void SndEngine::RenderPieceChannels(uint32_t o, uint32_t n) {
                 continue;
             }
             RenderChannel(c.Buffer(i) + 2 * o, c.channels[i], i, c.fading, n);
+            m_blockRendered[set] |= uint64_t(1) << i;
         }
     }
     CpuEnd(kCpuVoices);
@@ -459,6 +460,7 @@ bool SndEngine::Render(uint32_t frames) {
         RenderPieceSubGroups(o, n);
         RenderPieceEffects(o, n);
         RenderPieceBuses(o, n);
+        m_blockSubGroups |= m_subWritten;
 
         if (p >= s) {
             p = s > 0 ? p - s : 0;
@@ -473,6 +475,7 @@ bool SndEngine::Render(uint32_t frames) {
     }
     m_fTickPos = float(p);
     FinishBlock(frames);
+    PublishBlock(frames);
     return songEnd;
 }
 

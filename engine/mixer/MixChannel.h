@@ -4,6 +4,7 @@
 // per-note envelope and fade state.
 #include <cstdint>
 
+#include "engine/core/Relaxed.h"
 #include "engine/mixer/ChannelFilter.h"
 #include "engine/model/Envelope.h"
 #include "engine/model/Sample.h"
@@ -92,24 +93,26 @@ public:
         return true;
     }
 
+    // The flags and notes that the displays and scripts read while the render
+    // changes them are Relaxed; the rest belongs to the render thread.
     MixVoice m_voices[kMaxVoices];
-    uint8_t m_bSounding = 0;
+    Relaxed<uint8_t> m_bSounding = 0;
     int32_t m_nVoices = 1;
     uint32_t m_nSendMask = 0;
     uint8_t m_nSubGroupMask = 0;
-    uint8_t m_bMuted = 0;
-    uint8_t m_bInstrumentMuted = 0;
+    Relaxed<uint8_t> m_bMuted = 0;
+    Relaxed<uint8_t> m_bInstrumentMuted = 0;
     float m_fVolume = 128.0f;
-    uint8_t m_bMidiNoteOn = 0;
+    Relaxed<uint8_t> m_bMidiNoteOn = 0;
     uint8_t m_nMidiNote = 0;
     uint8_t m_nMidiChannel = 0;
     uint8_t m_nMidiVelocity = 0;
-    uint8_t m_nRoute = 0;           // 0..127 MIDI-out port, 128..255 song synth
+    Relaxed<uint8_t> m_nRoute = 0;  // 0..127 MIDI-out port, 128..255 song synth
     uint8_t m_controllerMap[16];
     int8_t m_nNoteOffset = 0;
-    uint8_t m_nLastInstrument = 0;
-    uint8_t m_nInstrument = 0;
-    uint8_t m_bNoteActive = 0;
+    Relaxed<uint8_t> m_nLastInstrument = 0;
+    Relaxed<uint8_t> m_nInstrument = 0;
+    Relaxed<uint8_t> m_bNoteActive = 0;
     float m_fOutGainL = 1.0f;
     float m_fOutGainR = 1.0f;
     uint8_t m_nOutputBus = 0;       // instrument output bus + 1; 0 = none

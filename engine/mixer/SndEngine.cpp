@@ -9,6 +9,7 @@
 #include "engine/drivers/MidiOutDevice.h"
 #include "engine/drivers/OutputDriver.h"
 #include "engine/mixer/MixPitch.h"
+#include "engine/mixer/ShownRender.h"
 #include "engine/model/Song.h"
 #include "engine/plugins/MultiFx.h"
 #include "engine/plugins/Synth.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-void DeleteChannels(MixChannel**& array, int& count) {
+void DeleteChannels(ChannelSlot*& array, int& count) {
     if (array) {
         for (int i = 0; i < count; ++i) delete array[i];
         delete[] array;
@@ -42,8 +43,8 @@ T* SlotOf(T* const (&slots)[N], int i) {
     return (i >= 0 && i < N) ? slots[i] : nullptr;
 }
 
-MixChannel** NewChannels(int n) {
-    MixChannel** a = new MixChannel*[n > 0 ? n : 1];
+ChannelSlot* NewChannels(int n) {
+    ChannelSlot* a = new ChannelSlot[n > 0 ? n : 1];
     for (int i = 0; i < n; ++i) a[i] = new MixChannel();
     return a;
 }
@@ -66,6 +67,7 @@ SndEngine::SndEngine() {
     for (float*& b : m_mixBus) b = p, p += kRenderBufferValues;
     for (float*& b : m_outBus) b = p, p += kRenderBufferValues;
     for (uint8_t& c : m_busCleared) c = 1;   // the output buses start silent
+    m_pShown = std::make_unique<ShownRender>();
 }
 
 SndEngine::~SndEngine() { Shutdown(); }
@@ -95,11 +97,11 @@ void SndEngine::CreateVirtualChannels(int n) {
 }
 
 MixChannel* SndEngine::GetTrackChannel(int i) const {
-    return (m_pTrackChannels && i >= 0 && i < m_nTrackChannels) ? m_pTrackChannels[i] : nullptr;
+    return (m_pTrackChannels && i >= 0 && i < m_nTrackChannels) ? m_pTrackChannels[i].Load() : nullptr;
 }
 
 MixChannel* SndEngine::GetVirtualChannel(int i) const {
-    return (m_pVirtualChannels && i >= 0 && i < m_nVirtualChannels) ? m_pVirtualChannels[i] : nullptr;
+    return (m_pVirtualChannels && i >= 0 && i < m_nVirtualChannels) ? m_pVirtualChannels[i].Load() : nullptr;
 }
 
 void SndEngine::ResetChannel(MixChannel* ch) {
@@ -351,12 +353,12 @@ void SndEngine::SetChannelResonance(int i, float resonance) {
     if (MixChannel* ch = GetTrackChannel(i)) ch->m_fResonance = resonance;
 }
 
-uint8_t SndEngine::IsMixChannelSounding(const MixChannel* ch) const { return ch ? ch->m_bSounding : 0; }
+uint8_t SndEngine::IsMixChannelSounding(const MixChannel* ch) const { return ch ? ch->m_bSounding.Load() : 0; }
 uint8_t SndEngine::IsChannelSounding(int i) const { return IsMixChannelSounding(GetTrackChannel(i)); }
 
 uint8_t SndEngine::IsChannelMuted(int i) const {
     MixChannel* ch = GetTrackChannel(i);
-    return ch ? ch->m_bMuted : 0;
+    return ch ? ch->m_bMuted.Load() : 0;
 }
 
 void SndEngine::SetChannelMuted(int i, uint8_t muted) {
@@ -375,17 +377,17 @@ int32_t SndEngine::GetChannelKey(int i) const {
 
 uint8_t SndEngine::GetChannelLastInstrument(int i) const {
     MixChannel* ch = GetTrackChannel(i);
-    return ch ? ch->m_nLastInstrument : 0xFF;
+    return ch ? ch->m_nLastInstrument.Load() : 0xFF;
 }
 
 uint8_t SndEngine::GetChannelInstrument(int i) const {
     MixChannel* ch = GetTrackChannel(i);
-    return ch ? ch->m_nInstrument : 0xFF;
+    return ch ? ch->m_nInstrument.Load() : 0xFF;
 }
 
 uint8_t SndEngine::IsChannelNoteActive(int i) const {
     MixChannel* ch = GetTrackChannel(i);
-    return ch ? ch->m_bNoteActive : 0;
+    return ch ? ch->m_bNoteActive.Load() : 0;
 }
 
 // --- MIDI sinks ---

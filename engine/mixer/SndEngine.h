@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Relaxed.h"
 #include "engine/drivers/OutputDriver.h"
 #include "engine/mixer/MixChannel.h"
 #include "engine/model/Song.h"
@@ -26,6 +27,7 @@ class MidiInDevice;
 class MidiOutDevice;
 class MultiFx;
 class SampleBlock;
+class ShownRender;
 class SndEngine;
 class SyncLock;
 
@@ -89,6 +91,10 @@ public:
 private:
     SndEngine* m_pEngine;
 };
+
+// A slot of the channel arrays: a new-note action swaps a track's channel
+// with a virtual one on the render thread while the displays look them up.
+using ChannelSlot = Relaxed<MixChannel*>;
 
 class SndEngine : public EngineFrame {
 public:
@@ -239,6 +245,9 @@ public:
     // Frames of the last block that lie before the tick that reported the song
     // end (the whole block when none did).
     uint32_t GetSongEndFrame() const { return m_nSongEndFrame; }
+    // What the other threads read of the last block (the displays, the scripts).
+    const ShownRender& Shown() const { return *m_pShown; }
+    // The buffers below are the render thread's own; the other threads read Shown().
     // Output bus b (2,048 interleaved stereo frames), null outside 0..15.
     const float* GetOutputBus(int b) const;
     float** GetOutputBusTable() { return m_outBus; }
@@ -288,14 +297,15 @@ public:
     // The output driver (owned).
     OutputDriver* m_pDriver = nullptr;
 
-    // Output sample rate in Hz.
-    int32_t m_nSampleRate = 44100;
+    // Output sample rate in Hz (the render thread changes it to a host's rate;
+    // the displays read it).
+    Relaxed<int32_t> m_nSampleRate = 44100;
     // Frames per sequencer tick and rows' tempo, kept current by the player.
     float m_fSamplesPerTick = 0.0f;
     int32_t m_nSongTempo = 6;
 
-    MixChannel** m_pTrackChannels = nullptr;
-    MixChannel** m_pVirtualChannels = nullptr;
+    ChannelSlot* m_pTrackChannels = nullptr;
+    ChannelSlot* m_pVirtualChannels = nullptr;
     MultiFx* m_pEffectSlots[kEffectSlots] = {};
 
 private:
@@ -310,7 +320,7 @@ private:
 
     // The track channels (set 0) or the virtual channels (set 1) with their render state.
     struct ChannelSet {
-        MixChannel** channels;
+        ChannelSlot* channels;
         int count;
         bool track;
         uint8_t* fading;
@@ -331,6 +341,7 @@ private:
                    uint32_t n);
     float* TouchBus(int b);
     void FinishBlock(uint32_t frames);
+    void PublishBlock(uint32_t frames);
     static void FillVoice(MixVoice& v, const float* start, const float* end, const float* loopEnd,
                           const float* loopStart, uint8_t loopMode, uint8_t channels, int32_t note, int8_t fineTune,
                           SampleBlock* block);
@@ -376,6 +387,9 @@ private:
     uint8_t m_virtualGate[kMaxVirtualChannels] = {};
     uint32_t m_subWritten = 0;    // per piece: sub-groups stored
     uint32_t m_sendWritten = 0;   // per piece: send buffers stored
+    uint64_t m_blockRendered[2] = {};   // per block: the channels of each set that rendered
+    uint32_t m_blockSubGroups = 0;      // per block: the sub-groups stored in some piece
+    std::unique_ptr<ShownRender> m_pShown;
     std::unique_ptr<float[]> m_pAudio;   // every buffer below, one allocation
     float* m_pTrackBuffers = nullptr;
     float* m_pVirtualBuffers = nullptr;

@@ -72,7 +72,9 @@ int32_t SndEngine::Init(DriverKind driverKind, int32_t device, void* window, Fat
     // Driver.
     if (adopted) {
         m_pDriver = adopted;
-        m_pDriver->Open(window, 0, int8_t(device), &m_nSampleRate, &m_timerClient);
+        int32_t rate = m_nSampleRate;
+        m_pDriver->Open(window, 0, int8_t(device), &rate, &m_timerClient);
+        m_nSampleRate = rate;
     } else {
         if (!IsDriverKind(driverKind)) {
             LogPrintf("* ERROR: unknown sound driver kind (%i)\n", int32_t(driverKind));
@@ -82,7 +84,10 @@ int32_t SndEngine::Init(DriverKind driverKind, int32_t device, void* window, Fat
         if (!m_pDriver) return 1;
         if (driverKind == DriverKind::Asio) m_bRearmTimer = 0;
         const int32_t mode = driverKind == DriverKind::DirectSoundSecondary ? 1 : 0;
-        if (m_pDriver->Open(window, mode, int8_t(device), &m_nSampleRate, &m_timerClient) == 0) {
+        int32_t rate = m_nSampleRate;
+        const int32_t opened = m_pDriver->Open(window, mode, int8_t(device), &rate, &m_timerClient);
+        m_nSampleRate = rate;
+        if (opened == 0) {
             LogPrintf("* ERROR: opening sound driver (%i)\n", int32_t(driverKind));
             return 1;
         }

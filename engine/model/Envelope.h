@@ -3,6 +3,8 @@
 // the running state of one envelope on a mixing channel.
 #include <cstdint>
 
+#include "engine/core/Relaxed.h"
+
 constexpr int kEnvelopeMaxPoints = 12;
 constexpr int kEnvelopeMaxX = 420;
 constexpr int kEnvelopeMaxY = 64;
@@ -79,8 +81,8 @@ static_assert(sizeof(Envelope) == kEnvelopeRecordSize, "envelope record is 56 by
 // the note plays on.
 struct EnvelopeState {
     Envelope envelope;
-    uint8_t active = 0;
-    float position = 0.0f;   // envelope ticks
+    Relaxed<uint8_t> active = 0;      // read by the envelope displays
+    Relaxed<float> position = 0.0f;   // envelope ticks
     uint8_t basePan = 128;   // the note's panning (panning states only)
     int32_t value = 0;       // last value computed
 

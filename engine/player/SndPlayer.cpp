@@ -160,7 +160,7 @@ int32_t SndPlayer::StartDevice(void* window, OutputMode outputMode, int8_t devic
     m_nDevice = uint8_t(device);
     const OutputModeInfo& mode = *info;
     LogPrintf("%s", mode.starting);
-    int32_t rate = sampleRate && *sampleRate > 0 ? *sampleRate : m_engine.m_nSampleRate;
+    int32_t rate = sampleRate && *sampleRate > 0 ? *sampleRate : m_engine.m_nSampleRate.Load();
     int32_t result = m_pFrame ? m_pFrame->Init(mode.kind, device, window, handler, rate, adopted) : 1;
     if (result != 0) {
         LogPrintf("%s", mode.failed);

@@ -1,6 +1,7 @@
 #pragma once
 // Song synths: instrument plug-ins that receive notes as MIDI events and
 // render into their own output buffer every block.
+#include "engine/core/ShownBlock.h"
 #include "engine/drivers/MidiOutDevice.h"
 #include "engine/model/Instrument.h"
 
@@ -71,7 +72,8 @@ public:
 
     uint8_t m_bRenderSkip = 0;   // set: Render does nothing
     uint8_t m_bActive = 0;       // plug-in switched on
-    float m_afOutput[kOutputValues] = {};  // one block, +-1.0 scale
+    alignas(16) float m_afOutput[kOutputValues] = {};  // one block, +-1.0 scale
+    ShownBlock m_shownOutput;              // the last block as the displays read it
     SynthMidiSink m_midiSink;
     InstrumentSend m_aSends[kInstrumentSends];
     uint8_t m_bMute = 0;

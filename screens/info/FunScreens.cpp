@@ -7,6 +7,7 @@
 #include "app/plugins/PluginHost.h"
 #include "app/video/Font.h"
 #include "app/video/Video.h"
+#include "engine/mixer/ShownRender.h"
 #include "engine/mixer/SndEngine.h"
 #include "layouts/FunGameLayout.h"
 #include "layouts/FunVisLayout.h"
@@ -31,7 +32,8 @@ void GFunVisHostScreen::DrawBackground() {
     VisualFX* visual = s.editor ? s.editor->visualFx : nullptr;
     if (!visual) return;
     const SndEngine* engine = EngineOf(s);
-    BuildVisualWave(engine ? engine->GetOutputBus(0) : nullptr, engine ? engine->m_nSampleRate : 44100, m_wave);
+    BuildVisualWave(engine ? engine->Shown().OutputBus(0) : nullptr, engine ? engine->m_nSampleRate.Load() : 44100,
+                    m_wave);
     const uint32_t* pixels = visual->Render(0, m_wave);
     const int order = VisualSurfaceOrder(visual->pixelOrder);
     if (!pixels || !order || !s.video || visualSurface < 0) return;

@@ -1,18 +1,21 @@
 #include "screens/info/VisualFeed.h"
 
+#include "engine/mixer/ShownRender.h"
+
 namespace {
 constexpr int kWaveHalf = kVisualWaveValues / 2;
+static_assert(kWaveHalf <= int(kShownReferenceFrames), "the wave reads published frames");
 }  // namespace
 
-void BuildVisualWave(const float* masterBlock, int32_t sampleRate, float wave[kVisualWaveValues]) {
+void BuildVisualWave(const ShownBlock* masterBlock, int32_t sampleRate, float wave[kVisualWaveValues]) {
     for (int i = 0; i < kWaveHalf; ++i) {
         if (!masterBlock) {
             wave[i] = wave[kWaveHalf + i] = 0.0f;
             continue;
         }
-        const int f = BlockFrameAt(i, sampleRate);
-        wave[i] = masterBlock[2 * f];
-        wave[kWaveHalf + i] = masterBlock[2 * f + 1];
+        const size_t f = size_t(BlockFrameAt(i, sampleRate));
+        wave[i] = masterBlock->At(2 * f);
+        wave[kWaveHalf + i] = masterBlock->At(2 * f + 1);
     }
 }
 

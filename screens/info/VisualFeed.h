@@ -7,11 +7,13 @@
 #include "app/plugins/VisualPlugin.h"
 #include "screens/BlockFrames.h"
 
+class ShownBlock;
+
 constexpr int kMasterBlockFrames = kBlockFrames;
 
 // wave[i] and wave[512 + i]: left and right of frame BlockFrameAt(i) of the
-// interleaved master block (2,048 stereo frames); zeros without a block.
-void BuildVisualWave(const float* masterBlock, int32_t sampleRate, float wave[kVisualWaveValues]);
+// master output's last block (2,048 stereo frames); zeros without a block.
+void BuildVisualWave(const ShownBlock* masterBlock, int32_t sampleRate, float wave[kVisualWaveValues]);
 
 // The byte order the video device copies the visual's pixels with (it takes
 // the plug-in orders as they are), or 0 when the visual's header states one

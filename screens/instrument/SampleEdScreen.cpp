@@ -7,6 +7,7 @@
 #include "app/gui/SkinBitmaps.h"
 #include "app/video/Video.h"
 #include "engine/mixer/MixChannel.h"
+#include "engine/mixer/ShownRender.h"
 #include "engine/mixer/SndEngine.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/Song.h"
@@ -151,14 +152,12 @@ void GSampleEdScreen::DrawOverlay() {
         const int32_t current = int32_t(c.editor->GetCurInstrument());
         for (int t = 0; t < kPlayerTracks && block; ++t) {
             if (!c.player->IsTrackSounding(t) || c.player->GetTrackInstrument(t) + 1 != current) continue;
-            const MixChannel* ch = engine.GetTrackChannel(t);
-            if (!ch) continue;
-            for (int k = 0; k < ch->m_nVoices && k < kMaxVoices; ++k) {
-                const MixVoice& voice = ch->m_voices[k];
-                if (voice.GetBlock() != block || !voice.m_pPos) continue;
+            for (int k = 0; k < kMaxVoices; ++k) {
+                const ShownVoice voice = engine.Shown().Voice(t, k);
+                if (voice.block != block || !voice.pos) continue;
                 const float* values = block->GetValues();
-                if (voice.m_pPos < values || voice.m_pPos >= values + length) continue;
-                const int x = Column(*s, uint64_t(voice.m_pPos - values));
+                if (voice.pos < values || voice.pos >= values + length) continue;
+                const int x = Column(*s, uint64_t(voice.pos - values));
                 video.DrawLine(x, kWaveTop, x, kWaveBottom, colour);
             }
         }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/mixer/MixChannel.h"
+#include "engine/mixer/ShownRender.h"
 #include "engine/mixer/SndEngine.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/Song.h"
@@ -14,6 +15,9 @@
 namespace {
 
 static_assert(kMixerBusMeters == kBusMeters, "a meter per output bus");
+static_assert(kMeterRate == kShownReferenceRate && kStripMeterPoints <= int(kShownTrackReferenceFrames) &&
+                  kVirtualMeterPoints <= int(kShownReferenceFrames),
+              "the meters read published frames");
 
 float Peak(float shown, float value, float gain) { return std::max(shown, std::fabs(value * gain)); }
 
@@ -26,12 +30,11 @@ StereoPeak SideGains(float volume, float pan, float scale) {
 
 // Every sounding channel of one set (track or virtual) that plays an
 // instrument of the shown block adds to its strip's peak.
-template <typename BufferOf>
-void ChannelSetPeaks(const SndEngine& engine, MixChannel* const* channels, int count, BufferOf bufferOf, int points,
+template <typename ChannelOf, typename BufferOf>
+void ChannelSetPeaks(const SndEngine& engine, ChannelOf channelOf, int count, BufferOf bufferOf, int points,
                      int firstSlot, const StereoPeak (&gains)[kChannelStrips], StereoPeak (&peaks)[kChannelStrips]) {
-    if (!channels) return;
     for (int i = 0; i < count; ++i) {
-        const MixChannel* ch = channels[i];
+        const MixChannel* ch = channelOf(i);
         if (!ch || !engine.IsMixChannelSounding(ch)) continue;
         const int k = int(ch->m_nInstrument) - firstSlot;
         if (k < 0 || k >= kChannelStrips) continue;
@@ -42,14 +45,14 @@ void ChannelSetPeaks(const SndEngine& engine, MixChannel* const* channels, int c
 
 }  // namespace
 
-StereoPeak SamplePeak(const float* block, bool stereo, int points, int32_t sampleRate, float gainL, float gainR) {
+StereoPeak SamplePeak(const ShownBlock* block, bool stereo, int points, int32_t sampleRate, float gainL, float gainR) {
     StereoPeak peak;
     if (!block) return peak;
     for (int j = 0; j < points; ++j) {
-        const uint32_t f = MeterFrame(uint32_t(j), sampleRate);
+        const size_t f = MeterFrame(uint32_t(j), sampleRate);
         if (f >= kRenderMaxFrames) break;
-        const float left = stereo ? block[2 * f] : block[f];
-        const float right = stereo ? block[2 * f + 1] : block[f];
+        const float left = block->At(stereo ? 2 * f : f);
+        const float right = block->At(stereo ? 2 * f + 1 : f);
         peak.left = Peak(peak.left, left, gainL);
         peak.right = Peak(peak.right, right, gainR);
     }
@@ -111,7 +114,7 @@ void MixerMeters::Measure(const SndEngine& engine, const Song* song, bool synths
         if (synths) {
             if (Synth* s = song->GetSynth(firstSlot + k)) {
                 const StereoPeak g = SideGains(s->m_fVolume, s->m_fPan, kSynthMeterScale);
-                Feed(index, SamplePeak(s->m_afOutput, s->IsStereoOut(), kStripMeterPoints, rate, g.left, g.right));
+                Feed(index, SamplePeak(&s->m_shownOutput, s->IsStereoOut(), kStripMeterPoints, rate, g.left, g.right));
             }
         } else if (const Instrument* ins = song->GetInstrument(firstSlot + k)) {
             gains[k] = SideGains(ins->m_filter.volume, ins->m_fPan, kChannelMeterScale);
@@ -122,11 +125,11 @@ void MixerMeters::Measure(const SndEngine& engine, const Song* song, bool synths
         StereoPeak peaks[kChannelStrips];
         const int tracks = std::min(engine.GetTrackChannelCount(), kMaxTrackChannels);
         const int virtuals = std::min(engine.GetVirtualChannelCount(), kMaxVirtualChannels);
-        ChannelSetPeaks(engine, engine.m_pTrackChannels, tracks,
-                        [&](int i) { return engine.GetTrackChannelBuffer(i); }, kStripMeterPoints, firstSlot, gains,
+        ChannelSetPeaks(engine, [&](int i) { return engine.GetTrackChannel(i); }, tracks,
+                        [&](int i) { return engine.Shown().TrackChannel(i); }, kStripMeterPoints, firstSlot, gains,
                         peaks);
-        ChannelSetPeaks(engine, engine.m_pVirtualChannels, virtuals,
-                        [&](int i) { return engine.GetVirtualChannelBuffer(i); }, kVirtualMeterPoints, firstSlot,
+        ChannelSetPeaks(engine, [&](int i) { return engine.GetVirtualChannel(i); }, virtuals,
+                        [&](int i) { return engine.Shown().VirtualChannel(i); }, kVirtualMeterPoints, firstSlot,
                         gains, peaks);
         for (int k = 0; k < kChannelStrips; ++k) {
             const int index = IndexOf(MixerStripKind::Channel, k);
@@ -139,17 +142,17 @@ void MixerMeters::Measure(const SndEngine& engine, const Song* song, bool synths
         MultiFx* fx = engine.GetEffect(i);
         if (!fx) continue;
         const StereoPeak g = SideGains(fx->m_fVolume, fx->m_fPan, kEffectMeterScale);
-        Feed(index, SamplePeak(engine.GetEffectSendBuffer(i), fx->IsStereoOut(), kStripMeterPoints, rate, g.left,
+        Feed(index, SamplePeak(engine.Shown().EffectInput(i), fx->IsStereoOut(), kStripMeterPoints, rate, g.left,
                                g.right));
     }
-    const uint32_t active = engine.GetActiveSubGroups();
+    const uint32_t active = engine.Shown().ActiveSubGroups();
     for (int g = 0; g < kSubGroupStrips; ++g) {
         StereoPeak peak;
         if (song && (active & (1u << g)) != 0) {
             // The render has already scaled a group that is on by its volume.
             const SubGroup& group = song->m_aSubGroups[g];
             const float gain = (group.on ? 1.0f : group.volume) * kSubGroupMeterScale;
-            peak = SamplePeak(engine.GetSubGroupBuffer(g), true, kStripMeterPoints, rate, gain, gain);
+            peak = SamplePeak(engine.Shown().SubGroup(g), true, kStripMeterPoints, rate, gain, gain);
         }
         Feed(IndexOf(MixerStripKind::SubGroup, g), peak);
     }

@@ -2,12 +2,13 @@
 // The mixer's level meters: every frame the channel strips, effect strips and
 // sub-groups sample the engine's last blocks into smoothed peaks on the
 // 0..500 meter scale; bars are those levels (and the output buses' table)
-// scaled to the meters' heights. The engine's blocks are read without a lock.
+// scaled to the meters' heights. The blocks are those the render published.
 #include <cstdint>
 
 #include "layouts/MixerLayout.h"
 #include "screens/panels/BusLevels.h"
 
+class ShownBlock;
 class SndEngine;
 class Song;
 
@@ -31,7 +32,7 @@ struct StereoPeak {
 // gainR, each at most 500. A stereo block holds interleaved frames; a mono
 // block one value per frame, read for both sides. Frames past the block's
 // 2,048 are not read.
-StereoPeak SamplePeak(const float* block, bool stereo, int points, int32_t sampleRate, float gainL, float gainR);
+StereoPeak SamplePeak(const ShownBlock* block, bool stereo, int points, int32_t sampleRate, float gainL, float gainR);
 
 // A bar's height in pixels for a level on the meter scale: trunc(level) of 500
 // of full, within 0..full.

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/mixer/ShownRender.h"
 #include "engine/mixer/SndEngine.h"
 #include "screens/BlockFrames.h"
 
 namespace {
 constexpr int kPeakPoints = 400;
+static_assert(kPeakPoints <= int(kShownReferenceFrames), "the meters read published frames");
 constexpr float kMeterScale = 0.0153582f;  // 32768 -> about 500
 constexpr float kFall = 0.95f;
 }  // namespace
@@ -25,13 +27,13 @@ void BusLevelTable::Feed(int bus, float left, float right) {
 
 void BusLevelTable::Measure(const SndEngine& engine) {
     for (int b = 0; b < kBusMeters; ++b) {
-        const float* bus = engine.GetOutputBus(b);
+        const ShownBlock* bus = engine.Shown().OutputBus(b);
         float left = 0.0f, right = 0.0f;
         if (bus) {
             for (int j = 0; j < kPeakPoints; ++j) {
-                const int f = BlockFrameAt(j, engine.m_nSampleRate);
-                left = std::max(left, std::fabs(bus[2 * f]));
-                right = std::max(right, std::fabs(bus[2 * f + 1]));
+                const size_t f = size_t(BlockFrameAt(j, engine.m_nSampleRate));
+                left = std::max(left, std::fabs(bus->At(2 * f)));
+                right = std::max(right, std::fabs(bus->At(2 * f + 1)));
             }
         }
         Feed(b, left * kMeterScale, right * kMeterScale);

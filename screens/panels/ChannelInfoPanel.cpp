@@ -10,6 +10,7 @@
 #include "app/video/Font.h"
 #include "app/video/Video.h"
 #include "engine/drivers/CpuMeter.h"
+#include "engine/mixer/ShownRender.h"
 #include "engine/mixer/SndEngine.h"
 #include "engine/model/Pattern.h"
 #include "engine/model/Song.h"
@@ -28,6 +29,8 @@ constexpr int kCpuBarW = 56, kCpuBarH = 12;
 
 // Master scopes: 108 and 109 points every third reference frame.
 constexpr int kScopeStep = 425 / 108;
+constexpr int kMostScopePoints = 109;
+static_assert(kScopeStep * kMostScopePoints <= int(kShownReferenceFrames), "the scopes read published frames");
 constexpr int kScopeCentre = 22;
 constexpr float kScopeScale = 22.0f / 32768.0f;
 
@@ -259,17 +262,17 @@ void GChannelInfoLayoutPanel::DrawOverlay() {
     const ScreenContext ctx = Context();
     if (!ctx.video || !ctx.player) return;
     const SndEngine& engine = ctx.player->GetEngine();
-    const float* bus = engine.GetOutputBus(0);
+    const ShownBlock* bus = engine.Shown().OutputBus(0);
     if (!bus) return;
     const uint32_t lines = GetSkinColours().linesColour;
     const struct {
         int x, count, channel;
     } scopes[2] = {{123, 108, 0}, {233, 109, 1}};
-    int32_t points[109][2];
+    int32_t points[kMostScopePoints][2];
     for (const auto& s : scopes) {
         for (int j = 0; j < s.count; ++j) {
-            const int f = BlockFrameAt(j * kScopeStep, engine.m_nSampleRate);
-            const int v = int(std::lround(bus[2 * f + s.channel] * kScopeScale));
+            const size_t f = size_t(BlockFrameAt(j * kScopeStep, engine.m_nSampleRate));
+            const int v = int(std::lround(bus->At(2 * f + size_t(s.channel)) * kScopeScale));
             points[j][0] = s.x + j;
             points[j][1] = std::clamp(kScopeCentre + v, 1, 41);
         }

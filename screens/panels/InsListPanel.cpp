@@ -14,6 +14,7 @@
 #include "app/video/Font.h"
 #include "app/video/Video.h"
 #include "engine/mixer/MixChannel.h"
+#include "engine/mixer/ShownRender.h"
 #include "engine/mixer/SndEngine.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/Sample.h"
@@ -39,7 +40,8 @@ constexpr int kNumberX = 524, kNameX = 550;
 constexpr int kNameChars = 22, kNameCharsWithIcon = 19, kSampleNameChars = 24;
 constexpr int kTitleChars = 28;
 constexpr int kMidiLamps = 16;
-constexpr int kFxPeakPoints = 200;
+constexpr int kFxPeakPoints = 200;   // two a reference frame
+static_assert(kFxPeakPoints / 2 <= int(kShownReferenceFrames), "the effect meters read published frames");
 constexpr int kFxMeterMax = 39;
 constexpr int kMasterMax = 500;
 constexpr int kListEvents = kEventRightPress | kEventLeftHeld | kEventHeldOutsideCalls;
@@ -329,11 +331,11 @@ uint32_t RowDragColour(int x) { return HueToColour(std::clamp(float(x) / kHueSpa
 
 bool LampLit(uint32_t now, uint32_t last) { return last != 0 && now - last < kLampMs; }
 
-float EffectBlockLevel(const float* block, int32_t rate) {
+float EffectBlockLevel(const ShownBlock* block, int32_t rate) {
     if (!block) return 0.0f;
     float peak = 0.0f;
     for (int j = 0; j < kFxPeakPoints; ++j) {
-        peak = std::max(peak, std::fabs(block[2 * BlockFrameAt(j / 2, rate)]));
+        peak = std::max(peak, std::fabs(block->At(2 * size_t(BlockFrameAt(j / 2, rate)))));
     }
     return peak * kFxLevelScale;
 }
@@ -455,7 +457,7 @@ void GInsListLayoutPanel::DrawLampsAndMeters(SndPlayer& player) {
     for (int s = 0; s < kEffectSlotCount; ++s) {
         MultiFx* fx = engine.GetEffect(s);
         const bool on = fx && fx->m_bEnabled;
-        const float level = on ? EffectBlockLevel(engine.GetEffectSendBuffer(s), engine.m_nSampleRate) : 0.0f;
+        const float level = on ? EffectBlockLevel(engine.Shown().EffectInput(s), engine.m_nSampleRate) : 0.0f;
         m_fxLevels[s] = SmoothLevel(m_fxLevels[s], level);
         if (!on) continue;
         lit(FxLampRegion(s), 10);

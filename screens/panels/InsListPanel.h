@@ -10,6 +10,7 @@
 #include "engine/model/Instrument.h"
 #include "layouts/InsListLayout.h"
 
+class ShownBlock;
 class Song;
 class SndPlayer;
 
@@ -28,9 +29,9 @@ uint32_t HueToColour(float h);
 uint32_t RowDragColour(int x);
 // Whether an activity time stamp (0: never) is recent enough to light its lamp.
 bool LampLit(uint32_t now, uint32_t last);
-// The meter level of one effect slot's block (+-1 scale, interleaved
+// The meter level of one effect slot's last block (+-1 scale, interleaved
 // stereo), before smoothing; 0..about 50.
-float EffectBlockLevel(const float* block, int32_t rate);
+float EffectBlockLevel(const ShownBlock* block, int32_t rate);
 
 // The list area's callback while the panel lists the song synths (lent by the
 // song synth screen): selects the row's synth; the right button starts

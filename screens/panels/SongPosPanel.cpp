@@ -11,6 +11,7 @@
 #include "app/video/Font.h"
 #include "app/video/Video.h"
 #include "engine/mixer/MixChannel.h"
+#include "engine/mixer/ShownRender.h"
 #include "engine/mixer/SndEngine.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/Song.h"
@@ -36,7 +37,8 @@ constexpr int kWholeMarkBelow = 22;
 constexpr int kCornerMarkBelow = 44;
 constexpr int kCornerW = 6, kCornerH = 5;
 constexpr int kStdNumbersUpTo = 32;
-constexpr int kScopeSpan = 425;
+constexpr int kScopeSpan = 425;   // reference frames of the scopes, twice
+static_assert(kScopeSpan / 2 < int(kShownTrackReferenceFrames), "the scopes read published frames");
 constexpr float kScopeScale = 0.000949436f;
 
 struct CellRows {
@@ -69,10 +71,10 @@ int ScopeFrame(int j, int d, int32_t rate) {
     return BlockFrameAt(j * (kScopeSpan / d) / 2, rate);
 }
 
-int ScopeOffset(const float* buffer, int j, int d, int32_t rate) {
-    if (!buffer) return 0;
-    const int f = ScopeFrame(j, d, rate);
-    const long v = std::lround((buffer[2 * f] + buffer[2 * f + 1]) * kScopeScale);
+int ScopeOffset(const ShownBlock* block, int j, int d, int32_t rate) {
+    if (!block) return 0;
+    const size_t f = size_t(ScopeFrame(j, d, rate));
+    const long v = std::lround((block->At(2 * f) + block->At(2 * f + 1)) * kScopeScale);
     return int(std::clamp<long>(v, -kScopeLimit, kScopeLimit));
 }
 
@@ -196,10 +198,10 @@ void GSongPosCellsPanel::DrawOverlay() {
                 ctx.video->DrawPolyline(flat, 2, lines);
                 continue;
             }
-            const float* buffer = engine.GetTrackChannelBuffer(t);
+            const ShownBlock* block = engine.Shown().TrackChannel(t);
             for (int j = 0; j < d; ++j) {
                 points[j][0] = x1 + j;
-                points[j][1] = centre + ScopeOffset(buffer, j, d, engine.m_nSampleRate);
+                points[j][1] = centre + ScopeOffset(block, j, d, engine.m_nSampleRate);
             }
             ctx.video->DrawPolyline(points, d, colour);
         }

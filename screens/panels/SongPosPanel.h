@@ -8,6 +8,7 @@
 #include "app/gui/EditorScreens.h"
 
 class GMain;
+class ShownBlock;
 class SndPlayer;
 
 // Where the cells of a song of `channels` tracks lie: `columns` columns of two
@@ -37,12 +38,11 @@ private:
 enum class RecordMarkStyle { Whole, Corner, RaisedCorner };
 RecordMarkStyle RecordMarkStyleFor(int tracks);
 
-// The scope's y offset of point j of d from a track buffer of interleaved
-// stereo frames at rate Hz: about 212 frames at 44.1 kHz whatever d, limited
+// The scope's y offset of point j of d from a track's last block at rate Hz: about 212 frames at 44.1 kHz whatever d, limited
 // to +-23.
 constexpr int kScopeLimit = 23;
 int ScopeFrame(int j, int d, int32_t rate);
-int ScopeOffset(const float* buffer, int j, int d, int32_t rate);
+int ScopeOffset(const ShownBlock* block, int j, int d, int32_t rate);
 
 // What both mouse buttons on a cell do: every other track's mute flag
 // becomes the solo state and the state flips, so the next solo restores.

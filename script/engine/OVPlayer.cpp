@@ -8,6 +8,7 @@
 #include "engine/mixer/EngineFrame.h"
 #include "engine/mixer/EnginePlayer.h"
 #include "engine/mixer/FatalErrorHandler.h"
+#include "engine/mixer/ShownRender.h"
 #include "engine/mixer/SndEngine.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/Pattern.h"
@@ -26,6 +27,8 @@ constexpr int32_t kChannelTaps = kSongMaxChannels;
 constexpr int32_t kTapLength = 256;
 constexpr int32_t kTapRate = 44100;
 constexpr int32_t kBlockLastFrame = int32_t(std::min<uint32_t>(kRenderMaxFrames, kChannelBufferFrames)) - 1;
+static_assert(kTapRate == kShownReferenceRate && kTapLength <= int32_t(kShownTrackReferenceFrames),
+              "the taps read published frames");
 constexpr double kOutputTapScale = 1.0 / 65536.0;
 constexpr double kChannelTapScale = 1.0 / 32768.0;
 
@@ -347,10 +350,10 @@ int GetOutputData(lua_State* L, SndPlayer& player, int arg, int results) {
     }
     OVArray* tap = g_player.outputTaps[index];
     if (!tap) return results;
-    const float* bus = player.GetEngine().GetOutputBus(index / 2);
+    const ShownBlock* bus = player.GetEngine().Shown().OutputBus(index / 2);
     const int32_t rate = player.GetEngine().m_nSampleRate;
     for (int32_t k = 0; k < kTapLength; ++k) {
-        const float v = bus ? bus[2 * TapFrame(rate, k) + index % 2] : 0.0f;
+        const float v = bus ? bus->At(size_t(2 * TapFrame(rate, k) + index % 2)) : 0.0f;
         tap->SetFloat(k, float(v * kOutputTapScale));
     }
     return results + PushObjectRef(L, tap);
@@ -367,11 +370,11 @@ int GetChannelData(lua_State* L, SndPlayer& player, int arg, int results) {
     if (!CheckChannel(L, channel)) return results;
     OVArray* tap = g_player.channelTaps[channel];
     if (!tap) return results;
-    const float* buffer = player.IsTrackSounding(channel) ? player.GetEngine().GetTrackChannelBuffer(channel) : nullptr;
+    const ShownBlock* block = player.IsTrackSounding(channel) ? player.GetEngine().Shown().TrackChannel(channel) : nullptr;
     const int32_t rate = player.GetEngine().m_nSampleRate;
     for (int32_t k = 0; k < kTapLength; ++k) {
-        const int32_t f = TapFrame(rate, k);
-        tap->SetFloat(k, buffer ? float((buffer[2 * f] + buffer[2 * f + 1]) * kChannelTapScale) : 0.0f);
+        const size_t f = size_t(TapFrame(rate, k));
+        tap->SetFloat(k, block ? float((block->At(2 * f) + block->At(2 * f + 1)) * kChannelTapScale) : 0.0f);
     }
     return results + PushObjectRef(L, tap);
 }

@@ -1,13 +1,14 @@
 #pragma once
 // Sample blocks laid out like SampleData (two guard values before, six after),
 // allocated to their exact size so the sanitizer catches any read past them,
-// and a recording MIDI sink.
+// a block shown as the render shows one, and a recording MIDI sink.
 #include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "engine/core/ShownBlock.h"
 #include "engine/drivers/MidiOutDevice.h"
 
 namespace mixtest {
@@ -26,6 +27,13 @@ struct Block {
     const float* at(uint32_t value) const { return data() + value; }
     const float* end() const { return data() + count; }
 };
+
+// values (from frame 0, at most a block) shown as a published block.
+inline std::unique_ptr<ShownBlock> ShownOf(const std::vector<float>& values) {
+    auto shown = std::make_unique<ShownBlock>();
+    shown->Publish(values.data(), values.size());
+    return shown;
+}
 
 struct MidiEvent {
     std::string kind;

@@ -14,6 +14,7 @@
 #include "engine/drivers/MidiOutDevice.h"
 #include "engine/drivers/OutputDriver.h"
 #include "engine/model/Song.h"
+#include "engine/player/PlayerFrameLink.h"
 #include "engine/player/SndPlayer.h"
 #include "engine/plugins/MultiFx.h"
 #include "engine/plugins/Synth.h"
@@ -252,6 +253,23 @@ struct TickState {
     float period;
     int noteVolume;
     int note;
+};
+
+// A player on the engine's own frame, without a device: 64 + 64 idle
+// channels at rate and a song; its audio runs when a test renders.
+struct FramedPlayer {
+    SndPlayer player;
+    PlayerFrameLink link{player};
+    SndEngine& engine = player.GetEngine();
+
+    explicit FramedPlayer(Song* song, int32_t rate = 44100) {
+        engine.SetSampleRate(rate);
+        engine.CreateTrackChannels(kMaxTrackChannels);
+        engine.CreateVirtualChannels(kMaxVirtualChannels);
+        engine.ResetAllChannels();
+        player.SetSampleRate(rate);
+        player.SetSong(song);
+    }
 };
 
 // A player with 64 + 64 idle channels and no frame (events run at once).

@@ -103,14 +103,9 @@ TEST(ReplacementStress, VoicesKeepTheirDataWhileTicksRun) {
 }
 
 TEST(ReplacementStress, VoicesKeepTheirDataWithoutTicks) {
-    SndPlayer player;
-    PlayerFrameLink link(player);
-    SndEngine& engine = player.GetEngine();
-    engine.CreateTrackChannels(kMaxTrackChannels);
-    engine.CreateVirtualChannels(kMaxVirtualChannels);
-    engine.ResetAllChannels();
-    player.SetSampleRate(44100);
-    player.SetSong(BusySong());
+    playertest::FramedPlayer rig(BusySong());
+    SndPlayer& player = rig.player;
+    SndEngine& engine = rig.engine;
     player.Play(0);
     int keptOn = 0;
     for (int round = 0; round < kRounds; ++round) {

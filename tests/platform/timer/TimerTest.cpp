@@ -141,8 +141,9 @@ TEST(TimerThread, CancelPendingAndUnknown) {
     Tagged a{&rec, 1}, b{&rec, 2};
     TimerThread timer;
     rec.expected = 1;
-    uint32_t idA = timer.Arm(30, RecordProc, &a);
-    uint32_t idB = timer.Arm(40, RecordProc, &b);
+    // Neither is due before the checks below, however loaded the machine.
+    uint32_t idA = timer.Arm(10000, RecordProc, &a);
+    uint32_t idB = timer.Arm(300, RecordProc, &b);
     EXPECT_EQ(timer.PendingCount(), 2u);
     EXPECT_TRUE(timer.Cancel(idA));
     EXPECT_FALSE(timer.Cancel(idA));   // already cancelled

@@ -27,6 +27,7 @@
 #include "screens/info/FunScreens.h"
 #include "screens/info/HelpScreens.h"
 #include "screens/panels/BusLevels.h"
+#include "tests/engine/frame/EngineFakes.h"
 
 namespace rivtest {
 namespace {
@@ -52,6 +53,17 @@ protected:
         manager->ToggleScreen(id);
         Frame();
         Frame();
+    }
+    // A rendered block whose master output holds (left, right) in every frame:
+    // effect slot 0 at volume 1 sounds a constant tail, panned between the two.
+    void PlayOnMaster(float left, float right) {
+        auto* fx = new enginefake::FakeEffect(true, true);
+        const float sum = left + right;
+        fx->tail = sum / 32768.0f;
+        fx->m_fVolume = 1.0f;
+        fx->m_fPan = sum != 0.0f ? right / sum : 0.5f;
+        sndPlayer->GetEngine().SetEffect(0, fx);
+        Render(kRenderMaxFrames);
     }
     bool Shows(const std::string& text) const {
         for (const DrawnText& t : texts)
@@ -205,14 +217,13 @@ TEST_F(InfoScreens, AboutBarsFollowTheMasterOutput) {
     ASSERT_NE(about, nullptr);
     // The bars read the master bus as the instrument list panel meters it.
     EXPECT_EQ(BusLevels().Left(0), 0.0f);
-    float* bus = sndPlayer->GetEngine().GetOutputBusTable()[0];
-    for (int i = 0; i < 2 * kChannelBufferFrames; ++i) bus[i] = 32000.0f;
+    PlayOnMaster(32000.0f, 32000.0f);
     Frame();
     EXPECT_GT(BusLevels().Left(0), 450.0f);
     WaveBar bars[kWaveBars];
     LayOutWaveBars(0, BusLevels().Left(0), BusLevels().Right(0), bars);
     EXPECT_GT(bars[kWaveBars - 1].fillRows, 0) << "a loud master fills the last bar";
-    for (int i = 0; i < 2 * kChannelBufferFrames; ++i) bus[i] = 0.0f;
+    PlayOnMaster(0.0f, 0.0f);
     Frames(90);
     LayOutWaveBars(0, BusLevels().Left(0), BusLevels().Right(0), bars);
     for (const WaveBar& b : bars) EXPECT_EQ(b.fillRows, 0) << "the bars empty when nothing plays";
@@ -252,8 +263,7 @@ TEST_F(InfoScreens, VisualScreenShowsThePictureInTheHeadersByteOrder) {
     auto visual = std::make_unique<TestVisual>();
     for (uint32_t& p : visual->picture) p = 0x00302010u;  // bytes 10 20 30 00
     main->visualFx = visual.get();
-    float* bus = sndPlayer->GetEngine().GetOutputBusTable()[0];
-    bus[2 * 511] = 1234.0f;
+    PlayOnMaster(1234.0f, 0.0f);
     Open(ScreenId::FunVis);
     auto* screen = dynamic_cast<GFunVisHostScreen*>(manager->Screen(ScreenId::FunVis));
     ASSERT_NE(screen, nullptr);

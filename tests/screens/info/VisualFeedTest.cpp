@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/mixer/ShownRender.h"
 #include "screens/info/VisualFeed.h"
+#include "screens/mix/MixerControls.h"
+#include "screens/mix/MixerMeters.h"
+#include "screens/panels/SongPosPanel.h"
+#include "tests/engine/mixer/MixerTestUtil.h"
 
 namespace {
 struct RateCase {
@@ -40,6 +46,22 @@ TEST(WaveRates, At48kHzAboutOneFrameInTwelveIsSkipped) {
     EXPECT_EQ(skipped, 556 - 511);
 }
 
+// The render publishes the first ShownFrames of each block: every frame a
+// display or meter picks lies within them.
+TEST(WaveRates, TheDisplaysReadOnlyTheShownFrames) {
+    for (const int32_t rate : {8000, 11025, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000, 384000}) {
+        const int shown = int(ShownFrames(rate));
+        const int track = int(ShownFrames(rate, kShownTrackReferenceFrames));
+        EXPECT_LT(BlockFrameAt(kVisualWaveValues / 2 - 1, rate), shown) << rate << " Hz: the visual's wave";
+        // The meters read no frame past the block.
+        auto meterFrame = [&](int points) { return std::min(int(MeterFrame(uint32_t(points - 1), rate)), kBlockFrames - 1); };
+        EXPECT_LT(meterFrame(kVirtualMeterPoints), shown) << rate << " Hz: the mixer's virtual channels";
+        EXPECT_LT(meterFrame(kStripMeterPoints), track) << rate << " Hz: the mixer's track channels";
+        for (int d = 1; d <= SongPosGeometry::kWidth; ++d)
+            ASSERT_LT(ScopeFrame(d - 1, d, rate), track) << rate << " Hz: the song position scopes, width " << d;
+    }
+}
+
 TEST(VisualWave, LeftThenRightValuesOfTheChosenFrames) {
     std::vector<float> block(2 * kMasterBlockFrames);
     for (int f = 0; f < kMasterBlockFrames; ++f) {
@@ -47,12 +69,13 @@ TEST(VisualWave, LeftThenRightValuesOfTheChosenFrames) {
         block[2 * f + 1] = -float(f);
     }
     float wave[kVisualWaveValues];
-    BuildVisualWave(block.data(), 96000, wave);
+    const auto shown = mixtest::ShownOf(block);
+    BuildVisualWave(shown.get(), 96000, wave);
     EXPECT_EQ(wave[0], 0.0f);
     EXPECT_EQ(wave[1], 2.0f);  // trunc(96000 / 44100) = 2
     EXPECT_EQ(wave[511], 1112.0f);
     EXPECT_EQ(wave[512 + 511], -1112.0f);
-    BuildVisualWave(block.data(), 192000, wave);
+    BuildVisualWave(shown.get(), 192000, wave);
     EXPECT_EQ(wave[511], 2047.0f);
 }
 

@@ -54,8 +54,8 @@ TEST(MixerMeterSampling, PointsCoverTheSameSpanAtEveryRate) {
         {"an absurd rate reads no frame past the block", kRenderMaxFrames - 1, kVirtualMeterPoints, 10000000, false},
     };
     for (const Case& c : cases) {
-        const std::vector<float> block = Spike(c.frame, 0.5f, -0.25f);
-        const StereoPeak p = SamplePeak(block.data(), true, c.points, c.rate, 2.0f, 4.0f);
+        const auto block = mixtest::ShownOf(Spike(c.frame, 0.5f, -0.25f));
+        const StereoPeak p = SamplePeak(block.get(), true, c.points, c.rate, 2.0f, 4.0f);
         EXPECT_FLOAT_EQ(p.left, c.read ? 1.0f : 0.0f) << c.name;
         EXPECT_FLOAT_EQ(p.right, c.read ? 1.0f : 0.0f) << c.name << " (right, magnitude)";
     }
@@ -63,14 +63,14 @@ TEST(MixerMeterSampling, PointsCoverTheSameSpanAtEveryRate) {
 }
 
 TEST(MixerMeterSampling, PeaksAreHeldToTheScaleAndMonoBlocksFeedBothSides) {
-    const std::vector<float> loud = Spike(10, 1e9f, std::numeric_limits<float>::infinity());
-    const StereoPeak held = SamplePeak(loud.data(), true, kStripMeterPoints, 44100, 1.0f, 1.0f);
+    const auto loud = mixtest::ShownOf(Spike(10, 1e9f, std::numeric_limits<float>::infinity()));
+    const StereoPeak held = SamplePeak(loud.get(), true, kStripMeterPoints, 44100, 1.0f, 1.0f);
     EXPECT_FLOAT_EQ(held.left, kMeterPeakMax);
     EXPECT_FLOAT_EQ(held.right, kMeterPeakMax);
 
     std::vector<float> mono(kRenderBufferValues, 0.0f);
     mono[7] = -0.5f;  // frame 7 of a mono block
-    const StereoPeak m = SamplePeak(mono.data(), false, kStripMeterPoints, 44100, 10.0f, 100.0f);
+    const StereoPeak m = SamplePeak(mixtest::ShownOf(mono).get(), false, kStripMeterPoints, 44100, 10.0f, 100.0f);
     EXPECT_FLOAT_EQ(m.left, 5.0f);
     EXPECT_FLOAT_EQ(m.right, 50.0f);
 
@@ -217,12 +217,19 @@ TEST(MixerMeterSources, VirtualChannelsStillPlayingTheInstrumentCount) {
     EXPECT_FLOAT_EQ(meters.Right(MixerStripKind::Channel, 1), SmoothMeterLevel(kMeterStartLevel, expected.right));
 }
 
+// A synth that renders `sound` from the start of each block.
 class MeterSynth : public Synth {
 public:
-    explicit MeterSynth(bool stereo) : m_stereo(stereo) {}
+    explicit MeterSynth(bool stereo) : sound(kOutputValues, 0.0f), m_stereo(stereo) {}
     bool Load(const char*) override { return true; }
     int32_t Init(int32_t, int32_t, int32_t, int32_t) override { return 0; }
     bool IsStereoOut() override { return m_stereo; }
+    int32_t Render(float* buffer, int32_t frames, int32_t) override {
+        std::copy_n(sound.begin(), 2 * frames, buffer);
+        return 0;
+    }
+
+    std::vector<float> sound;
 
 private:
     bool m_stereo;
@@ -233,10 +240,11 @@ TEST(MixerMeterSources, SynthModeReadsTheSynthsOutput) {
     auto* synth = new MeterSynth(true);
     synth->m_fVolume = 2.0f;
     synth->m_fPan = 0.75f;
-    synth->m_afOutput[2 * 3] = 0.2f;
-    synth->m_afOutput[2 * 3 + 1] = -0.1f;
+    synth->sound[2 * 3] = 0.2f;
+    synth->sound[2 * 3 + 1] = -0.1f;
     rig.song.SetSynth(9, synth);
     rig.AddInstrument(9, 1.0f, 0.5f);  // not read in synth mode
+    rig.Render();
     MixerMeters meters;
     meters.Measure(rig.engine, &rig.song, true, 8);
     EXPECT_FLOAT_EQ(meters.Left(MixerStripKind::Channel, 1), 0.2f * 0.25f * 2.0f * kSynthMeterScale);
@@ -360,8 +368,9 @@ TEST_F(MixerMeterScreen, SynthModeMetersTheSynthsAndMovesTheIndicator) {
     auto* synth = new MeterSynth(true);
     synth->m_fVolume = 1.0f;
     synth->m_fPan = 0.5f;
-    for (int f = 0; f < kStripMeterPoints; ++f) synth->m_afOutput[2 * f] = synth->m_afOutput[2 * f + 1] = 0.25f;
+    std::fill_n(synth->sound.begin(), 2 * kStripMeterPoints, 0.25f);
     CurrentSong().SetSynth(2, synth);
+    Render(512);
     main->mixerShowsSynths = 1;
     manager->ToggleScreen(ScreenId::Mixer);
     Frames(2);
@@ -376,7 +385,8 @@ TEST_F(MixerMeterScreen, SynthModeMetersTheSynthsAndMovesTheIndicator) {
     EXPECT_FALSE(Lit(instruments.x + 1, instruments.y + 1));
 
     manager->ToggleScreen(ScreenId::Mixer);  // closed: the levels stand still
-    std::fill(std::begin(synth->m_afOutput), std::end(synth->m_afOutput), 0.0f);
+    std::fill(synth->sound.begin(), synth->sound.end(), 0.0f);
+    Render(512);
     Frames(3);
     manager->ToggleScreen(ScreenId::Mixer);
     Frame();

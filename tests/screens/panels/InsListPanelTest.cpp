@@ -20,6 +20,7 @@
 #include "engine/plugins/Synth.h"
 #include "screens/panels/BusLevels.h"
 #include "screens/panels/InsListPanel.h"
+#include "tests/engine/mixer/MixerTestUtil.h"
 
 namespace rivtest {
 namespace {
@@ -105,7 +106,7 @@ TEST(Meters, RiseAtOnceAndFallSlowly) {
 
 TEST(Meters, EffectLevelOfAFullBlock) {
     std::vector<float> block(4096, 0.5f);
-    EXPECT_NEAR(EffectBlockLevel(block.data(), 44100), 0.5f * 32768.0f * 50.0f * 3.07163e-5f, 1e-3);
+    EXPECT_NEAR(EffectBlockLevel(mixtest::ShownOf(block).get(), 44100), 0.5f * 32768.0f * 50.0f * 3.07163e-5f, 1e-3);
     EXPECT_EQ(EffectBlockLevel(nullptr, 44100), 0.0f);
 }
 

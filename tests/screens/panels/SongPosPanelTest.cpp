@@ -4,7 +4,12 @@
 
 #include "ScreensRig.h"
 #include "app/gui/ScreenManager.h"
+#include "app/gui/SkinBitmaps.h"
+#include "app/video/Video.h"
+#include "engine/mixer/ShownRender.h"
+#include "engine/mixer/SndEngine.h"
 #include "screens/panels/SongPosPanel.h"
+#include "tests/engine/mixer/MixerTestUtil.h"
 
 namespace rivtest {
 namespace {
@@ -56,12 +61,12 @@ TEST(SongPosScope, ValuesAreScaledAndClampedToTheCell) {
     std::vector<float> buffer(4096, 0.0f);
     buffer[0] = 10000.0f;   // frame 0: left + right = 10000 -> 9.49
     buffer[1] = 0.0f;
-    EXPECT_EQ(ScopeOffset(buffer.data(), 0, 10, 44100), 9);
+    EXPECT_EQ(ScopeOffset(mixtest::ShownOf(buffer).get(), 0, 10, 44100), 9);
     buffer[0] = 32767.0f;
     buffer[1] = 32767.0f;
-    EXPECT_EQ(ScopeOffset(buffer.data(), 0, 10, 44100), kScopeLimit);
+    EXPECT_EQ(ScopeOffset(mixtest::ShownOf(buffer).get(), 0, 10, 44100), kScopeLimit);
     buffer[0] = buffer[1] = -32767.0f;
-    EXPECT_EQ(ScopeOffset(buffer.data(), 0, 10, 44100), -kScopeLimit);
+    EXPECT_EQ(ScopeOffset(mixtest::ShownOf(buffer).get(), 0, 10, 44100), -kScopeLimit);
     EXPECT_EQ(ScopeOffset(nullptr, 0, 10, 44100), 0);
 }
 
@@ -131,6 +136,32 @@ TEST_F(SongPosPanelRig, NumbersEveryTrackInTheStdFontUpTo32) {
     int mini = 0;
     for (const DrawnText& t : TextsOf(FontId::Mini)) mini += t.y == 135 || t.y == 193;
     EXPECT_EQ(mini, 64);
+}
+
+TEST_F(SongPosPanelRig, ASoundingTracksScopeDrawsItsRenderedBlock) {
+    StartWith(8);
+    config->SetFlag(GConfig::SHOW_INSTR_COLORS, false);
+    SndEngine& engine = sndPlayer->GetEngine();
+    std::vector<float> wave(64);
+    for (size_t i = 0; i < wave.size(); ++i) wave[i] = i < 32 ? 12000.0f : -12000.0f;
+    static const mixtest::Block square(wave, false);
+    engine.StartNote(0, square.data(), square.end(), square.end(), square.data(), 128, 1, 1, 0, 0, 60, 1.0f, 1.0f, 0,
+                     nullptr, 0, 0.0f, 0.0f, 0, 60, 0, 0, 0, nullptr);
+    engine.UpdateChannel(engine.GetTrackChannel(0));
+    Render(1024);
+    Frame();
+    const SongPosGeometry g(8);
+    const int x1 = g.X1(0), d = g.X2(0) - x1;
+    const uint32_t line = GetSkinColours().linesColour;
+    int off = 0;
+    for (int j = 0; j + 1 < d; ++j) {   // the line ends before its last point
+        const int y = SongPosGeometry::kTopCentre + ScopeOffset(engine.Shown().TrackChannel(0), j, d, engine.m_nSampleRate);
+        off += y != SongPosGeometry::kTopCentre;
+        EXPECT_EQ(video->BackBuffer()->GetPixel(x1 + j, y), line) << "point " << j;
+    }
+    EXPECT_GT(off, d / 2) << "the square wave leaves the centre line";
+    EXPECT_EQ(video->BackBuffer()->GetPixel(g.X1(1) + 2, SongPosGeometry::kTopCentre), line) << "a silent track's line";
+    EXPECT_NE(video->BackBuffer()->GetPixel(g.X1(1) + 2, SongPosGeometry::kTopCentre - 5), line);
 }
 
 TEST_F(SongPosPanelRig, LeftMutesRightMarksBothSolos) {
