@@ -198,7 +198,14 @@ TEST(MidiPorts, InputListNeverShowsOurOwnOutputs) {
     ASSERT_TRUE(Settle(out, got)) << "the output is connected";
     std::string virtualName = "rivvsrc" + std::to_string(getpid());
     MidiOut source;
-    ASSERT_TRUE(source.OpenVirtual(virtualName.c_str()));
+    // A JACK server busy with other clients may turn a new client away for a
+    // moment; a port that never opens still fails.
+    bool opened = source.OpenVirtual(virtualName.c_str());
+    for (int attempt = 0; attempt < 20 && !opened; ++attempt) {
+        std::this_thread::sleep_for(100ms);
+        opened = source.OpenVirtual(virtualName.c_str());
+    }
+    ASSERT_TRUE(opened);
     bool sawVirtual = false;
     for (int attempt = 0; attempt < 100 && !sawVirtual; ++attempt) {
         for (int i = 0; i < MidiIn::PortCount(); ++i) {
