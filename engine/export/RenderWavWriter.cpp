@@ -61,6 +61,7 @@ bool RenderWavWriter::Open(const std::string& path, uint32_t rate, uint32_t bits
     m_riffSize = 36;
     m_full = false;
     m_failed = false;
+    m_pending = 0;
     const uint32_t align = bits / 8 * 2;
     uint8_t h[44] = {};
     std::copy_n("RIFF", 4, h);
@@ -92,8 +93,11 @@ void RenderWavWriter::WriteFrames(const float* stereo, uint32_t frames) {
         bytes = uint64_t(frames) * 2 * bytesPerValue;
         if (frames == 0) return;
     }
-    m_buffer.resize(static_cast<size_t>(bytes));
-    uint8_t* p = m_buffer.data();
+    if (m_pending + bytes > m_buffer.size()) {
+        FlushPending();
+        if (bytes > m_buffer.size()) m_buffer.resize(std::max(size_t(bytes), kWriteChunkBytes));
+    }
+    uint8_t* p = m_buffer.data() + m_pending;
     const size_t values = size_t(frames) * 2;
     switch (m_bits) {
         case 8:
@@ -110,13 +114,20 @@ void RenderWavWriter::WriteFrames(const float* stereo, uint32_t frames) {
                 p += 4;
             }
     }
-    if (m_stream->Write(m_buffer.data(), 1, m_buffer.size()) != m_buffer.size()) m_failed = true;
+    m_pending += size_t(bytes);
     m_dataSize += uint32_t(bytes);
     m_riffSize += uint32_t(bytes);
 }
 
+void RenderWavWriter::FlushPending() {
+    if (m_pending == 0) return;
+    if (m_stream->Write(m_buffer.data(), 1, m_pending) != m_pending) m_failed = true;
+    m_pending = 0;
+}
+
 bool RenderWavWriter::Close() {
     if (!m_open) return !m_failed;
+    FlushPending();
     uint8_t b[4];
     Put32(b, m_dataSize);
     if (m_stream->Seek64(m_dataSizeAt, 0) != 0 || m_stream->Write(b, 1, 4) != 4) m_failed = true;
