@@ -82,6 +82,12 @@ public:
 
     // Current filters become the objects of that kind (unknown kinds: none).
     void SelectFilter(uint32_t kind);
+    // The render runs an EQ band or a filter (of a kind other than none) on the channel.
+    bool HasFilterStage() const {
+        for (const ChannelEqBand& band : m_eq)
+            if (band.m_bOn) return true;
+        return m_bFilterOn && m_pFilterL != m_filtersL[kFilterNone];
+    }
     // Player state back to its values at creation.
     void ClearPlayerState();
     // No voice sounds or fades out: a render of the channel adds nothing.

@@ -183,6 +183,12 @@ public:
 
     // --- voice mixing ---
     void RenderChannel(float* out, MixChannel* channel, int index, uint8_t* fadingFlags, uint32_t frames);
+    // A channel of one voice mixed straight into a destination: out += value x
+    // voice gain x (gainL, gainR), the same values as RenderChannel into the
+    // channel buffer and that added to out at those gains; the channel buffer
+    // is left as it was.
+    void RenderChannelInto(float* out, MixChannel* channel, int index, uint8_t* fadingFlags, uint32_t frames,
+                           float gainL, float gainR);
     void MixVoiceMono(float* out, MixChannel* channel, MixVoice* voice, uint8_t* fadingFlag, uint32_t frames,
                       bool accumulate);
     void MixVoiceStereo(float* out, MixChannel* channel, MixVoice* voice, uint8_t* fadingFlag, uint32_t frames,
@@ -254,6 +260,13 @@ public:
     const float* GetEffectSendBuffer(int i) const { return i >= 0 && i < kEffectSlots ? m_send[i] : nullptr; }
     // Set only while the WAV export runs: idle effect and sub-group pieces are zeroed.
     void SetClearSilent(bool on) { m_bClearSilent = on ? 1 : 0; }
+    // Whether anything reads the channel buffers between blocks (meters,
+    // scopes, scripts); true unless the WAV export runs. While nothing does, a
+    // channel whose only destination is its instrument (no EQ band, filter,
+    // sub-group or effect send) is mixed straight into the instrument's mix
+    // buffer, and its channel buffer is left as it was.
+    void SetChannelBuffersRead(bool on) { m_bChannelBuffersRead = on ? 1 : 0; }
+    bool AreChannelBuffersRead() const { return m_bChannelBuffersRead != 0; }
     bool IsInstrumentUsed(int i) const { return i >= 0 && i < kSongInstruments && m_instrumentUsed[i] != 0; }
     // Without a player: the master volume (1.0 = unity).
     void SetMasterVolume(float v) { m_fMasterVolume.store(v, std::memory_order_relaxed); }
@@ -311,6 +324,9 @@ private:
         bool track;
         uint8_t* fading;
         uint8_t* gate;
+        uint8_t* direct;   // per piece: mixed straight into its instrument in the bus step
+        uint8_t* active;   // per piece: the channels not silent at its start, in order
+        int* activeCount;
         float* buffers;
         float* Buffer(int i) const { return buffers + size_t(i) * kRenderBufferValues; }
         bool Sounds(int i) const { return channels[i]->m_bSounding != 0 || fading[i] != 0; }
@@ -326,6 +342,12 @@ private:
     void AddToSend(int e, bool stereoIn, const float* src, bool srcStereo, float gainL, float gainR, uint32_t o,
                    uint32_t n);
     float* TouchBus(int b);
+    // Whether a channel's only destination is its instrument's mix buffer, so
+    // that it can be mixed there directly; sendSlots: the effect slots that
+    // take sends in this piece, one bit each.
+    bool MixesStraightToInstrument(const MixChannel* ch, uint32_t sendSlots) const;
+    // Zeroes the block's frames of an instrument's mix buffer at its first use in the block.
+    void ClearInstrumentMix(Instrument* inst) const;
     void FinishBlock(uint32_t frames);
     static void FillVoice(MixVoice& v, const float* start, const float* end, const float* loopEnd,
                           const float* loopStart, uint8_t loopMode, uint8_t channels, int32_t note, int8_t fineTune,
@@ -362,6 +384,8 @@ private:
     std::atomic<float> m_fMasterVolume{1.0f};
     float m_fTickPos = 0.0f;
     uint8_t m_bClearSilent = 0;
+    uint8_t m_bChannelBuffersRead = 1;
+    uint32_t m_nBlockFrames = 0;   // frames of the block being rendered
     uint8_t m_instrumentUsed[kSongInstruments] = {};
     uint8_t m_busTouched[kOutputBuses] = {};
     uint8_t m_busCleared[kOutputBuses] = {};
@@ -369,6 +393,12 @@ private:
     uint8_t m_virtualFading[kMaxVirtualChannels] = {};
     uint8_t m_trackGate[kMaxTrackChannels] = {};     // bit 0 left, bit 1 right open
     uint8_t m_virtualGate[kMaxVirtualChannels] = {};
+    uint8_t m_trackDirect[kMaxTrackChannels] = {};
+    uint8_t m_virtualDirect[kMaxVirtualChannels] = {};
+    uint8_t m_trackActive[kMaxTrackChannels] = {};
+    uint8_t m_virtualActive[kMaxVirtualChannels] = {};
+    int m_nTrackActive = 0;
+    int m_nVirtualActive = 0;
     uint32_t m_subWritten = 0;    // per piece: sub-groups stored
     uint32_t m_sendWritten = 0;   // per piece: send buffers stored
     std::unique_ptr<float[]> m_pAudio;   // every buffer below, one allocation
