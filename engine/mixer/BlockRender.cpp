@@ -11,6 +11,7 @@
 #include "engine/core/SimdLevel.h"
 #include "engine/drivers/CpuMeter.h"
 #include "engine/drivers/MidiOutDevice.h"
+#include "engine/mixer/BlockFilter.h"
 #include "engine/mixer/EnginePlayer.h"
 #include "engine/mixer/SndEngine.h"
 #include "engine/plugins/MultiFx.h"
@@ -38,11 +39,14 @@ constexpr int32_t kCpuOutput = 96;
 
 #define RIV_AVX2 __attribute__((target("avx2")))
 
-// dst (interleaved stereo) += src x (gl, gr) for n frames, eight values a vector.
-RIV_AVX2 void AddStereoAvx2(float* __restrict dst, const float* __restrict src, float gl, float gr, size_t values) {
+// dst (interleaved stereo) = or += src x (gl, gr), eight values a vector.
+template <bool Add>
+RIV_AVX2 void MixStereoAvx2(float* __restrict dst, const float* __restrict src, float gl, float gr, size_t values) {
     const __m256 g = _mm256_setr_ps(gl, gr, gl, gr, gl, gr, gl, gr);
-    for (size_t i = 0; i + 8 <= values; i += 8)
-        _mm256_storeu_ps(dst + i, _mm256_add_ps(_mm256_loadu_ps(dst + i), _mm256_mul_ps(_mm256_loadu_ps(src + i), g)));
+    for (size_t i = 0; i + 8 <= values; i += 8) {
+        const __m256 v = _mm256_mul_ps(_mm256_loadu_ps(src + i), g);
+        _mm256_storeu_ps(dst + i, Add ? _mm256_add_ps(_mm256_loadu_ps(dst + i), v) : v);
+    }
 }
 
 // dst += src for n values, eight a vector.
@@ -59,8 +63,11 @@ RIV_AVX2 void AddValuesAvx2(float* __restrict dst, const float* __restrict src, 
 void MixStereo(float* __restrict dst, const float* __restrict src, float gl, float gr, uint32_t n, bool add) {
     size_t i = 0;
     const size_t values = 2 * size_t(n);
-    if (add && UseAvx2()) {
-        AddStereoAvx2(dst, src, gl, gr, values);
+    if (UseAvx2()) {
+        if (add)
+            MixStereoAvx2<true>(dst, src, gl, gr, values);
+        else
+            MixStereoAvx2<false>(dst, src, gl, gr, values);
         i = values / 8 * 8;
     }
 #if defined(__SSE2__)
@@ -213,9 +220,27 @@ bool SndEngine::MixesStraightToInstrument(const MixChannel* ch, uint32_t sendSlo
     return m_pSong->GetInstrument(ch->m_nLastInstrument) != nullptr;
 }
 
-void SndEngine::ClearInstrumentMix(Instrument* inst) const {
-    // The stem export reads the block's frames; nothing reads further.
-    std::memset(inst->m_mixBuffer, 0, 2 * size_t(m_nBlockFrames) * sizeof(float));
+// An instrument's mix buffer holds the block's frames up to its fill mark,
+// which the first contribution of each piece moves on by storing, not adding:
+// the same values as zeroing and adding, with no pass to zero it. The stem
+// export reads the block's frames; nothing reads further.
+bool SndEngine::BeginInstrumentPiece(int slot, Instrument* inst, uint32_t o, uint32_t n) {
+    const uint32_t fill = m_instrumentUsed[slot] ? m_instrumentFill[slot] : 0;
+    if (fill >= o + n) return false;
+    if (fill < o) std::memset(inst->m_mixBuffer + 2 * size_t(fill), 0, 2 * size_t(o - fill) * sizeof(float));
+    return true;
+}
+
+void SndEngine::EndInstrumentBlock(uint32_t frames) {
+    for (int word = 0; word < kSongInstruments / 64 && m_pSong; ++word) {
+        for (uint64_t bits = m_usedInBlock[word]; bits; bits &= bits - 1) {
+            const int slot = word * 64 + __builtin_ctzll(bits);
+            const uint32_t fill = m_instrumentFill[slot];
+            Instrument* inst = m_pSong->GetInstrument(slot);
+            if (inst && fill < frames)
+                std::memset(inst->m_mixBuffer + 2 * size_t(fill), 0, 2 * size_t(frames - fill) * sizeof(float));
+        }
+    }
 }
 
 // --- steps 1 to 3: voices, silence gates, EQ and filters ---
@@ -257,25 +282,18 @@ void SndEngine::RenderPieceChannels(uint32_t o, uint32_t n) {
     }
     CpuEnd(kCpuGates);
 
+    // Every channel's bands and filter, a block at a time, several channels side by side.
     CpuBegin(kCpuFilters);
+    FilterTarget targets[kMaxTrackChannels + kMaxVirtualChannels];
+    int count = 0;
     for (int set = 0; set < 2; ++set) {
         const ChannelSet c = Channels(set);
         for (int a = 0; a < *c.activeCount; ++a) {
             const int i = c.active[a];
-            MixChannel* ch = c.channels[i];
-            if (c.gate[i] == 0) continue;
-            float* buf = c.Buffer(i) + 2 * o;
-            for (ChannelEqBand& band : ch->m_eq) {
-                if (!band.m_bOn) continue;
-                band.m_left.Process(buf, int32_t(n));
-                band.m_right.Process(buf + 1, int32_t(n));
-            }
-            if (ch->m_bFilterOn) {
-                if (ch->m_pFilterL) ch->m_pFilterL->Process(buf, int32_t(n));
-                if (ch->m_pFilterR) ch->m_pFilterR->Process(buf + 1, int32_t(n));
-            }
+            if (c.gate[i] != 0) targets[count++] = {c.channels[i], c.Buffer(i) + 2 * o};
         }
     }
+    FilterChannelBlocks(targets, count, n);
     CpuEnd(kCpuFilters);
 }
 
@@ -436,6 +454,12 @@ void SndEngine::RenderPieceBuses(uint32_t o, uint32_t n) {
     CpuBegin(kCpuBuses);
     // The instruments fed in this piece, one bit a slot.
     uint64_t usedHere[kSongInstruments / 64] = {};
+    auto fed = [&](int slot) {
+        m_instrumentUsed[slot] = 1;
+        m_instrumentFill[slot] = uint16_t(o + n);
+        usedHere[slot / 64] |= uint64_t(1) << (slot % 64);
+        m_usedInBlock[slot / 64] |= uint64_t(1) << (slot % 64);
+    };
     for (int set = 0; set < 2 && m_pSong; ++set) {
         const ChannelSet c = Channels(set);
         for (int a = 0; a < *c.activeCount; ++a) {
@@ -445,12 +469,13 @@ void SndEngine::RenderPieceBuses(uint32_t o, uint32_t n) {
                 // Voices straight into the instrument (eligible: it exists, the bus is valid).
                 const int slot = ch->m_nLastInstrument;
                 Instrument* inst = m_pSong->GetInstrument(slot);
-                if (!m_instrumentUsed[slot]) ClearInstrumentMix(inst);
-                RenderChannelInto(inst->m_mixBuffer + 2 * o, ch, i, c.fading, n, ch->m_fOutGainL, ch->m_fOutGainR);
-                // A voice that played nothing leaves the instrument unfed, as it was.
+                const bool store = BeginInstrumentPiece(slot, inst, o, n);
+                RenderChannelInto(inst->m_mixBuffer + 2 * o, ch, i, c.fading, n, ch->m_fOutGainL, ch->m_fOutGainR,
+                                  store);
+                // A voice that played nothing leaves the instrument unfed, as it was
+                // (and a store of nothing wrote nothing).
                 if (!c.Sounds(i)) continue;
-                m_instrumentUsed[slot] = 1;
-                usedHere[slot / 64] |= uint64_t(1) << (slot % 64);
+                fed(slot);
                 TouchBus(ch->m_nOutputBus - 1);
                 continue;
             }
@@ -458,17 +483,13 @@ void SndEngine::RenderPieceBuses(uint32_t o, uint32_t n) {
             const int slot = ch->m_nLastInstrument;
             Instrument* inst = m_pSong->GetInstrument(slot);
             if (!inst || !ValidBus(ch->m_nOutputBus - 1)) continue;
-            if (!m_instrumentUsed[slot]) {
-                ClearInstrumentMix(inst);
-                m_instrumentUsed[slot] = 1;
-            }
-            usedHere[slot / 64] |= uint64_t(1) << (slot % 64);
+            const bool store = BeginInstrumentPiece(slot, inst, o, n);
+            fed(slot);
             TouchBus(ch->m_nOutputBus - 1);
-            MixStereo(inst->m_mixBuffer + 2 * o, c.Buffer(i) + 2 * o, ch->m_fOutGainL, ch->m_fOutGainR, n, true);
+            MixStereo(inst->m_mixBuffer + 2 * o, c.Buffer(i) + 2 * o, ch->m_fOutGainL, ch->m_fOutGainR, n, !store);
         }
     }
-    // In slot order; a piece in which no channel fed an instrument would only add
-    // the zeros left from the block's first use, so it adds nothing.
+    // In slot order; an instrument no channel fed in this piece would only add zeros.
     for (int word = 0; word < kSongInstruments / 64 && m_pSong; ++word) {
         for (uint64_t bits = usedHere[word]; bits; bits &= bits - 1) {
             const int slot = word * 64 + __builtin_ctzll(bits);
@@ -508,6 +529,7 @@ bool SndEngine::Render(uint32_t frames) {
     m_nBlockFrames = frames;
     std::memset(m_busTouched, 0, sizeof m_busTouched);
     std::memset(m_instrumentUsed, 0, sizeof m_instrumentUsed);
+    std::memset(m_usedInBlock, 0, sizeof m_usedInBlock);
 
     const float spt = SamplesPerTick();
     const uint32_t s = spt > 0.0f && spt < 4294967040.0f ? uint32_t(spt) : 0;
@@ -544,6 +566,7 @@ bool SndEngine::Render(uint32_t frames) {
         o += n;
     }
     m_fTickPos = float(p);
+    EndInstrumentBlock(frames);
     FinishBlock(frames);
     return songEnd;
 }
