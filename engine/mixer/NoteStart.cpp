@@ -50,6 +50,7 @@ void SndEngine::StartNote(int i, const float* start, const float* end, const flo
     ch->m_nVoices = 1;
     ch->m_fVolume = 0.0f;
     ch->m_fTargetVolume = float(volume);
+    ch->m_bTargetsCarried = 0;
     ch->m_nSendMask = sendMask;
     ch->m_nSubGroupMask = subGroupMask;
     ch->m_fOutGainL = outGainL;

@@ -2,7 +2,9 @@
 // small channel operations of the player, MIDI sinks and effect slots.
 #include "engine/mixer/SndEngine.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "engine/core/Log.h"
 #include "engine/drivers/MidiInDevice.h"
@@ -55,7 +57,8 @@ SndEngine::SndEngine() {
         for (auto& ch : route)
             for (uint16_t& v : ch) v = 0xFFFF;
     constexpr size_t kBuffers = kMaxTrackChannels + kMaxVirtualChannels + kSubGroups + kEffectSlots + 2 * kOutputBuses;
-    m_pAudio.reset(new float[kBuffers * kRenderBufferValues]());
+    m_pAudio.reset(static_cast<float*>(std::calloc(kBuffers * kRenderBufferValues, sizeof(float))));
+    if (!m_pAudio) throw std::bad_alloc();
     float* p = m_pAudio.get();
     m_pTrackBuffers = p;
     p += kMaxTrackChannels * kRenderBufferValues;
@@ -94,19 +97,13 @@ void SndEngine::CreateVirtualChannels(int n) {
     m_nNextVirtual = 0;
 }
 
-MixChannel* SndEngine::GetTrackChannel(int i) const {
-    return (m_pTrackChannels && i >= 0 && i < m_nTrackChannels) ? m_pTrackChannels[i] : nullptr;
-}
-
-MixChannel* SndEngine::GetVirtualChannel(int i) const {
-    return (m_pVirtualChannels && i >= 0 && i < m_nVirtualChannels) ? m_pVirtualChannels[i] : nullptr;
-}
 
 void SndEngine::ResetChannel(MixChannel* ch) {
     if (!ch) return;
     ch->m_nVoices = 1;
     for (MixVoice& v : ch->m_voices) v.Reset();
     ch->m_fVolume = 128.0f;
+    ch->m_bTargetsCarried = 0;
     ch->m_bSounding = 0;
     ch->m_nNoteOffset = 0;
     ch->m_nLastInstrument = 0xFF;
@@ -200,6 +197,7 @@ double SndEngine::GetChannelPeriod(int i, bool amiga) const {
 void SndEngine::SetMixChannelVolume(MixChannel* ch, uint8_t v) {
     if (!ch) return;
     ch->m_fTargetVolume = float(v);
+    ch->m_bTargetsCarried = 0;
     for (MixVoice& voice : ch->m_voices) voice.m_nRampFrames = kRampFrames;
 }
 
@@ -208,6 +206,7 @@ void SndEngine::SetChannelVolume(int i, uint8_t v) { SetMixChannelVolume(GetTrac
 void SndEngine::SetVoicePan(MixChannel* ch, uint8_t pan, int voice) {
     if (!ch || voice < 0 || voice >= kMaxVoices) return;
     ch->m_voices[voice].m_fTargetPan = float(pan);
+    ch->m_bTargetsCarried = 0;
     for (MixVoice& v : ch->m_voices) v.m_nRampFrames = kRampFrames;
 }
 
@@ -228,6 +227,13 @@ void SndEngine::SnapChannelGains(MixChannel* ch) {
     }
 }
 
+void SndEngine::CarryChannelTargets(MixChannel* ch) {
+    if (ch->m_bTargetsCarried) return;
+    for (MixVoice& v : ch->m_voices) v.m_nPan = uint8_t(uint32_t(int32_t(v.m_fTargetPan)) & 0xFF);
+    ch->m_fVolume = ch->m_fTargetVolume;
+    ch->m_bTargetsCarried = 1;
+}
+
 void SndEngine::RampChannelGains(MixChannel* ch) {
     if (!ch) return;
     int32_t vol = int32_t(ch->m_fTargetVolume);
@@ -240,13 +246,19 @@ void SndEngine::RampChannelGains(MixChannel* ch) {
         v.m_nPan = uint8_t(pan);
     }
     ch->m_fVolume = ch->m_fTargetVolume;
+    ch->m_bTargetsCarried = 1;
 }
 
 void SndEngine::UpdateChannel(MixChannel* ch) {
     if (!ch) return;
-    // A silent channel's gains are set again by the update that follows its next
-    // start, before anything reads them; its targets are carried on all the same.
-    if (!ch->IsSilent()) SnapChannelGains(ch);
+    // A silent channel's gains, ramps and filter settings are all set again by
+    // the update that follows its next start, before anything reads them; only
+    // its targets are carried on.
+    if (ch->IsSilent()) {
+        CarryChannelTargets(ch);
+        return;
+    }
+    SnapChannelGains(ch);
     RampChannelGains(ch);
     if (ch->m_bFilterOn) {
         ch->m_pFilterR->SetParam1(ch->m_fCutoff);
@@ -257,8 +269,15 @@ void SndEngine::UpdateChannel(MixChannel* ch) {
 }
 
 void SndEngine::UpdateAllChannels() {
-    for (int i = 0; i < m_nTrackChannels; ++i) UpdateChannel(m_pTrackChannels[i]);
-    for (int i = 0; i < m_nVirtualChannels; ++i) UpdateChannel(m_pVirtualChannels[i]);
+    // Most channels are silent with their targets carried: nothing to call for.
+    for (int i = 0; i < m_nTrackChannels; ++i) {
+        MixChannel* ch = m_pTrackChannels[i];
+        if (!(ch->m_bTargetsCarried && ch->IsSilent())) UpdateChannel(ch);
+    }
+    for (int i = 0; i < m_nVirtualChannels; ++i) {
+        MixChannel* ch = m_pVirtualChannels[i];
+        if (!(ch->m_bTargetsCarried && ch->IsSilent())) UpdateChannel(ch);
+    }
 }
 
 // --- cut and the player's channel operations ---
@@ -267,6 +286,7 @@ void SndEngine::CutChannel(MixChannel* ch) {
     if (!ch) return;
     if (ch->m_bSounding)
         for (int k = 0; k < ch->m_nVoices && k < kMaxVoices; ++k) ch->m_voices[k].StartCutFade();
+    ch->m_bKnownSilent = 0;
     ch->m_bSounding = 0;
     ch->m_nInstrument = 0xFF;
     ch->m_bNoteActive = 0;

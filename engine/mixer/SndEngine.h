@@ -11,6 +11,7 @@
 // Init, SetRunning and Shutdown.
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -104,8 +105,13 @@ public:
     void ResetVirtualChannel(int i);
     void ResetAllChannels();
     void DeleteAllChannels();
-    MixChannel* GetTrackChannel(int i) const;     // null outside the array
-    MixChannel* GetVirtualChannel(int i) const;
+    // Null outside the array.
+    MixChannel* GetTrackChannel(int i) const {
+        return (m_pTrackChannels && i >= 0 && i < m_nTrackChannels) ? m_pTrackChannels[i] : nullptr;
+    }
+    MixChannel* GetVirtualChannel(int i) const {
+        return (m_pVirtualChannels && i >= 0 && i < m_nVirtualChannels) ? m_pVirtualChannels[i] : nullptr;
+    }
     int GetTrackChannelCount() const { return m_nTrackChannels; }
     int GetVirtualChannelCount() const { return m_nVirtualChannels; }
 
@@ -127,6 +133,8 @@ public:
     void UpdateAllChannels();
     void SnapChannelGains(MixChannel* channel);
     void RampChannelGains(MixChannel* channel);
+    // The volume and pan targets become the settings in force, nothing else.
+    void CarryChannelTargets(MixChannel* channel);
 
     // --- cut and other channel operations ---
     void CutChannel(MixChannel* channel);
@@ -185,10 +193,11 @@ public:
     void RenderChannel(float* out, MixChannel* channel, int index, uint8_t* fadingFlags, uint32_t frames);
     // A channel of one voice mixed straight into a destination: out += value x
     // voice gain x (gainL, gainR), the same values as RenderChannel into the
-    // channel buffer and that added to out at those gains; the channel buffer
-    // is left as it was.
+    // channel buffer and that added to out at those gains; store: out = ...
+    // instead, 0 where the voice has no sound. The channel buffer is left as it
+    // was. A voice that neither sounds nor fades writes nothing, even to store.
     void RenderChannelInto(float* out, MixChannel* channel, int index, uint8_t* fadingFlags, uint32_t frames,
-                           float gainL, float gainR);
+                           float gainL, float gainR, bool store);
     void MixVoiceMono(float* out, MixChannel* channel, MixVoice* voice, uint8_t* fadingFlag, uint32_t frames,
                       bool accumulate);
     void MixVoiceStereo(float* out, MixChannel* channel, MixVoice* voice, uint8_t* fadingFlag, uint32_t frames,
@@ -346,8 +355,12 @@ private:
     // that it can be mixed there directly; sendSlots: the effect slots that
     // take sends in this piece, one bit each.
     bool MixesStraightToInstrument(const MixChannel* ch, uint32_t sendSlots) const;
-    // Zeroes the block's frames of an instrument's mix buffer at its first use in the block.
-    void ClearInstrumentMix(Instrument* inst) const;
+    // Whether the next contribution to instrument slot's mix buffer in the piece
+    // [o, o + n) is its first there, so that it stores instead of adding; frames
+    // of the block it missed before o are zeroed first.
+    bool BeginInstrumentPiece(int slot, Instrument* inst, uint32_t o, uint32_t n);
+    // Zeroes the frames after the last piece that fed each instrument used in the block.
+    void EndInstrumentBlock(uint32_t frames);
     void FinishBlock(uint32_t frames);
     static void FillVoice(MixVoice& v, const float* start, const float* end, const float* loopEnd,
                           const float* loopStart, uint8_t loopMode, uint8_t channels, int32_t note, int8_t fineTune,
@@ -387,6 +400,8 @@ private:
     uint8_t m_bChannelBuffersRead = 1;
     uint32_t m_nBlockFrames = 0;   // frames of the block being rendered
     uint8_t m_instrumentUsed[kSongInstruments] = {};
+    uint16_t m_instrumentFill[kSongInstruments] = {};   // frames of the block in its mix buffer
+    uint64_t m_usedInBlock[kSongInstruments / 64] = {};   // m_instrumentUsed, one bit a slot
     uint8_t m_busTouched[kOutputBuses] = {};
     uint8_t m_busCleared[kOutputBuses] = {};
     uint8_t m_trackFading[kMaxTrackChannels] = {};
@@ -401,7 +416,12 @@ private:
     int m_nVirtualActive = 0;
     uint32_t m_subWritten = 0;    // per piece: sub-groups stored
     uint32_t m_sendWritten = 0;   // per piece: send buffers stored
-    std::unique_ptr<float[]> m_pAudio;   // every buffer below, one allocation
+    // Every buffer below, one allocation, zeroed by calloc: the system hands out
+    // zero pages as they are first touched, so buffers never used cost nothing.
+    struct FreeAudio {
+        void operator()(float* p) const { std::free(p); }
+    };
+    std::unique_ptr<float[], FreeAudio> m_pAudio;
     float* m_pTrackBuffers = nullptr;
     float* m_pVirtualBuffers = nullptr;
     float* m_subGroup[kSubGroups] = {};

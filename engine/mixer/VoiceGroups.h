@@ -18,10 +18,14 @@ enum InterpKind { kNone = 0, kLinear = 1, kCubic = 2 };
 
 // Where a voice's frames go.
 enum DestKind {
-    kDestStore = 0,   // the first voice of a channel: out = value x gain
-    kDestAdd = 1,     // a later voice: out += value x gain
-    kDestScaled = 2,  // a lone voice straight into its instrument: out += (value x gain) x output gain
+    kDestStore = 0,        // the first voice of a channel: out = value x gain
+    kDestAdd = 1,          // a later voice: out += value x gain
+    kDestScaled = 2,       // a lone voice straight into its instrument: out += (value x gain) x output gain
+    kDestScaledStore = 3,  // the same, the first to feed the instrument: out = (value x gain) x output gain
 };
+// The destination's frames are written, not added to; frames without sound become 0.
+constexpr bool Stores(int dest) { return dest == kDestStore || dest == kDestScaledStore; }
+constexpr bool Scales(int dest) { return dest == kDestScaled || dest == kDestScaledStore; }
 
 // What a run of groups works on. acc holds the fraction plus everything
 // advanced since base (18 fraction bits), so each frame's position follows
@@ -32,7 +36,7 @@ struct GroupState {
     uint64_t step;
     float gainL, gainR;     // in force; with a slide, changed by it before every frame
     float slideL, slideR;
-    float outL, outR;       // output gains of kDestScaled
+    float outL, outR;       // output gains of kDestScaled and kDestScaledStore
 };
 
 // The interpolation tables (VoiceMixer.cpp).
@@ -149,12 +153,12 @@ inline void SlideGains4(__m128& g, __m128 slide, __m128& gl, __m128& gr) {
 template <int Dest>
 inline void Put4(float* o, __m128 sl, __m128 sr, __m128 gl, __m128 gr, __m128 outL, __m128 outR) {
     __m128 ol = _mm_mul_ps(sl, gl), orr = _mm_mul_ps(sr, gr);
-    if (Dest == kDestScaled) {
+    if (Scales(Dest)) {
         ol = _mm_mul_ps(ol, outL);
         orr = _mm_mul_ps(orr, outR);
     }
     __m128 lo = _mm_unpacklo_ps(ol, orr), hi = _mm_unpackhi_ps(ol, orr);
-    if (Dest != kDestStore) {
+    if (!Stores(Dest)) {
         lo = _mm_add_ps(_mm_loadu_ps(o), lo);
         hi = _mm_add_ps(_mm_loadu_ps(o + 4), hi);
     }
@@ -322,13 +326,13 @@ RIV_AVX2_INLINE void SlideGains8(__m128& g, __m128 slide, __m256& gl, __m256& gr
 template <int Dest>
 RIV_AVX2_INLINE void Put8(float* o, __m256 sl, __m256 sr, __m256 gl, __m256 gr, __m256 outL, __m256 outR) {
     __m256 ol = _mm256_mul_ps(sl, gl), orr = _mm256_mul_ps(sr, gr);
-    if (Dest == kDestScaled) {
+    if (Scales(Dest)) {
         ol = _mm256_mul_ps(ol, outL);
         orr = _mm256_mul_ps(orr, outR);
     }
     const __m256 lo = _mm256_unpacklo_ps(ol, orr), hi = _mm256_unpackhi_ps(ol, orr);
     __m256 first = _mm256_permute2f128_ps(lo, hi, 0x20), second = _mm256_permute2f128_ps(lo, hi, 0x31);
-    if (Dest != kDestStore) {
+    if (!Stores(Dest)) {
         first = _mm256_add_ps(_mm256_loadu_ps(o), first);
         second = _mm256_add_ps(_mm256_loadu_ps(o + 8), second);
     }

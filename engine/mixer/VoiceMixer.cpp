@@ -37,7 +37,7 @@ struct RunState {
     uint32_t step;
     float gainL, gainR;
     float slideL, slideR;   // gain change before every frame of a ramp or fade
-    float outL, outR;       // output gains of kDestScaled
+    float outL, outR;       // output gains of kDestScaled and kDestScaledStore
 };
 
 // Renders n frames. Back: running backwards (neighbours mirrored, position
@@ -94,9 +94,12 @@ inline void RenderRun(float* __restrict out, RunState& st, uint32_t n) {
         } else if (Dest == kDestAdd) {
             out[2 * k] += sL * gL;
             out[2 * k + 1] += sR * gR;
-        } else {
+        } else if (Dest == kDestScaled) {
             out[2 * k] += sL * gL * st.outL;
             out[2 * k + 1] += sR * gR * st.outR;
+        } else {
+            out[2 * k] = sL * gL * st.outL;
+            out[2 * k + 1] = sR * gR * st.outR;
         }
         acc += step;
     }
@@ -236,7 +239,7 @@ struct VoiceBody {
         const bool sounding = ch->m_bSounding != 0;
         if (!sounding && v->m_nFadeFrames == 0) return;
         if (v->m_pPos == nullptr) {
-            if (Dest == kDestStore) Zero(out, frames);
+            if (Stores(Dest)) Zero(out, frames);
             return;
         }
         RunState st;
@@ -262,7 +265,7 @@ struct VoiceBody {
 
         if (sounding) {
             uint32_t d = v->m_nStartDelay < frames ? v->m_nStartDelay : frames;
-            if (Dest == kDestStore) Zero(out, d);
+            if (Stores(Dest)) Zero(out, d);
             out += 2 * size_t(d);
             frames -= d;
             v->m_nStartDelay -= d;
@@ -270,13 +273,13 @@ struct VoiceBody {
         }
         if (frames > 0 && v->m_nFadeFrames != 0) {
             uint32_t d = v->m_nStartDelay < frames ? v->m_nStartDelay : frames;
-            if (Dest == kDestStore) Zero(out, d);
+            if (Stores(Dest)) Zero(out, d);
             out += 2 * size_t(d);
             frames -= d;
             v->m_nStartDelay -= d;
             *fadingFlag = 1;
             Fade(out, v, st, frames, end, loopStart, loopEnd, rule);
-            if (Dest == kDestStore) Zero(out, frames);
+            if (Stores(Dest)) Zero(out, frames);
         }
         v->m_pPos = v->m_pPos + st.pos;
         v->m_nFrac = st.frac;
@@ -292,11 +295,14 @@ void MixVoiceTo(DestKind dest, float* out, MixChannel* ch, MixVoice* v, uint8_t*
     case kDestStore: VoiceBody<Interp, Stereo, kDestStore>::Mix(out, ch, v, fadingFlag, frames, outL, outR); break;
     case kDestAdd: VoiceBody<Interp, Stereo, kDestAdd>::Mix(out, ch, v, fadingFlag, frames, outL, outR); break;
     case kDestScaled: VoiceBody<Interp, Stereo, kDestScaled>::Mix(out, ch, v, fadingFlag, frames, outL, outR); break;
+    case kDestScaledStore:
+        VoiceBody<Interp, Stereo, kDestScaledStore>::Mix(out, ch, v, fadingFlag, frames, outL, outR);
+        break;
     }
 }
 
-// One voice into out. The first voice of a channel (kDestStore, or kDestScaled
-// for a lone voice) clears the channel's fading flag.
+// One voice into out. The first voice of a channel (every kind but kDestAdd)
+// clears the channel's fading flag.
 template <bool Stereo>
 void MixVoiceAny(int32_t mode, DestKind dest, float* out, MixChannel* ch, MixVoice* v, uint8_t* fadingFlag,
                  uint32_t frames, float outL = 1.0f, float outR = 1.0f) {
@@ -355,16 +361,17 @@ void SndEngine::RenderChannel(float* out, MixChannel* channel, int index, uint8_
 }
 
 void SndEngine::RenderChannelInto(float* out, MixChannel* channel, int index, uint8_t* fadingFlags, uint32_t frames,
-                                  float gainL, float gainR) {
+                                  float gainL, float gainR, bool store) {
     if (!channel || !fadingFlags) return;
     uint8_t* flag = &fadingFlags[index];
     *flag = 0;
     if (frames > kChannelBufferFrames) frames = kChannelBufferFrames;
     MixVoice* v = &channel->m_voices[0];
+    const DestKind dest = store ? kDestScaledStore : kDestScaled;
     if (v->m_nChannels == 2)
-        MixVoiceAny<true>(m_nInterpolation, kDestScaled, out, channel, v, flag, frames, gainL, gainR);
+        MixVoiceAny<true>(m_nInterpolation, dest, out, channel, v, flag, frames, gainL, gainR);
     else
-        MixVoiceAny<false>(m_nInterpolation, kDestScaled, out, channel, v, flag, frames, gainL, gainR);
+        MixVoiceAny<false>(m_nInterpolation, dest, out, channel, v, flag, frames, gainL, gainR);
 }
 
 float PeakLevel(const float* values, uint32_t n) {

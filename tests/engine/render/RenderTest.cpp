@@ -396,3 +396,76 @@ TEST(BlockRender, OversizedBlockIsHeldToTheBuffers) {
 }
 
 }  // namespace
+
+// While nothing reads the channel buffers, channels whose only destination is
+// their instrument are mixed straight into its buffer; every bus and every
+// instrument buffer must hold what mixing through the channel buffers gives.
+TEST(BlockRender, ChannelsStraightIntoTheirInstrumentsSoundTheSame) {
+    std::vector<float> ramp(3000), stereo(2 * 1500), shortOne(300);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = 9000.0f * std::sin(0.031f * float(i)) + float(i % 13);
+    for (size_t i = 0; i < stereo.size(); ++i) stereo[i] = 7000.0f * std::cos(0.017f * float(i)) - float(i % 7);
+    for (size_t i = 0; i < shortOne.size(); ++i) shortOne[i] = float(int(i * 37 % 2000) - 1000);
+    const mixtest::Block loop(ramp, false), pair(stereo, true), once(shortOne, false);
+    float sends[kNumSends] = {16000.0f};
+
+    auto scene = [&](RenderRig& rig) {
+        rig.engine.SetInterpolation(kInterpCubic);
+        rig.player.samplesPerTick = 700.0f;
+        rig.engine.m_fSamplesPerTick = 700.0f;
+        rig.AddInstrument(1, 0);
+        rig.AddInstrument(2, 0);
+        rig.AddInstrument(3, 5);
+        rig.AddEffect(0, true, true);
+        SndEngine& e = rig.engine;
+        // Copies of what the tick callback needs: it runs after this function returns.
+        auto note = [&e, &sends](int i, const mixtest::Block& b, uint8_t loopMode, uint8_t inst, uint32_t pitch,
+                                 uint32_t sendMask = 0, uint8_t filterOn = 0, int32_t nna = 0) {
+            e.StartNote(i, b.data(), b.end(), b.end(), b.data() + (b.stereo ? 200 : 100), 110, loopMode,
+                        b.stereo ? 2 : 1, inst, sendMask, 60, 0.9f, 0.7f, 1, sends, filterOn, 2500.0f, 0.6f,
+                        kFilterLpf, pitch, 3, nna, 0, nullptr);
+            e.SetTrackVoicePan(i, uint8_t(40 * i), 0);
+            e.UpdateChannel(e.GetTrackChannel(i));
+        };
+        note(0, loop, 1, 1, 60, 0, 0, 1);   // straight in; handed to a virtual channel later
+        note(1, once, 0, 1, 67);            // ends within a piece, fades out
+        note(2, pair, 2, 2, 55);            // stereo ping-pong
+        note(3, loop, 1, 2, 48, 0, 1);      // filtered: through its channel buffer, into the same instrument
+        note(4, loop, 1, 3, 62);
+        e.StartVoice(4, pair.data(), pair.end(), pair.end(), pair.data(), 1, 2, 50, 0);   // two voices
+        note(5, loop, 1, 1, 64);
+        e.SetStartDelay(5, 120);            // starts within a piece
+        note(6, once, 1, 2, 58, 1);         // feeds the effect's send
+        rig.player.onTick = [&e, note, &once](int tick) {
+            if (tick == 2) e.CutChannel(e.GetTrackChannel(2));
+            if (tick == 3) {
+                e.NewNoteAction(0);         // the old note fades on a virtual channel
+                note(0, once, 0, 2, 72, 0, 0, 1);
+            }
+            if (tick == 5) e.GetTrackChannel(4)->m_bInstrumentMuted = 1;
+        };
+    };
+
+    RenderRig through, straight;
+    scene(through);
+    scene(straight);
+    straight.engine.SetChannelBuffersRead(false);
+    for (int block = 0; block < 12; ++block) {
+        const uint32_t frames = block % 3 == 2 ? 333 : 1024;
+        through.engine.Render(frames);
+        straight.engine.Render(frames);
+        for (int b = 0; b < kOutputBuses; ++b)
+            for (uint32_t i = 0; i < 2 * frames; ++i)
+                ASSERT_EQ(through.engine.GetOutputBus(b)[i], straight.engine.GetOutputBus(b)[i])
+                    << "block " << block << ", bus " << b << ", value " << i;
+        for (int slot = 0; slot < 4; ++slot) {
+            ASSERT_EQ(through.engine.IsInstrumentUsed(slot), straight.engine.IsInstrumentUsed(slot)) << slot;
+            if (!through.engine.IsInstrumentUsed(slot)) continue;
+            const float* a = through.song.GetInstrument(slot)->m_mixBuffer;
+            const float* b = straight.song.GetInstrument(slot)->m_mixBuffer;
+            for (uint32_t i = 0; i < 2 * frames; ++i)
+                ASSERT_EQ(a[i], b[i]) << "block " << block << ", instrument " << slot << ", value " << i;
+        }
+    }
+    EXPECT_FALSE(straight.BusSilent(0, 333));
+    EXPECT_GT(through.player.ticks, 5);
+}
