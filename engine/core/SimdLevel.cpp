@@ -20,11 +20,6 @@ SimdLevel StartLevel() {
     return GetCpuSimdLevel();
 }
 
-std::atomic<uint8_t>& Level() {
-    static std::atomic<uint8_t> level{uint8_t(StartLevel())};
-    return level;
-}
-
 }  // namespace
 
 SimdLevel GetCpuSimdLevel() {
@@ -32,9 +27,10 @@ SimdLevel GetCpuSimdLevel() {
     return cpu;
 }
 
-SimdLevel GetSimdLevel() { return SimdLevel(Level().load(std::memory_order_relaxed)); }
+// Set while the program loads, before anything renders.
+std::atomic<uint8_t> g_simdLevel{uint8_t(StartLevel())};
 
 void SetSimdLevel(SimdLevel level) {
     if (uint8_t(level) > uint8_t(GetCpuSimdLevel())) level = GetCpuSimdLevel();
-    Level().store(uint8_t(level), std::memory_order_relaxed);
+    g_simdLevel.store(uint8_t(level), std::memory_order_relaxed);
 }

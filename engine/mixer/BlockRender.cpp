@@ -177,9 +177,9 @@ uint8_t GateBits(const float* values, uint32_t n, float level) {
 
 SndEngine::ChannelSet SndEngine::Channels(int set) {
     if (set == 0)
-        return {m_pTrackChannels, m_nTrackChannels < kMaxTrackChannels ? m_nTrackChannels : kMaxTrackChannels, true,
+        return {m_pTrackChannels, GetTrackScanEnd() < kMaxTrackChannels ? GetTrackScanEnd() : kMaxTrackChannels, true,
                 m_trackFading, m_trackGate, m_trackDirect, m_trackActive, &m_nTrackActive, m_pTrackBuffers};
-    return {m_pVirtualChannels, m_nVirtualChannels < kMaxVirtualChannels ? m_nVirtualChannels : kMaxVirtualChannels,
+    return {m_pVirtualChannels, GetVirtualScanEnd() < kMaxVirtualChannels ? GetVirtualScanEnd() : kMaxVirtualChannels,
             false, m_virtualFading, m_virtualGate, m_virtualDirect, m_virtualActive, &m_nVirtualActive,
             m_pVirtualBuffers};
 }

@@ -82,6 +82,9 @@ public:
 
     // Current filters become the objects of that kind (unknown kinds: none).
     void SelectFilter(uint32_t kind);
+    // Silent with its targets carried: neither the render nor an update has
+    // anything to do with it.
+    bool IsIdle() { return m_bTargetsCarried && IsSilent(); }
     // The render runs an EQ band or a filter (of a kind other than none) on the channel.
     bool HasFilterStage() const {
         for (const ChannelEqBand& band : m_eq)

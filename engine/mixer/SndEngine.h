@@ -114,6 +114,11 @@ public:
     }
     int GetTrackChannelCount() const { return m_nTrackChannels; }
     int GetVirtualChannelCount() const { return m_nVirtualChannels; }
+    // Every channel from this index on is idle (MixChannel::IsIdle), so that
+    // passes over all channels stop here (render thread). Kept by
+    // UpdateAllChannels; whatever can wake a channel beyond it moves it on.
+    int GetTrackScanEnd() const { return m_bRescanChannels ? m_nTrackChannels : m_nTrackScanEnd; }
+    int GetVirtualScanEnd() const { return m_bRescanChannels ? m_nVirtualChannels : m_nVirtualScanEnd; }
 
     // --- pitch ---
     void SetChannelPeriod(int i, float period);
@@ -131,8 +136,9 @@ public:
     int32_t GetChannelVolume(int i) const;
     void UpdateChannel(MixChannel* channel);
     void UpdateAllChannels();
-    void SnapChannelGains(MixChannel* channel);
-    void RampChannelGains(MixChannel* channel);
+    // The gains of the first `voices` voices (all four unless told).
+    void SnapChannelGains(MixChannel* channel, int voices = kMaxVoices);
+    void RampChannelGains(MixChannel* channel, int voices = kMaxVoices);
     // The volume and pan targets become the settings in force, nothing else.
     void CarryChannelTargets(MixChannel* channel);
 
@@ -319,6 +325,13 @@ public:
 private:
     friend class EngineTimerClient;
     void ResetChannel(MixChannel* ch);
+    // Track or virtual slot i may hold a channel that is not idle.
+    void WakeTrackSlot(int i) {
+        if (i >= m_nTrackScanEnd && i < m_nTrackChannels) m_nTrackScanEnd = i + 1;
+    }
+    void WakeVirtualSlot(int i) {
+        if (i >= m_nVirtualScanEnd && i < m_nVirtualChannels) m_nVirtualScanEnd = i + 1;
+    }
     void DrainEvents();
     void HandleEvent(const EngineEvent& event);
     void HostSync();
@@ -329,7 +342,7 @@ private:
     // The track channels (set 0) or the virtual channels (set 1) with their render state.
     struct ChannelSet {
         MixChannel** channels;
-        int count;
+        int count;         // the channels to look at: those after are idle
         bool track;
         uint8_t* fading;
         uint8_t* gate;
@@ -369,6 +382,9 @@ private:
 
     int m_nTrackChannels = 0;
     int m_nVirtualChannels = 0;
+    int m_nTrackScanEnd = 0;
+    int m_nVirtualScanEnd = 0;
+    uint8_t m_bRescanChannels = 1;   // a channel in an unknown slot may have woken
     int m_nNextVirtual = 0;
     int32_t m_nInterpolation = kInterpLinear;
     MidiOutDevice* m_pMidiOut[kMidiOutPorts] = {};

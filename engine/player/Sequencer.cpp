@@ -126,12 +126,12 @@ bool SndPlayer::NextListPosWrap() {
 }
 
 void SndPlayer::TickEnvelopes(float realTimeStep) {
-    // Only sounding channels have envelopes to step.
-    for (int i = 0; i < m_engine.GetTrackChannelCount(); ++i) {
+    // Only sounding channels have envelopes to step; none lies past the scan ends.
+    for (int i = 0; i < m_engine.GetTrackScanEnd(); ++i) {
         MixChannel* ch = m_engine.GetTrackChannel(i);
         if (ch && ch->m_bSounding) TickChannelEnvelopes(ch, realTimeStep);
     }
-    for (int i = 0; i < m_engine.GetVirtualChannelCount(); ++i) {
+    for (int i = 0; i < m_engine.GetVirtualScanEnd(); ++i) {
         MixChannel* ch = m_engine.GetVirtualChannel(i);
         if (ch && ch->m_bSounding) TickChannelEnvelopes(ch, realTimeStep);
     }

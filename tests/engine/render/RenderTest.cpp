@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "engine/mixer/SndEngine.h"
@@ -468,4 +469,52 @@ TEST(BlockRender, ChannelsStraightIntoTheirInstrumentsSoundTheSame) {
     }
     EXPECT_FALSE(straight.BusSilent(0, 333));
     EXPECT_GT(through.player.ticks, 5);
+}
+
+// Passes over the channels stop after the last one that is not idle; a
+// channel woken in any slot past that, by any of the ways there are, is still
+// rendered or updated.
+TEST(BlockRender, ChannelsWokenPastTheLastBusyOneAreSeen) {
+    mixtest::Block b = Constant(1000.0f, 4096);
+    struct Case {
+        const char* what;
+        std::function<void(RenderRig&)> wake;
+        uint32_t frames;                          // rendered before the check (200 a tick)
+        std::function<bool(RenderRig&)> seen;
+    } cases[] = {
+        {"a note on a high track",
+         [&](RenderRig& r) { r.StartLoop(40, b, 1, 1); }, 100,
+         [](RenderRig& r) { return !r.BusSilent(0, 100); }},
+        {"the volume of an idle virtual channel",
+         [](RenderRig& r) { r.engine.SetMixChannelVolume(r.engine.GetVirtualChannel(50), 77); }, 400,
+         [](RenderRig& r) { return r.engine.GetVirtualChannel(50)->m_fVolume == 77.0f; }},
+        {"the pan of an idle track",
+         [](RenderRig& r) { r.engine.SetVoicePan(r.engine.GetTrackChannel(60), 9, 0); }, 400,
+         [](RenderRig& r) { return r.engine.GetTrackChannel(60)->m_voices[0].m_nPan == 9; }},
+        {"a reset of a high virtual slot",
+         [](RenderRig& r) {
+             r.engine.GetVirtualChannel(63)->m_fTargetVolume = 33.0f;
+             r.engine.ResetVirtualChannel(63);
+         },
+         400, [](RenderRig& r) { return r.engine.GetVirtualChannel(63)->m_fVolume == 33.0f; }},
+        {"a note handed to a high virtual slot",
+         [&](RenderRig& r) {
+             r.StartLoop(45, b, 1, 1);
+             r.RenderFrames(300);          // past its fade-in
+             r.engine.NewNoteAction(45);   // action 0: virtual slot 45 takes it, fading
+         },
+         100, [](RenderRig& r) { return !r.BusSilent(0, 100); }},
+    };
+    for (const Case& c : cases) {
+        RenderRig rig;
+        rig.AddInstrument(1, 0);
+        rig.player.samplesPerTick = 200.0f;
+        rig.engine.m_fSamplesPerTick = 200.0f;
+        rig.RenderFrames(1000);   // every channel idle: the passes end at 0
+        ASSERT_EQ(rig.engine.GetTrackScanEnd(), 0) << c.what;
+        ASSERT_EQ(rig.engine.GetVirtualScanEnd(), 0) << c.what;
+        c.wake(rig);
+        rig.RenderFrames(c.frames);
+        EXPECT_TRUE(c.seen(rig)) << c.what;
+    }
 }
