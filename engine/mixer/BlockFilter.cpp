@@ -65,59 +65,53 @@ inline void StorePairs(float* const* samples, uint32_t t, __m128 v) {
     _mm_storeh_pi(reinterpret_cast<__m64*>(samples[1] + 2 * t), v);
 }
 
-// SSE2: groups of two channels, kInterleavedGroups of them a loop.
+// One frame of a group's channels in lanes, and back.
+__attribute__((always_inline)) inline void Load(Lanes4& v, float* const* samples, uint32_t t) {
+    v = Lanes4(LoadPairs(samples, t));
+}
+__attribute__((always_inline)) inline void Store(Lanes4 v, float* const* samples, uint32_t t) {
+    StorePairs(samples, t, __m128(v));
+}
+__attribute__((always_inline)) inline void Load(Lanes8& v, float* const* samples, uint32_t t) {
+    v = __builtin_shufflevector(Lanes4(LoadPairs(samples, t)), Lanes4(LoadPairs(samples + 2, t)), 0, 1, 2, 3, 4, 5,
+                                6, 7);
+}
+__attribute__((always_inline)) inline void Store(Lanes8 v, float* const* samples, uint32_t t) {
+    StorePairs(samples, t, __m128(Lanes4(__builtin_shufflevector(v, v, 0, 1, 2, 3))));
+    StorePairs(samples + 2, t, __m128(Lanes4(__builtin_shufflevector(v, v, 4, 5, 6, 7))));
+}
+
+// Up to kInterleavedGroups groups through their Steps, frame by frame.
+template <class V, class Kind>
+__attribute__((always_inline)) inline void RunGroups(const LaneGroup<Kind>* groups, int count, uint32_t frames) {
+    StepOf<V, Kind> a = StartStep<V>(groups[0]);
+    StepOf<V, Kind> b = StartStep<V>(groups[count > 1 ? 1 : 0]);
+    float* const* sa = groups[0].samples;
+    float* const* sb = groups[count > 1 ? 1 : 0].samples;
+    for (uint32_t t = 0; t < frames; ++t) {
+        V inA, inB;
+        Load(inA, sa, t);
+        Load(inB, sb, t);
+        const V outA = a(inA);
+        const V outB = b(inB);
+        Store(outA, sa, t);
+        Store(outB, sb, t);
+    }
+    SaveStep<V>(a, groups[0]);
+    if (count > 1) SaveStep<V>(b, groups[1]);
+}
+
+// SSE2: groups of two channels.
 template <class Kind>
 void RunGroups4(const LaneGroup<Kind>* groups, int count, uint32_t frames) {
-    StepOf<Lanes4, Kind> a = StartStep<Lanes4>(groups[0]);
-    StepOf<Lanes4, Kind> b = StartStep<Lanes4>(groups[count > 1 ? 1 : 0]);
-    float* const* sa = groups[0].samples;
-    float* const* sb = groups[count > 1 ? 1 : 0].samples;
-    for (uint32_t t = 0; t < frames; ++t) {
-        const Lanes4 inA = Lanes4(LoadPairs(sa, t));
-        const Lanes4 inB = Lanes4(LoadPairs(sb, t));
-        const Lanes4 outA = a(inA);
-        const Lanes4 outB = b(inB);
-        StorePairs(sa, t, __m128(outA));
-        StorePairs(sb, t, __m128(outB));
-    }
-    SaveStep<Lanes4>(a, groups[0]);
-    if (count > 1) SaveStep<Lanes4>(b, groups[1]);
+    RunGroups<Lanes4>(groups, count, frames);
 }
 
-#define RIV_AVX2 __attribute__((target("avx2")))
-#define RIV_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
-
-RIV_AVX2_INLINE __m256 LoadPairs4(float* const* samples, uint32_t t) {
-    const __m128 lo = LoadPairs(samples, t), hi = LoadPairs(samples + 2, t);
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(lo), hi, 1);
-}
-
-RIV_AVX2_INLINE void StorePairs4(float* const* samples, uint32_t t, __m256 v) {
-    StorePairs(samples, t, _mm256_castps256_ps128(v));
-    StorePairs(samples + 2, t, _mm256_extractf128_ps(v, 1));
-}
-
-// AVX2: groups of four channels, kInterleavedGroups of them a loop.
+// AVX2: groups of four channels.
 template <class Kind>
-RIV_AVX2 void RunGroups8(const LaneGroup<Kind>* groups, int count, uint32_t frames) {
-    StepOf<Lanes8, Kind> a = StartStep<Lanes8>(groups[0]);
-    StepOf<Lanes8, Kind> b = StartStep<Lanes8>(groups[count > 1 ? 1 : 0]);
-    float* const* sa = groups[0].samples;
-    float* const* sb = groups[count > 1 ? 1 : 0].samples;
-    for (uint32_t t = 0; t < frames; ++t) {
-        const Lanes8 inA = Lanes8(LoadPairs4(sa, t));
-        const Lanes8 inB = Lanes8(LoadPairs4(sb, t));
-        const Lanes8 outA = a(inA);
-        const Lanes8 outB = b(inB);
-        StorePairs4(sa, t, __m256(outA));
-        StorePairs4(sb, t, __m256(outB));
-    }
-    SaveStep<Lanes8>(a, groups[0]);
-    if (count > 1) SaveStep<Lanes8>(b, groups[1]);
+__attribute__((target("avx2"))) void RunGroups8(const LaneGroup<Kind>* groups, int count, uint32_t frames) {
+    RunGroups<Lanes8>(groups, count, frames);
 }
-
-#undef RIV_AVX2_INLINE
-#undef RIV_AVX2
 
 // Every channel of the list through one kind of Kind, each channel's two
 // objects given by sides(channel) -> {left, right}.

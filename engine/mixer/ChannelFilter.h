@@ -39,6 +39,16 @@ enum ChannelFilterKind : uint32_t {
 // A new filter object of the given kind (kind 0, or any unknown kind: pass-through).
 ChannelFilter* CreateChannelFilter(uint32_t kind);
 
+// The histories of a second-order section after a frame: input and output
+// move one place on.
+template <class T>
+__attribute__((always_inline)) inline void ShiftHistories(T in, T out, T& x1, T& x2, T& y1, T& y2) {
+    y2 = y1;
+    y1 = out;
+    x2 = x1;
+    x1 = in;
+}
+
 // Process of every kind: its Step over one side of an interleaved block.
 template <class Kind>
 void ProcessSide(Kind& filter, float* samples, int32_t frames) {
@@ -203,10 +213,7 @@ public:
               y1(get(&NotchFilter::m_fY1)), y2(get(&NotchFilter::m_fY2)) {}
         __attribute__((always_inline)) T operator()(T in) {
             const T out = a0 * (in + x2) + a1 * x1 + b1 * y1 + b2 * y2;
-            y2 = y1;
-            y1 = out;
-            x2 = x1;
-            x1 = in;
+            ShiftHistories(in, out, x1, x2, y1, y2);
             return out;
         }
         template <class Put>
@@ -277,10 +284,7 @@ public:
               x2(get(&AllpassFilter::m_fX2)), y1(get(&AllpassFilter::m_fY1)), y2(get(&AllpassFilter::m_fY2)) {}
         __attribute__((always_inline)) T operator()(T in) {
             const T out = c0 * in + c1 * x1 + c2 * x2 + c3 * y1 + c4 * y2;
-            y2 = y1;
-            y1 = out;
-            x2 = x1;
-            x1 = in;
+            ShiftHistories(in, out, x1, x2, y1, y2);
             return out;
         }
         template <class Put>

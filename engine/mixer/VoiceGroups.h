@@ -51,6 +51,21 @@ inline const float* At(const float* base, uint64_t acc) {
 
 inline uint32_t TableIndex(uint64_t acc) { return uint32_t(acc >> 8) & (kInterpTableSize - 1); }
 
+// The values at N frames' positions (no interpolation), left and right, into
+// memory: cheaper than building the vectors lane by lane.
+template <int N, bool Stereo, bool Back>
+__attribute__((always_inline)) inline void Nearest(const float* base, uint64_t& acc, uint64_t step, float* l,
+                                                   float* r) {
+    constexpr int64_t C = Stereo ? 2 : 1;
+#pragma GCC unroll 8
+    for (int k = 0; k < N; ++k) {
+        const float* v = At<Back, C>(base, acc);
+        l[k] = v[0];
+        if (Stereo) r[k] = v[1];
+        acc += step;
+    }
+}
+
 // ---------------------------------------------------------------- SSE2
 
 // Values of four frames, left and right (right = left for mono).
@@ -58,15 +73,8 @@ template <int Interp, bool Stereo, bool Back>
 inline void Values4(const float* base, uint64_t& acc, uint64_t step, __m128& sl, __m128& sr) {
     constexpr int64_t C = Stereo ? 2 : 1;
     if (Interp == kNone) {
-        // Through memory: cheaper than building the vectors lane by lane.
         alignas(16) float l[4], r[4];
-#pragma GCC unroll 4
-        for (int k = 0; k < 4; ++k) {
-            const float* v = At<Back, C>(base, acc);
-            l[k] = v[0];
-            if (Stereo) r[k] = v[1];
-            acc += step;
-        }
+        Nearest<4, Stereo, Back>(base, acc, step, l, r);
         sl = _mm_load_ps(l);
         sr = Stereo ? _mm_load_ps(r) : sl;
     } else if (Interp == kCubic) {
@@ -220,13 +228,7 @@ RIV_AVX2_INLINE void Values8(const float* base, uint64_t& acc, uint64_t step, __
     const uint64_t four = 4 * step;
     if (Interp == kNone) {
         alignas(32) float l[8], r[8];
-#pragma GCC unroll 8
-        for (int k = 0; k < 8; ++k) {
-            const float* v = At<Back, C>(base, acc);
-            l[k] = v[0];
-            if (Stereo) r[k] = v[1];
-            acc += step;
-        }
+        Nearest<8, Stereo, Back>(base, acc, step, l, r);
         sl = _mm256_load_ps(l);
         sr = Stereo ? _mm256_load_ps(r) : sl;
     } else if (Interp == kCubic) {
