@@ -1,6 +1,8 @@
 // Frames per second of the block render: 64 looped track channels through
 // their instruments to bus 0, with and without channel filters and with two
-// effect slots fed by sends, in blocks of 1,024 frames cut at 882-frame ticks.
+// effect slots fed by sends, in blocks of 1,024 frames cut at 882-frame ticks;
+// and unfiltered with nothing reading the channel buffers (as in the WAV
+// render), where the voices go straight into their instrument.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -71,6 +73,7 @@ struct Setup {
 
 void BM_BlockRender(benchmark::State& state) {
     Setup s(state.range(0) != 0, state.range(1) != 0);
+    s.engine.SetChannelBuffersRead(state.range(2) != 0);
     for (auto _ : state) {
         s.engine.Render(kBlock);
         benchmark::DoNotOptimize(s.engine.GetOutputBus(0));
@@ -80,7 +83,12 @@ void BM_BlockRender(benchmark::State& state) {
     state.SetLabel("frames");
 }
 
-BENCHMARK(BM_BlockRender)->ArgNames({"filters", "effects"})->Args({0, 0})->Args({1, 0})->Args({1, 1});
+BENCHMARK(BM_BlockRender)
+    ->ArgNames({"filters", "effects", "read"})
+    ->Args({0, 0, 1})
+    ->Args({1, 0, 1})
+    ->Args({1, 1, 1})
+    ->Args({0, 0, 0});
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Voice-frames per second of the mixing loops: 64 voices (one per track
 // channel), 1,024-frame pieces, for each interpolation, mono and stereo,
-// looped and not.
+// looped and not, on the SSE2 loops and on the AVX2 loops (where the
+// processor has them).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/SimdLevel.h"
 #include "engine/mixer/SndEngine.h"
 
 namespace {
@@ -59,20 +61,28 @@ void BM_VoiceMix(benchmark::State& state) {
     const int32_t interp = int32_t(state.range(0));
     const bool stereo = state.range(1) != 0;
     const bool looped = state.range(2) != 0;
+    const SimdLevel level = state.range(3) != 0 ? SimdLevel::kAvx2 : SimdLevel::kSse2;
+    if (uint8_t(level) > uint8_t(GetCpuSimdLevel())) {
+        state.SkipWithError("the processor has no AVX2");
+        return;
+    }
+    const SimdLevel saved = GetSimdLevel();
+    SetSimdLevel(level);
     Setup s(interp, stereo, looped);
     for (auto _ : state) s.Piece(looped);
+    SetSimdLevel(saved);
     state.counters["voice_frames/s"] =
         benchmark::Counter(double(state.iterations()) * kVoices * kPiece, benchmark::Counter::kIsRate);
     static const char* names[] = {"", "none", "linear", "cubic"};
     char label[64];
-    std::snprintf(label, sizeof label, "%s %s %s", names[interp], stereo ? "stereo" : "mono",
-                  looped ? "looped" : "one-shot");
+    std::snprintf(label, sizeof label, "%s %s %s %s", names[interp], stereo ? "stereo" : "mono",
+                  looped ? "looped" : "one-shot", level == SimdLevel::kAvx2 ? "avx2" : "sse2");
     state.SetLabel(label);
 }
 
 BENCHMARK(BM_VoiceMix)
-    ->ArgNames({"interp", "stereo", "looped"})
-    ->ArgsProduct({{kInterpNone, kInterpLinear, kInterpCubic}, {0, 1}, {0, 1}});
+    ->ArgNames({"interp", "stereo", "looped", "avx2"})
+    ->ArgsProduct({{kInterpNone, kInterpLinear, kInterpCubic}, {0, 1}, {0, 1}, {0, 1}});
 
 }  // namespace
 

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
+#include <immintrin.h>
+
+#include "engine/core/SimdLevel.h"
 
 namespace {
 
@@ -26,10 +27,31 @@ float Limit(float v) {
     return std::clamp(v, -32768.0f, 32767.0f);
 }
 
+// Write16 sixteen values at a time: the same masks, limits and truncation in
+// wider vectors; the packing works within 128-bit halves, so the middle two
+// quarters of the result change places before the store.
+__attribute__((target("avx2"), always_inline)) inline __m256i Limited8(const float* v) {
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    const __m256 infinity = _mm256_castsi256_ps(_mm256_set1_epi32(0x7F800000));
+    __m256 x = _mm256_loadu_ps(v);
+    x = _mm256_and_ps(x, _mm256_cmp_ps(_mm256_and_ps(x, magnitude), infinity, _CMP_LT_OQ));
+    return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(x, _mm256_set1_ps(-32768.0f)), _mm256_set1_ps(32767.0f)));
+}
+
+__attribute__((target("avx2"))) size_t Write16Avx2(uint8_t* out, const float* values, size_t n) {
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i packed = _mm256_packs_epi32(Limited8(values + i), Limited8(values + i + 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i),
+                            _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+    }
+    return i;
+}
+
 // 16-bit little-endian values of n floats, each limited and truncated as Limit
 // says: a value that is not finite becomes 0.
 void Write16(uint8_t* out, const float* values, size_t n) {
-    size_t i = 0;
+    size_t i = UseAvx2() ? Write16Avx2(out, values, n) : 0;
 #if defined(__SSE2__)
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     const __m128 infinity = _mm_castsi128_ps(_mm_set1_epi32(0x7F800000));
@@ -61,6 +83,7 @@ bool RenderWavWriter::Open(const std::string& path, uint32_t rate, uint32_t bits
     m_riffSize = 36;
     m_full = false;
     m_failed = false;
+    m_pending = 0;
     const uint32_t align = bits / 8 * 2;
     uint8_t h[44] = {};
     std::copy_n("RIFF", 4, h);
@@ -92,8 +115,11 @@ void RenderWavWriter::WriteFrames(const float* stereo, uint32_t frames) {
         bytes = uint64_t(frames) * 2 * bytesPerValue;
         if (frames == 0) return;
     }
-    m_buffer.resize(static_cast<size_t>(bytes));
-    uint8_t* p = m_buffer.data();
+    if (m_pending + bytes > m_buffer.size()) {
+        FlushPending();
+        if (bytes > m_buffer.size()) m_buffer.resize(std::max(size_t(bytes), kWriteChunkBytes));
+    }
+    uint8_t* p = m_buffer.data() + m_pending;
     const size_t values = size_t(frames) * 2;
     switch (m_bits) {
         case 8:
@@ -110,13 +136,20 @@ void RenderWavWriter::WriteFrames(const float* stereo, uint32_t frames) {
                 p += 4;
             }
     }
-    if (m_stream->Write(m_buffer.data(), 1, m_buffer.size()) != m_buffer.size()) m_failed = true;
+    m_pending += size_t(bytes);
     m_dataSize += uint32_t(bytes);
     m_riffSize += uint32_t(bytes);
 }
 
+void RenderWavWriter::FlushPending() {
+    if (m_pending == 0) return;
+    if (m_stream->Write(m_buffer.data(), 1, m_pending) != m_pending) m_failed = true;
+    m_pending = 0;
+}
+
 bool RenderWavWriter::Close() {
     if (!m_open) return !m_failed;
+    FlushPending();
     uint8_t b[4];
     Put32(b, m_dataSize);
     if (m_stream->Seek64(m_dataSizeAt, 0) != 0 || m_stream->Write(b, 1, 4) != 4) m_failed = true;

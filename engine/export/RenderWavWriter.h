@@ -1,6 +1,7 @@
 #pragma once
 // One WAV file of a render: the 44-byte PCM header, then interleaved stereo
 // frames at 8, 16 or 32 bits; the sizes are patched when the file is closed.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ public:
     // Creates the file and writes the header; false (nothing open) when the
     // file cannot be created or bits is not 8, 16 or 32.
     bool Open(const std::string& path, uint32_t rate, uint32_t bits);
+    // Bytes gathered before one write to the file: a few large writes cost the
+    // system far less than one small write per block.
+    static constexpr size_t kWriteChunkBytes = 128 * 1024;
+
     // Appends frames of interleaved stereo values on the 16-bit scale. Frames
     // that would take the file past what RIFF can describe are not written.
     void WriteFrames(const float* stereo, uint32_t frames);
@@ -41,5 +46,9 @@ private:
     int64_t m_dataSizeAt = 40;
     bool m_full = false;
     bool m_failed = false;
-    std::vector<uint8_t> m_buffer;   // the bytes of one write, kept between writes
+    std::vector<uint8_t> m_buffer;   // converted bytes not yet written: the first m_pending
+    size_t m_pending = 0;
+
+    // Writes the pending bytes to the file.
+    void FlushPending();
 };

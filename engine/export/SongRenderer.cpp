@@ -82,6 +82,8 @@ int SongRenderer::Render(SndPlayer& player, const char* baseName, const RenderOp
     player.Play(0);
     player.SetStopAtSongEnd(1);
     if (options.stems) engine.SetClearSilent(true);
+    // Nothing shows the channels while the file is written.
+    engine.SetChannelBuffersRead(false);
 
     std::vector<float> scratch(2 * kBlockFrames, 0.0f);
     const std::vector<float> silence(2 * kBlockFrames, 0.0f);
@@ -159,6 +161,7 @@ int SongRenderer::Render(SndPlayer& player, const char* baseName, const RenderOp
     }
 
     if (options.stems) engine.SetClearSilent(false);
+    engine.SetChannelBuffersRead(true);
     player.SetStopAtSongEnd(0);
     player.SetStopAtRevisit(false);
     player.Stop(0, 1);

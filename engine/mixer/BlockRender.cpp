@@ -5,12 +5,13 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
+#include <immintrin.h>
 
+#include "engine/core/SimdLevel.h"
 #include "engine/drivers/CpuMeter.h"
 #include "engine/drivers/MidiOutDevice.h"
+#include "engine/mixer/BlockFilter.h"
 #include "engine/mixer/EnginePlayer.h"
 #include "engine/mixer/SndEngine.h"
 #include "engine/plugins/MultiFx.h"
@@ -36,12 +37,39 @@ constexpr int32_t kCpuSend = 32;
 constexpr int32_t kCpuEffectOut = 64;
 constexpr int32_t kCpuOutput = 96;
 
+#define RIV_AVX2 __attribute__((target("avx2")))
+
+// dst (interleaved stereo) = or += src x (gl, gr), eight values a vector.
+template <bool Add>
+RIV_AVX2 void MixStereoAvx2(float* __restrict dst, const float* __restrict src, float gl, float gr, size_t values) {
+    const __m256 g = _mm256_setr_ps(gl, gr, gl, gr, gl, gr, gl, gr);
+    for (size_t i = 0; i + 8 <= values; i += 8) {
+        const __m256 v = _mm256_mul_ps(_mm256_loadu_ps(src + i), g);
+        _mm256_storeu_ps(dst + i, Add ? _mm256_add_ps(_mm256_loadu_ps(dst + i), v) : v);
+    }
+}
+
+// dst += src for n values, eight a vector.
+RIV_AVX2 void AddValuesAvx2(float* __restrict dst, const float* __restrict src, size_t values) {
+    for (size_t i = 0; i + 8 <= values; i += 8)
+        _mm256_storeu_ps(dst + i, _mm256_add_ps(_mm256_loadu_ps(dst + i), _mm256_loadu_ps(src + i)));
+}
+
+#undef RIV_AVX2
+
 // dst (interleaved stereo) = or += src x (gl, gr) for n frames. dst and src never
-// overlap. Two frames a vector; each value gets the same one multiplication and
-// addition as in the plain loop, so the sums are the same.
+// overlap. Two or four frames a vector; each value gets the same one
+// multiplication and addition as in the plain loop, so the sums are the same.
 void MixStereo(float* __restrict dst, const float* __restrict src, float gl, float gr, uint32_t n, bool add) {
     size_t i = 0;
     const size_t values = 2 * size_t(n);
+    if (UseAvx2()) {
+        if (add)
+            MixStereoAvx2<true>(dst, src, gl, gr, values);
+        else
+            MixStereoAvx2<false>(dst, src, gl, gr, values);
+        i = values / 8 * 8;
+    }
 #if defined(__SSE2__)
     const __m128 g = _mm_setr_ps(gl, gr, gl, gr);
     if (add) {
@@ -57,6 +85,20 @@ void MixStereo(float* __restrict dst, const float* __restrict src, float gl, flo
     }
 }
 
+// dst += src for n values: a mix at unit gains, whose multiplications by 1.0
+// would change no value.
+void AddValues(float* __restrict dst, const float* __restrict src, size_t values) {
+    size_t i = 0;
+    if (UseAvx2()) {
+        AddValuesAvx2(dst, src, values);
+        i = values / 8 * 8;
+    }
+#if defined(__SSE2__)
+    for (; i + 4 <= values; i += 4) _mm_storeu_ps(dst + i, _mm_add_ps(_mm_loadu_ps(dst + i), _mm_loadu_ps(src + i)));
+#endif
+    for (; i < values; ++i) dst[i] += src[i];
+}
+
 // Adds a signal that is stereo, or one value per frame, to a stereo buffer.
 void AddToStereo(float* __restrict dst, const float* __restrict src, bool srcStereo, float gl, float gr, uint32_t n) {
     if (srcStereo) {
@@ -67,9 +109,7 @@ void AddToStereo(float* __restrict dst, const float* __restrict src, bool srcSte
 #if defined(__SSE2__)
     const __m128 g = _mm_setr_ps(gl, gr, gl, gr);
     for (; i + 2 <= n; i += 2) {
-        double two;   // s0 s1 as one 64-bit lane; src need not be 8-byte aligned
-        std::memcpy(&two, src + i, sizeof two);
-        const __m128 pair = _mm_castpd_ps(_mm_set_sd(two));
+        const __m128 pair = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i)));
         const __m128 twice = _mm_unpacklo_ps(pair, pair);   // s0 s0 s1 s1
         _mm_storeu_ps(dst + 2 * i, _mm_add_ps(_mm_loadu_ps(dst + 2 * i), _mm_mul_ps(twice, g)));
     }
@@ -137,10 +177,11 @@ uint8_t GateBits(const float* values, uint32_t n, float level) {
 
 SndEngine::ChannelSet SndEngine::Channels(int set) {
     if (set == 0)
-        return {m_pTrackChannels, m_nTrackChannels < kMaxTrackChannels ? m_nTrackChannels : kMaxTrackChannels, true,
-                m_trackFading, m_trackGate, m_pTrackBuffers};
-    return {m_pVirtualChannels, m_nVirtualChannels < kMaxVirtualChannels ? m_nVirtualChannels : kMaxVirtualChannels,
-            false, m_virtualFading, m_virtualGate, m_pVirtualBuffers};
+        return {m_pTrackChannels, GetTrackScanEnd() < kMaxTrackChannels ? GetTrackScanEnd() : kMaxTrackChannels, true,
+                m_trackFading, m_trackGate, m_trackDirect, m_trackActive, &m_nTrackActive, m_pTrackBuffers};
+    return {m_pVirtualChannels, GetVirtualScanEnd() < kMaxVirtualChannels ? GetVirtualScanEnd() : kMaxVirtualChannels,
+            false, m_virtualFading, m_virtualGate, m_virtualDirect, m_virtualActive, &m_nVirtualActive,
+            m_pVirtualBuffers};
 }
 
 const float* SndEngine::GetTrackChannelBuffer(int i) const {
@@ -164,57 +205,98 @@ float SndEngine::SamplesPerTick() const { return m_pPlayer ? m_pPlayer->GetSampl
 float* SndEngine::TouchBus(int b) {
     if (!ValidBus(b)) return nullptr;
     if (!m_busTouched[b]) {
-        std::memset(m_mixBus[b], 0, kRenderBufferValues * sizeof(float));
+        // Only the block's frames are read afterwards.
+        std::memset(m_mixBus[b], 0, 2 * size_t(m_nBlockFrames) * sizeof(float));
         m_busTouched[b] = 1;
     }
     return m_mixBus[b];
 }
 
+bool SndEngine::MixesStraightToInstrument(const MixChannel* ch, uint32_t sendSlots) const {
+    if (m_bChannelBuffersRead || !m_pSong || ch->m_nVoices != 1) return false;
+    constexpr uint8_t kAllGroups = (1u << kSubGroups) - 1;
+    if ((ch->m_nSubGroupMask & kAllGroups) || (ch->m_nSendMask & sendSlots) || ch->HasFilterStage()) return false;
+    if (ch->m_nOutputBus == 0 || ch->m_bInstrumentMuted || !ValidBus(ch->m_nOutputBus - 1)) return false;
+    return m_pSong->GetInstrument(ch->m_nLastInstrument) != nullptr;
+}
+
+// An instrument's mix buffer holds the block's frames up to its fill mark,
+// which the first contribution of each piece moves on by storing, not adding:
+// the same values as zeroing and adding, with no pass to zero it. The stem
+// export reads the block's frames; nothing reads further.
+bool SndEngine::BeginInstrumentPiece(int slot, Instrument* inst, uint32_t o, uint32_t n) {
+    const uint32_t fill = m_instrumentUsed[slot] ? m_instrumentFill[slot] : 0;
+    if (fill >= o + n) return false;
+    if (fill < o) std::memset(inst->m_mixBuffer + 2 * size_t(fill), 0, 2 * size_t(o - fill) * sizeof(float));
+    return true;
+}
+
+void SndEngine::EndInstrumentBlock(uint32_t frames) {
+    for (int word = 0; word < kSongInstruments / 64 && m_pSong; ++word) {
+        for (uint64_t bits = m_usedInBlock[word]; bits; bits &= bits - 1) {
+            const int slot = word * 64 + __builtin_ctzll(bits);
+            const uint32_t fill = m_instrumentFill[slot];
+            Instrument* inst = m_pSong->GetInstrument(slot);
+            if (inst && fill < frames)
+                std::memset(inst->m_mixBuffer + 2 * size_t(fill), 0, 2 * size_t(frames - fill) * sizeof(float));
+        }
+    }
+}
+
 // --- steps 1 to 3: voices, silence gates, EQ and filters ---
 
 void SndEngine::RenderPieceChannels(uint32_t o, uint32_t n) {
+    uint32_t sendSlots = 0;
+    for (int e = 0; e < kNumSends; ++e)
+        if (m_pEffectSlots[e] && m_pEffectSlots[e]->m_bEnabled) sendSlots |= 1u << e;
     CpuBegin(kCpuVoices);
     for (int set = 0; set < 2; ++set) {
         const ChannelSet c = Channels(set);
+        int& active = *c.activeCount;
+        active = 0;
         for (int i = 0; i < c.count; ++i) {
-            // A silent channel renders nothing (its buffer is not read).
-            if (c.channels[i]->IsSilent()) {
+            MixChannel* ch = c.channels[i];
+            // A silent channel renders nothing (its buffer is not read) and, as
+            // nothing in the piece can make it sound, takes part in no later step.
+            if (ch->IsSilent()) {
                 c.fading[i] = 0;
                 continue;
             }
-            RenderChannel(c.Buffer(i) + 2 * o, c.channels[i], i, c.fading, n);
-            m_blockRendered[set] |= uint64_t(1) << i;
+            c.active[active++] = uint8_t(i);
+            // Mixed in the bus step, in channel order among the others there.
+            c.direct[i] = MixesStraightToInstrument(ch, sendSlots);
+            if (!c.direct[i]) {
+                RenderChannel(c.Buffer(i) + 2 * o, ch, i, c.fading, n);
+                m_blockRendered[set] |= uint64_t(1) << i;
+            }
         }
     }
     CpuEnd(kCpuVoices);
 
+    // The gates only decide whether the EQ and filter stage runs.
     CpuBegin(kCpuGates);
     for (int set = 0; set < 2; ++set) {
         const ChannelSet c = Channels(set);
-        for (int i = 0; i < c.count; ++i) {
-            c.gate[i] = c.Sounds(i) ? GateBits(c.Buffer(i) + 2 * o, n, kGateLevel) : 0;
+        for (int a = 0; a < *c.activeCount; ++a) {
+            const int i = c.active[a];
+            const bool filtered = !c.direct[i] && c.Sounds(i) && c.channels[i]->HasFilterStage();
+            c.gate[i] = filtered ? GateBits(c.Buffer(i) + 2 * o, n, kGateLevel) : 0;
         }
     }
     CpuEnd(kCpuGates);
 
+    // Every channel's bands and filter, a block at a time, several channels side by side.
     CpuBegin(kCpuFilters);
+    FilterTarget targets[kMaxTrackChannels + kMaxVirtualChannels];
+    int count = 0;
     for (int set = 0; set < 2; ++set) {
         const ChannelSet c = Channels(set);
-        for (int i = 0; i < c.count; ++i) {
-            MixChannel* ch = c.channels[i];
-            if (!c.Sounds(i) || c.gate[i] == 0) continue;
-            float* buf = c.Buffer(i) + 2 * o;
-            for (ChannelEqBand& band : ch->m_eq) {
-                if (!band.m_bOn) continue;
-                band.m_left.Process(buf, int32_t(n));
-                band.m_right.Process(buf + 1, int32_t(n));
-            }
-            if (ch->m_bFilterOn) {
-                if (ch->m_pFilterL) ch->m_pFilterL->Process(buf, int32_t(n));
-                if (ch->m_pFilterR) ch->m_pFilterR->Process(buf + 1, int32_t(n));
-            }
+        for (int a = 0; a < *c.activeCount; ++a) {
+            const int i = c.active[a];
+            if (c.gate[i] != 0) targets[count++] = {c.channels[i], c.Buffer(i) + 2 * o};
         }
     }
+    FilterChannelBlocks(targets, count, n);
     CpuEnd(kCpuFilters);
 }
 
@@ -241,7 +323,8 @@ void SndEngine::RenderPieceSubGroups(uint32_t o, uint32_t n) {
     const ChannelSet tracks = Channels(0);   // virtual channels do not feed sub-groups
     constexpr uint8_t kAllGroups = (1u << kSubGroups) - 1;
     // One pass over the channels; each group still sums its channels in track order.
-    for (int i = 0; i < tracks.count; ++i) {
+    for (int a = 0; a < *tracks.activeCount; ++a) {
+        const int i = tracks.active[a];
         const MixChannel* ch = tracks.channels[i];
         const uint8_t groups = ch->m_nSubGroupMask & kAllGroups;
         if (!groups || !tracks.Sounds(i) || ch->m_bInstrumentMuted) continue;
@@ -299,7 +382,8 @@ void SndEngine::RenderPieceEffects(uint32_t o, uint32_t n) {
         CpuBegin(kCpuSend + e);
         for (int set = 0; set < 2 && e < kNumSends; ++set) {
             const ChannelSet c = Channels(set);
-            for (int i = 0; i < c.count; ++i) {
+            for (int a = 0; a < *c.activeCount; ++a) {
+            const int i = c.active[a];
                 const MixChannel* ch = c.channels[i];
                 if (!(ch->m_nSendMask & bit) || !c.Sounds(i) || ch->m_bInstrumentMuted) continue;
                 const float g = ch->m_sendLevel[e] * kToUnit;
@@ -373,31 +457,48 @@ void SndEngine::RenderPieceBuses(uint32_t o, uint32_t n) {
     CpuBegin(kCpuBuses);
     // The instruments fed in this piece, one bit a slot.
     uint64_t usedHere[kSongInstruments / 64] = {};
+    auto fed = [&](int slot) {
+        m_instrumentUsed[slot] = 1;
+        m_instrumentFill[slot] = uint16_t(o + n);
+        usedHere[slot / 64] |= uint64_t(1) << (slot % 64);
+        m_usedInBlock[slot / 64] |= uint64_t(1) << (slot % 64);
+    };
     for (int set = 0; set < 2 && m_pSong; ++set) {
         const ChannelSet c = Channels(set);
-        for (int i = 0; i < c.count; ++i) {
-            const MixChannel* ch = c.channels[i];
+        for (int a = 0; a < *c.activeCount; ++a) {
+            const int i = c.active[a];
+            MixChannel* ch = c.channels[i];
+            if (c.direct[i]) {
+                // Voices straight into the instrument (eligible: it exists, the bus is valid).
+                const int slot = ch->m_nLastInstrument;
+                Instrument* inst = m_pSong->GetInstrument(slot);
+                const bool store = BeginInstrumentPiece(slot, inst, o, n);
+                RenderChannelInto(inst->m_mixBuffer + 2 * o, ch, i, c.fading, n, ch->m_fOutGainL, ch->m_fOutGainR,
+                                  store);
+                // A voice that played nothing leaves the instrument unfed, as it was
+                // (and a store of nothing wrote nothing).
+                if (!c.Sounds(i)) continue;
+                fed(slot);
+                TouchBus(ch->m_nOutputBus - 1);
+                continue;
+            }
             if (!c.Sounds(i) || ch->m_nOutputBus == 0 || ch->m_bInstrumentMuted) continue;
             const int slot = ch->m_nLastInstrument;
             Instrument* inst = m_pSong->GetInstrument(slot);
             if (!inst || !ValidBus(ch->m_nOutputBus - 1)) continue;
-            if (!m_instrumentUsed[slot]) {
-                std::memset(inst->m_mixBuffer, 0, sizeof inst->m_mixBuffer);
-                m_instrumentUsed[slot] = 1;
-            }
-            usedHere[slot / 64] |= uint64_t(1) << (slot % 64);
+            const bool store = BeginInstrumentPiece(slot, inst, o, n);
+            fed(slot);
             TouchBus(ch->m_nOutputBus - 1);
-            MixStereo(inst->m_mixBuffer + 2 * o, c.Buffer(i) + 2 * o, ch->m_fOutGainL, ch->m_fOutGainR, n, true);
+            MixStereo(inst->m_mixBuffer + 2 * o, c.Buffer(i) + 2 * o, ch->m_fOutGainL, ch->m_fOutGainR, n, !store);
         }
     }
-    // In slot order; a piece in which no channel fed an instrument would only add
-    // the zeros left from the block's first use, so it adds nothing.
+    // In slot order; an instrument no channel fed in this piece would only add zeros.
     for (int word = 0; word < kSongInstruments / 64 && m_pSong; ++word) {
         for (uint64_t bits = usedHere[word]; bits; bits &= bits - 1) {
             const int slot = word * 64 + __builtin_ctzll(bits);
             Instrument* inst = m_pSong->GetInstrument(slot);
             if (float* bus = inst ? TouchBus(inst->GetOutputGroup()) : nullptr)
-                MixStereo(bus + 2 * o, inst->m_mixBuffer + 2 * o, 1.0f, 1.0f, n, true);
+                AddValues(bus + 2 * o, inst->m_mixBuffer + 2 * o, 2 * size_t(n));
         }
     }
     for (int k = 0; m_pSong && k < m_pSong->GetSynthSlotCount(); ++k) {
@@ -415,7 +516,7 @@ void SndEngine::RenderPieceBuses(uint32_t o, uint32_t n) {
         const bool written = (m_subWritten & (1u << g)) != 0;
         if (sg && sg->on && written) {
             Scale(buf, 2 * size_t(n), sg->volume);
-            if (float* bus = TouchBus(sg->flag2)) MixStereo(bus + 2 * o, buf, 1.0f, 1.0f, n, true);
+            if (float* bus = TouchBus(sg->flag2)) AddValues(bus + 2 * o, buf, 2 * size_t(n));
         } else if (m_bClearSilent && !written) {
             std::memset(buf, 0, 2 * n * sizeof(float));
         }
@@ -428,8 +529,10 @@ void SndEngine::RenderPieceBuses(uint32_t o, uint32_t n) {
 bool SndEngine::Render(uint32_t frames) {
     CpuEnd(kCpuTickToRender);
     if (frames > kRenderMaxFrames) frames = kRenderMaxFrames;
+    m_nBlockFrames = frames;
     std::memset(m_busTouched, 0, sizeof m_busTouched);
     std::memset(m_instrumentUsed, 0, sizeof m_instrumentUsed);
+    std::memset(m_usedInBlock, 0, sizeof m_usedInBlock);
 
     const float spt = SamplesPerTick();
     const uint32_t s = spt > 0.0f && spt < 4294967040.0f ? uint32_t(spt) : 0;
@@ -474,6 +577,7 @@ bool SndEngine::Render(uint32_t frames) {
         o += n;
     }
     m_fTickPos = float(p);
+    EndInstrumentBlock(frames);
     FinishBlock(frames);
     PublishBlock(frames);
     return songEnd;

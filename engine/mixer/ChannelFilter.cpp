@@ -1,6 +1,7 @@
 #include "engine/mixer/ChannelFilter.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -42,17 +43,9 @@ void ChannelFilter::Reset() {}
 const char* ChannelFilter::GetName(int32_t) { return ""; }
 
 ChannelFilter* CreateChannelFilter(uint32_t kind) {
-    switch (kind) {
-    case kFilterLpf2P: return new Lpf2PFilter();
-    case kFilterLpf: return new LpfFilter();
-    case kFilterLpf2: return new Lpf2Filter();
-    case kFilterBandpass: return new BandpassFilter();
-    case kFilterNotch: return new NotchFilter();
-    case kFilterLpf3: return new Lpf3Filter();
-    case kFilterAllpass: return new AllpassFilter();
-    case kFilterDcRemoval: return new DcRemovalFilter();
-    default: return new ChannelFilter();
-    }
+    ChannelFilter* made = nullptr;
+    VisitFilterKind(kind, [&](auto* kindTag) { made = new std::remove_pointer_t<decltype(kindTag)>(); });
+    return made ? made : new ChannelFilter();
 }
 
 // --- 2-pole resonant low-pass ---
@@ -81,18 +74,7 @@ void Lpf2PFilter::SetParam2(float value) {
         m_fFeedback = m_fQ * (1.0f / m_fOneMinusC + 1.0f);
 }
 
-void Lpf2PFilter::Process(float* samples, int32_t frames) {
-    const float c = m_fC, omc = m_fOneMinusC, g = m_fFeedback;
-    float s1 = m_fS1, s2 = m_fS2;
-    for (int32_t i = 0; i < frames; ++i) {
-        float in = samples[2 * i];
-        s1 = c * (in + g * (s1 - s2)) + omc * s1;
-        s2 = c * s1 + omc * s2;
-        samples[2 * i] = s2;
-    }
-    m_fS1 = s1;
-    m_fS2 = s2;
-}
+void Lpf2PFilter::Process(float* samples, int32_t frames) { ProcessSide(*this, samples, frames); }
 
 void Lpf2PFilter::Reset() { m_fS1 = m_fS2 = 0.0f; }
 
@@ -113,18 +95,7 @@ void LpfFilter::SetParam1(float value) {
 
 void LpfFilter::SetParam2(float value) { m_fDamping = LimitRadius(FloorFilterAmount(value)); }
 
-void LpfFilter::Process(float* samples, int32_t frames) {
-    const float c = m_fC, r = m_fDamping;
-    float p = m_fPos, v = m_fVel;
-    for (int32_t i = 0; i < frames; ++i) {
-        v = v + c * (samples[2 * i] - p);
-        p = p + v;
-        samples[2 * i] = p;
-        v = r * v;
-    }
-    m_fPos = p;
-    m_fVel = v;
-}
+void LpfFilter::Process(float* samples, int32_t frames) { ProcessSide(*this, samples, frames); }
 
 void LpfFilter::Reset() { m_fPos = m_fVel = 0.0f; }
 
@@ -177,18 +148,7 @@ void BandpassFilter::SetParam2(float value) {
     m_fB2 = -(r * r);
 }
 
-void BandpassFilter::Process(float* samples, int32_t frames) {
-    const float a0 = m_fA0, b1 = m_fB1, b2 = m_fB2;
-    float y1 = m_fY1, y2 = m_fY2;
-    for (int32_t i = 0; i < frames; ++i) {
-        float out = a0 * samples[2 * i] + b1 * y1 + b2 * y2;
-        y2 = y1;
-        y1 = out;
-        samples[2 * i] = out;
-    }
-    m_fY1 = y1;
-    m_fY2 = y2;
-}
+void BandpassFilter::Process(float* samples, int32_t frames) { ProcessSide(*this, samples, frames); }
 
 void BandpassFilter::Reset() { m_fY1 = m_fY2 = 0.0f; }
 
@@ -212,23 +172,7 @@ void NotchFilter::SetParam2(float value) {
     m_fB2 = -(r * r);
 }
 
-void NotchFilter::Process(float* samples, int32_t frames) {
-    const float a0 = m_fA0, a1 = m_fA1, b1 = m_fB1, b2 = m_fB2;
-    float x1 = m_fX1, x2 = m_fX2, y1 = m_fY1, y2 = m_fY2;
-    for (int32_t i = 0; i < frames; ++i) {
-        float in = samples[2 * i];
-        float out = a0 * (in + x2) + a1 * x1 + b1 * y1 + b2 * y2;
-        y2 = y1;
-        y1 = out;
-        x2 = x1;
-        x1 = in;
-        samples[2 * i] = out;
-    }
-    m_fX1 = x1;
-    m_fX2 = x2;
-    m_fY1 = y1;
-    m_fY2 = y2;
-}
+void NotchFilter::Process(float* samples, int32_t frames) { ProcessSide(*this, samples, frames); }
 
 void NotchFilter::Reset() { m_fX1 = m_fX2 = m_fY1 = m_fY2 = 0.0f; }
 
@@ -242,15 +186,7 @@ void Lpf3Filter::SetParam2(float value) {
     m_fAmount = a > 1.9999f ? 1.9999f : a;
 }
 
-void Lpf3Filter::Process(float* samples, int32_t frames) {
-    const float a = m_fAmount;
-    float s = m_fState;
-    for (int32_t i = 0; i < frames; ++i) {
-        s = s + a * (samples[2 * i] - s);
-        samples[2 * i] = s;
-    }
-    m_fState = s;
-}
+void Lpf3Filter::Process(float* samples, int32_t frames) { ProcessSide(*this, samples, frames); }
 
 void Lpf3Filter::Reset() { m_fState = 0.0f; }
 
@@ -272,30 +208,14 @@ void AllpassFilter::SetParam2(float value) {
     m_fSinOverR = m_fSinW / r;
     m_fRCos = r * m_fCosW;
     m_fRSin = r * m_fSinW;
-    m_fC[0] = r * r;
-    m_fC[1] = -2.0f * r * m_fCosW;
-    m_fC[2] = r * r * (m_fCosOverR * m_fCosOverR + m_fSinOverR * m_fSinOverR);
-    m_fC[3] = 2.0f * r * m_fCosW;
-    m_fC[4] = -(m_fRSin * m_fRSin + m_fRCos * m_fRCos);
+    m_fC0 = r * r;
+    m_fC1 = -2.0f * r * m_fCosW;
+    m_fC2 = r * r * (m_fCosOverR * m_fCosOverR + m_fSinOverR * m_fSinOverR);
+    m_fC3 = 2.0f * r * m_fCosW;
+    m_fC4 = -(m_fRSin * m_fRSin + m_fRCos * m_fRCos);
 }
 
-void AllpassFilter::Process(float* samples, int32_t frames) {
-    const float c0 = m_fC[0], c1 = m_fC[1], c2 = m_fC[2], c3 = m_fC[3], c4 = m_fC[4];
-    float x1 = m_fX1, x2 = m_fX2, y1 = m_fY1, y2 = m_fY2;
-    for (int32_t i = 0; i < frames; ++i) {
-        float in = samples[2 * i];
-        float out = c0 * in + c1 * x1 + c2 * x2 + c3 * y1 + c4 * y2;
-        y2 = y1;
-        y1 = out;
-        x2 = x1;
-        x1 = in;
-        samples[2 * i] = out;
-    }
-    m_fX1 = x1;
-    m_fX2 = x2;
-    m_fY1 = y1;
-    m_fY2 = y2;
-}
+void AllpassFilter::Process(float* samples, int32_t frames) { ProcessSide(*this, samples, frames); }
 
 void AllpassFilter::Reset() { m_fX1 = m_fX2 = m_fY1 = m_fY2 = 0.0f; }
 
@@ -303,18 +223,7 @@ const char* AllpassFilter::GetName(int32_t index) { return Pick(index, "Allpass"
 
 // --- DC removal ---
 
-void DcRemovalFilter::Process(float* samples, int32_t frames) {
-    float p = m_fPos, v = m_fVel;
-    for (int32_t i = 0; i < frames; ++i) {
-        float in = samples[2 * i];
-        v = v + 0.000004567f * (in - p);
-        p = p + v;
-        v = 0.96f * v;
-        samples[2 * i] = in - p;
-    }
-    m_fPos = p;
-    m_fVel = v;
-}
+void DcRemovalFilter::Process(float* samples, int32_t frames) { ProcessSide(*this, samples, frames); }
 
 void DcRemovalFilter::Reset() { m_fPos = m_fVel = 0.0f; }
 
@@ -347,23 +256,4 @@ void PeakingEq::Update() {
     m_fA2 = 1.0f - alpha / A;
 }
 
-void PeakingEq::Process(float* samples, int32_t frames) {
-    const float a0 = m_fA0;
-    const float kb0 = m_fB0 / a0, kb1 = m_fB1 / a0, kb2 = m_fB2 / a0;
-    const float ka1 = m_fA1 / a0, ka2 = m_fA2 / a0;
-    float x0 = m_fX0, x1 = m_fX1, x2 = m_fX2, y1 = m_fY1, y2 = m_fY2;
-    for (int32_t i = 0; i < frames; ++i) {
-        x2 = x1;
-        x1 = x0;
-        x0 = samples[2 * i];
-        float out = kb0 * x0 + kb1 * x1 + kb2 * x2 - ka1 * y1 - ka2 * y2;
-        y2 = y1;
-        y1 = out;
-        samples[2 * i] = out;
-    }
-    m_fX0 = x0;
-    m_fX1 = x1;
-    m_fX2 = x2;
-    m_fY1 = y1;
-    m_fY2 = y2;
-}
+void PeakingEq::Process(float* samples, int32_t frames) { ProcessSide(*this, samples, frames); }

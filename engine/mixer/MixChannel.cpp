@@ -56,6 +56,7 @@ MixChannel::~MixChannel() {
 
 void MixChannel::SelectFilter(uint32_t kind) {
     if (kind >= kFilterKindCount) kind = kFilterNone;
+    m_nFilterKind = kind;
     m_pFilterL = m_filtersL[kind];
     m_pFilterR = m_filtersR[kind];
 }

@@ -83,13 +83,27 @@ public:
 
     // Current filters become the objects of that kind (unknown kinds: none).
     void SelectFilter(uint32_t kind);
+    // Silent with its targets carried: neither the render nor an update has
+    // anything to do with it.
+    bool IsIdle() { return m_bTargetsCarried && IsSilent(); }
+    // The render runs an EQ band or a filter (of a kind other than none) on the channel.
+    bool HasFilterStage() const {
+        for (const ChannelEqBand& band : m_eq)
+            if (band.m_bOn) return true;
+        return m_bFilterOn && m_nFilterKind != kFilterNone;
+    }
     // Player state back to its values at creation.
     void ClearPlayerState();
     // No voice sounds or fades out: a render of the channel adds nothing.
-    bool IsSilent() const {
-        if (m_bSounding) return false;
+    bool IsSilent() {
+        if (m_bSounding) {
+            m_bKnownSilent = 0;
+            return false;
+        }
+        if (m_bKnownSilent) return true;
         for (const MixVoice& v : m_voices)
             if (v.m_nFadeFrames) return false;
+        m_bKnownSilent = 1;
         return true;
     }
 
@@ -97,6 +111,15 @@ public:
     // changes them are Relaxed; the rest belongs to the render thread.
     MixVoice m_voices[kMaxVoices];
     Relaxed<uint8_t> m_bSounding = 0;
+    // Set when IsSilent last found no voice sounding or fading. A voice of a
+    // channel that does not sound only starts fading through CutChannel, which
+    // clears it, so while it holds IsSilent reads no voice (render thread).
+    uint8_t m_bKnownSilent = 0;
+    // Set when an update carried the volume and pan targets of a silent channel
+    // into the settings in force; every writer of those targets or settings
+    // clears it (the setters, note start, reset), so while it holds with the
+    // channel silent an update has nothing to do.
+    uint8_t m_bTargetsCarried = 0;
     int32_t m_nVoices = 1;
     uint32_t m_nSendMask = 0;
     uint8_t m_nSubGroupMask = 0;
@@ -121,6 +144,7 @@ public:
     ChannelFilter* m_pFilterR = nullptr;
     ChannelFilter* m_filtersL[kFilterKindCount];
     ChannelFilter* m_filtersR[kFilterKindCount];
+    uint32_t m_nFilterKind = kFilterNone;   // the kind of m_pFilterL and m_pFilterR
     uint8_t m_bFilterOn = 0;
     float m_fCutoff = 0.0f;
     float m_fResonance = 0.95f;

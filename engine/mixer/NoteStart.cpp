@@ -44,12 +44,14 @@ void SndEngine::StartNote(int i, const float* start, const float* end, const flo
         if (block) block->Release();
         return;
     }
+    WakeTrackSlot(i);
 
     ch->m_bSounding = 1;
     ch->m_bInstrumentMuted = 0;
     ch->m_nVoices = 1;
     ch->m_fVolume = 0.0f;
     ch->m_fTargetVolume = float(volume);
+    ch->m_bTargetsCarried = 0;
     ch->m_nSendMask = sendMask;
     ch->m_nSubGroupMask = subGroupMask;
     ch->m_fOutGainL = outGainL;
@@ -75,13 +77,14 @@ void SndEngine::StartNote(int i, const float* start, const float* end, const flo
         }
         const EqBand& src = instr->m_aEq[b];
         band.m_bOn = src.on;
+        // The coefficients follow from the three settings alone, and those of a
+        // band that is off are never read (only a note start turns it on): one
+        // Update a side, for bands that are on.
         for (PeakingEq* eq : {&band.m_left, &band.m_right}) {
             eq->m_fGain = src.gain * 25.0f;
-            eq->Update();
             eq->m_fFrequency = src.frequency;
-            eq->Update();
             eq->m_fRate = float(m_nSampleRate);
-            eq->Update();
+            if (band.m_bOn) eq->Update();
         }
     }
 
@@ -187,6 +190,8 @@ void SndEngine::NewNoteAction(int i) {
         return;
     }
     std::swap(m_pTrackChannels[i], m_pVirtualChannels[i]);
+    WakeTrackSlot(i);
+    WakeVirtualSlot(i);
     CutVirtualChannel(i);
     ResetTrackChannel(i);
     KeepMidiNoteOnTrack(m_pVirtualChannels[i], m_pTrackChannels[i]);
@@ -202,6 +207,8 @@ void SndEngine::MoveToVirtualChannel(int i) {
     int v = m_nNextVirtual;
     if (v < 0 || v >= m_nVirtualChannels) v = 0;
     std::swap(m_pTrackChannels[i], m_pVirtualChannels[v]);
+    WakeTrackSlot(i);
+    WakeVirtualSlot(v);
 
     MixChannel* old = m_pVirtualChannels[v];
     if (old->m_volumeEnv.active && old->m_bSounding) {

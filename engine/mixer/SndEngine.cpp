@@ -2,7 +2,9 @@
 // small channel operations of the player, MIDI sinks and effect slots.
 #include "engine/mixer/SndEngine.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "engine/core/Log.h"
 #include "engine/drivers/MidiInDevice.h"
@@ -56,7 +58,8 @@ SndEngine::SndEngine() {
         for (auto& ch : route)
             for (uint16_t& v : ch) v = 0xFFFF;
     constexpr size_t kBuffers = kMaxTrackChannels + kMaxVirtualChannels + kSubGroups + kEffectSlots + 2 * kOutputBuses;
-    m_pAudio.reset(new float[kBuffers * kRenderBufferValues]());
+    m_pAudio.reset(static_cast<float*>(std::calloc(kBuffers * kRenderBufferValues, sizeof(float))));
+    if (!m_pAudio) throw std::bad_alloc();
     float* p = m_pAudio.get();
     m_pTrackBuffers = p;
     p += kMaxTrackChannels * kRenderBufferValues;
@@ -85,6 +88,7 @@ void SndEngine::CreateTrackChannels(int n) {
     if (n < 0) n = 0;
     m_pTrackChannels = NewChannels(n);
     m_nTrackChannels = n;
+    m_bRescanChannels = 1;
     for (int i = 0; i < n; ++i) m_pTrackChannels[i]->ClearPlayerState();
 }
 
@@ -93,22 +97,17 @@ void SndEngine::CreateVirtualChannels(int n) {
     if (n < 0) n = 0;
     m_pVirtualChannels = NewChannels(n);
     m_nVirtualChannels = n;
+    m_bRescanChannels = 1;
     m_nNextVirtual = 0;
 }
 
-MixChannel* SndEngine::GetTrackChannel(int i) const {
-    return (m_pTrackChannels && i >= 0 && i < m_nTrackChannels) ? m_pTrackChannels[i].Load() : nullptr;
-}
-
-MixChannel* SndEngine::GetVirtualChannel(int i) const {
-    return (m_pVirtualChannels && i >= 0 && i < m_nVirtualChannels) ? m_pVirtualChannels[i].Load() : nullptr;
-}
 
 void SndEngine::ResetChannel(MixChannel* ch) {
     if (!ch) return;
     ch->m_nVoices = 1;
     for (MixVoice& v : ch->m_voices) v.Reset();
     ch->m_fVolume = 128.0f;
+    ch->m_bTargetsCarried = 0;
     ch->m_bSounding = 0;
     ch->m_nNoteOffset = 0;
     ch->m_nLastInstrument = 0xFF;
@@ -122,8 +121,15 @@ void SndEngine::ResetChannel(MixChannel* ch) {
     ch->m_nNewNoteAction = 0;
 }
 
-void SndEngine::ResetTrackChannel(int i) { ResetChannel(GetTrackChannel(i)); }
-void SndEngine::ResetVirtualChannel(int i) { ResetChannel(GetVirtualChannel(i)); }
+void SndEngine::ResetTrackChannel(int i) {
+    WakeTrackSlot(i);   // its targets wait to be carried
+    ResetChannel(GetTrackChannel(i));
+}
+
+void SndEngine::ResetVirtualChannel(int i) {
+    WakeVirtualSlot(i);
+    ResetChannel(GetVirtualChannel(i));
+}
 
 void SndEngine::ResetAllChannels() {
     uint32_t now = plat::TimeGetTime();
@@ -201,7 +207,9 @@ double SndEngine::GetChannelPeriod(int i, bool amiga) const {
 
 void SndEngine::SetMixChannelVolume(MixChannel* ch, uint8_t v) {
     if (!ch) return;
+    if (ch->IsIdle()) m_bRescanChannels = 1;   // its slot is not known here
     ch->m_fTargetVolume = float(v);
+    ch->m_bTargetsCarried = 0;
     for (MixVoice& voice : ch->m_voices) voice.m_nRampFrames = kRampFrames;
 }
 
@@ -209,7 +217,9 @@ void SndEngine::SetChannelVolume(int i, uint8_t v) { SetMixChannelVolume(GetTrac
 
 void SndEngine::SetVoicePan(MixChannel* ch, uint8_t pan, int voice) {
     if (!ch || voice < 0 || voice >= kMaxVoices) return;
+    if (ch->IsIdle()) m_bRescanChannels = 1;
     ch->m_voices[voice].m_fTargetPan = float(pan);
+    ch->m_bTargetsCarried = 0;
     for (MixVoice& v : ch->m_voices) v.m_nRampFrames = kRampFrames;
 }
 
@@ -220,20 +230,29 @@ int32_t SndEngine::GetChannelVolume(int i) const {
     return ch ? int32_t(ch->m_fVolume) : 0;
 }
 
-void SndEngine::SnapChannelGains(MixChannel* ch) {
+void SndEngine::SnapChannelGains(MixChannel* ch, int voices) {
     if (!ch) return;
     int32_t vol = int32_t(ch->m_fVolume);
-    for (MixVoice& v : ch->m_voices) {
+    for (int k = 0; k < voices && k < kMaxVoices; ++k) {
+        MixVoice& v = ch->m_voices[k];
         if (v.m_nFadeFrames != 0) continue;
         v.m_fGainL = PanGainLeft(v.m_nPan, vol);
         v.m_fGainR = PanGainRight(v.m_nPan, vol);
     }
 }
 
-void SndEngine::RampChannelGains(MixChannel* ch) {
+void SndEngine::CarryChannelTargets(MixChannel* ch) {
+    if (ch->m_bTargetsCarried) return;
+    for (MixVoice& v : ch->m_voices) v.m_nPan = uint8_t(uint32_t(int32_t(v.m_fTargetPan)) & 0xFF);
+    ch->m_fVolume = ch->m_fTargetVolume;
+    ch->m_bTargetsCarried = 1;
+}
+
+void SndEngine::RampChannelGains(MixChannel* ch, int voices) {
     if (!ch) return;
     int32_t vol = int32_t(ch->m_fTargetVolume);
-    for (MixVoice& v : ch->m_voices) {
+    for (int k = 0; k < voices && k < kMaxVoices; ++k) {
+        MixVoice& v = ch->m_voices[k];
         uint32_t pan = uint32_t(int32_t(v.m_fTargetPan)) & 0xFF;
         if (v.m_nRampFrames != 0) {
             v.m_fRampL = (PanGainLeft(pan, vol) - v.m_fGainL) / 128.0f;
@@ -242,14 +261,22 @@ void SndEngine::RampChannelGains(MixChannel* ch) {
         v.m_nPan = uint8_t(pan);
     }
     ch->m_fVolume = ch->m_fTargetVolume;
+    ch->m_bTargetsCarried = voices >= kMaxVoices;
 }
 
 void SndEngine::UpdateChannel(MixChannel* ch) {
     if (!ch) return;
-    // A silent channel's gains are set again by the update that follows its next
-    // start, before anything reads them; its targets are carried on all the same.
-    if (!ch->IsSilent()) SnapChannelGains(ch);
-    RampChannelGains(ch);
+    // A silent channel's gains, ramps and filter settings are all set again by
+    // the update that follows its next start, before anything reads them; only
+    // its targets are carried on. Of a sounding channel only the voices in use
+    // play: a voice taken into use again starts with the channel's volume at 0,
+    // and the update that follows sets its gains and ramp.
+    if (ch->IsSilent()) {
+        CarryChannelTargets(ch);
+        return;
+    }
+    SnapChannelGains(ch, ch->m_nVoices);
+    RampChannelGains(ch, ch->m_nVoices);
     if (ch->m_bFilterOn) {
         ch->m_pFilterR->SetParam1(ch->m_fCutoff);
         ch->m_pFilterR->SetParam2(ch->m_fResonance);
@@ -259,8 +286,24 @@ void SndEngine::UpdateChannel(MixChannel* ch) {
 }
 
 void SndEngine::UpdateAllChannels() {
-    for (int i = 0; i < m_nTrackChannels; ++i) UpdateChannel(m_pTrackChannels[i]);
-    for (int i = 0; i < m_nVirtualChannels; ++i) UpdateChannel(m_pVirtualChannels[i]);
+    // Most channels are idle: nothing to call for. The scans end after the last
+    // channel still not idle.
+    int trackEnd = 0, virtualEnd = 0;
+    for (int i = 0, n = GetTrackScanEnd(); i < n; ++i) {
+        MixChannel* ch = m_pTrackChannels[i];
+        if (ch->IsIdle()) continue;
+        UpdateChannel(ch);
+        if (!ch->IsIdle()) trackEnd = i + 1;
+    }
+    for (int i = 0, n = GetVirtualScanEnd(); i < n; ++i) {
+        MixChannel* ch = m_pVirtualChannels[i];
+        if (ch->IsIdle()) continue;
+        UpdateChannel(ch);
+        if (!ch->IsIdle()) virtualEnd = i + 1;
+    }
+    m_nTrackScanEnd = trackEnd;
+    m_nVirtualScanEnd = virtualEnd;
+    m_bRescanChannels = 0;
 }
 
 // --- cut and the player's channel operations ---
@@ -269,6 +312,7 @@ void SndEngine::CutChannel(MixChannel* ch) {
     if (!ch) return;
     if (ch->m_bSounding)
         for (int k = 0; k < ch->m_nVoices && k < kMaxVoices; ++k) ch->m_voices[k].StartCutFade();
+    ch->m_bKnownSilent = 0;
     ch->m_bSounding = 0;
     ch->m_nInstrument = 0xFF;
     ch->m_bNoteActive = 0;
@@ -316,6 +360,7 @@ void SndEngine::SetSampleOffset(int i, uint32_t values) {
 void SndEngine::SetChannelSounding(int i, bool on) {
     MixChannel* ch = GetTrackChannel(i);
     if (!ch) return;
+    WakeTrackSlot(i);
     if (!on) {
         ch->m_bSounding = 0;
         return;

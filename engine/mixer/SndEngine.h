@@ -11,6 +11,7 @@
 // Init, SetRunning and Shutdown.
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -110,10 +111,20 @@ public:
     void ResetVirtualChannel(int i);
     void ResetAllChannels();
     void DeleteAllChannels();
-    MixChannel* GetTrackChannel(int i) const;     // null outside the array
-    MixChannel* GetVirtualChannel(int i) const;
+    // Null outside the array.
+    MixChannel* GetTrackChannel(int i) const {
+        return (m_pTrackChannels && i >= 0 && i < m_nTrackChannels) ? m_pTrackChannels[i].Load() : nullptr;
+    }
+    MixChannel* GetVirtualChannel(int i) const {
+        return (m_pVirtualChannels && i >= 0 && i < m_nVirtualChannels) ? m_pVirtualChannels[i].Load() : nullptr;
+    }
     int GetTrackChannelCount() const { return m_nTrackChannels; }
     int GetVirtualChannelCount() const { return m_nVirtualChannels; }
+    // Every channel from this index on is idle (MixChannel::IsIdle), so that
+    // passes over all channels stop here (render thread). Kept by
+    // UpdateAllChannels; whatever can wake a channel beyond it moves it on.
+    int GetTrackScanEnd() const { return m_bRescanChannels ? m_nTrackChannels : m_nTrackScanEnd; }
+    int GetVirtualScanEnd() const { return m_bRescanChannels ? m_nVirtualChannels : m_nVirtualScanEnd; }
 
     // --- pitch ---
     void SetChannelPeriod(int i, float period);
@@ -131,8 +142,11 @@ public:
     int32_t GetChannelVolume(int i) const;
     void UpdateChannel(MixChannel* channel);
     void UpdateAllChannels();
-    void SnapChannelGains(MixChannel* channel);
-    void RampChannelGains(MixChannel* channel);
+    // The gains of the first `voices` voices (all four unless told).
+    void SnapChannelGains(MixChannel* channel, int voices = kMaxVoices);
+    void RampChannelGains(MixChannel* channel, int voices = kMaxVoices);
+    // The volume and pan targets become the settings in force, nothing else.
+    void CarryChannelTargets(MixChannel* channel);
 
     // --- cut and other channel operations ---
     void CutChannel(MixChannel* channel);
@@ -189,6 +203,13 @@ public:
 
     // --- voice mixing ---
     void RenderChannel(float* out, MixChannel* channel, int index, uint8_t* fadingFlags, uint32_t frames);
+    // A channel of one voice mixed straight into a destination: out += value x
+    // voice gain x (gainL, gainR), the same values as RenderChannel into the
+    // channel buffer and that added to out at those gains; store: out = ...
+    // instead, 0 where the voice has no sound. The channel buffer is left as it
+    // was. A voice that neither sounds nor fades writes nothing, even to store.
+    void RenderChannelInto(float* out, MixChannel* channel, int index, uint8_t* fadingFlags, uint32_t frames,
+                           float gainL, float gainR, bool store);
     void MixVoiceMono(float* out, MixChannel* channel, MixVoice* voice, uint8_t* fadingFlag, uint32_t frames,
                       bool accumulate);
     void MixVoiceStereo(float* out, MixChannel* channel, MixVoice* voice, uint8_t* fadingFlag, uint32_t frames,
@@ -267,6 +288,13 @@ public:
     const float* GetEffectSendBuffer(int i) const { return i >= 0 && i < kEffectSlots ? m_send[i] : nullptr; }
     // Set only while the WAV export runs: idle effect and sub-group pieces are zeroed.
     void SetClearSilent(bool on) { m_bClearSilent = on ? 1 : 0; }
+    // Whether anything reads the channel buffers between blocks (meters,
+    // scopes, scripts); true unless the WAV export runs. While nothing does, a
+    // channel whose only destination is its instrument (no EQ band, filter,
+    // sub-group or effect send) is mixed straight into the instrument's mix
+    // buffer, and its channel buffer is left as it was.
+    void SetChannelBuffersRead(bool on) { m_bChannelBuffersRead = on ? 1 : 0; }
+    bool AreChannelBuffersRead() const { return m_bChannelBuffersRead != 0; }
     bool IsInstrumentUsed(int i) const { return i >= 0 && i < kSongInstruments && m_instrumentUsed[i] != 0; }
     // Without a player: the master volume (1.0 = unity).
     void SetMasterVolume(float v) { m_fMasterVolume.store(v, std::memory_order_relaxed); }
@@ -311,6 +339,13 @@ public:
 private:
     friend class EngineTimerClient;
     void ResetChannel(MixChannel* ch);
+    // Track or virtual slot i may hold a channel that is not idle.
+    void WakeTrackSlot(int i) {
+        if (i >= m_nTrackScanEnd && i < m_nTrackChannels) m_nTrackScanEnd = i + 1;
+    }
+    void WakeVirtualSlot(int i) {
+        if (i >= m_nVirtualScanEnd && i < m_nVirtualChannels) m_nVirtualScanEnd = i + 1;
+    }
     void DrainEvents();
     void HandleEvent(const EngineEvent& event);
     void HostSync();
@@ -321,10 +356,13 @@ private:
     // The track channels (set 0) or the virtual channels (set 1) with their render state.
     struct ChannelSet {
         ChannelSlot* channels;
-        int count;
+        int count;         // the channels to look at: those after are idle
         bool track;
         uint8_t* fading;
         uint8_t* gate;
+        uint8_t* direct;   // per piece: mixed straight into its instrument in the bus step
+        uint8_t* active;   // per piece: the channels not silent at its start, in order
+        int* activeCount;
         float* buffers;
         float* Buffer(int i) const { return buffers + size_t(i) * kRenderBufferValues; }
         bool Sounds(int i) const { return channels[i]->m_bSounding != 0 || fading[i] != 0; }
@@ -340,6 +378,16 @@ private:
     void AddToSend(int e, bool stereoIn, const float* src, bool srcStereo, float gainL, float gainR, uint32_t o,
                    uint32_t n);
     float* TouchBus(int b);
+    // Whether a channel's only destination is its instrument's mix buffer, so
+    // that it can be mixed there directly; sendSlots: the effect slots that
+    // take sends in this piece, one bit each.
+    bool MixesStraightToInstrument(const MixChannel* ch, uint32_t sendSlots) const;
+    // Whether the next contribution to instrument slot's mix buffer in the piece
+    // [o, o + n) is its first there, so that it stores instead of adding; frames
+    // of the block it missed before o are zeroed first.
+    bool BeginInstrumentPiece(int slot, Instrument* inst, uint32_t o, uint32_t n);
+    // Zeroes the frames after the last piece that fed each instrument used in the block.
+    void EndInstrumentBlock(uint32_t frames);
     void FinishBlock(uint32_t frames);
     void PublishBlock(uint32_t frames);
     static void FillVoice(MixVoice& v, const float* start, const float* end, const float* loopEnd,
@@ -349,6 +397,9 @@ private:
 
     int m_nTrackChannels = 0;
     int m_nVirtualChannels = 0;
+    int m_nTrackScanEnd = 0;
+    int m_nVirtualScanEnd = 0;
+    uint8_t m_bRescanChannels = 1;   // a channel in an unknown slot may have woken
     int m_nNextVirtual = 0;
     int32_t m_nInterpolation = kInterpLinear;
     MidiOutDevice* m_pMidiOut[kMidiOutPorts] = {};
@@ -378,19 +429,34 @@ private:
     float m_fTickPos = 0.0f;
     uint32_t m_nSongEndFrame = 0;
     uint8_t m_bClearSilent = 0;
+    uint8_t m_bChannelBuffersRead = 1;
+    uint32_t m_nBlockFrames = 0;   // frames of the block being rendered
     uint8_t m_instrumentUsed[kSongInstruments] = {};
+    uint16_t m_instrumentFill[kSongInstruments] = {};   // frames of the block in its mix buffer
+    uint64_t m_usedInBlock[kSongInstruments / 64] = {};   // m_instrumentUsed, one bit a slot
     uint8_t m_busTouched[kOutputBuses] = {};
     uint8_t m_busCleared[kOutputBuses] = {};
     uint8_t m_trackFading[kMaxTrackChannels] = {};
     uint8_t m_virtualFading[kMaxVirtualChannels] = {};
     uint8_t m_trackGate[kMaxTrackChannels] = {};     // bit 0 left, bit 1 right open
     uint8_t m_virtualGate[kMaxVirtualChannels] = {};
+    uint8_t m_trackDirect[kMaxTrackChannels] = {};
+    uint8_t m_virtualDirect[kMaxVirtualChannels] = {};
+    uint8_t m_trackActive[kMaxTrackChannels] = {};
+    uint8_t m_virtualActive[kMaxVirtualChannels] = {};
+    int m_nTrackActive = 0;
+    int m_nVirtualActive = 0;
     uint32_t m_subWritten = 0;    // per piece: sub-groups stored
     uint32_t m_sendWritten = 0;   // per piece: send buffers stored
     uint64_t m_blockRendered[2] = {};   // per block: the channels of each set that rendered
     uint32_t m_blockSubGroups = 0;      // per block: the sub-groups stored in some piece
     std::unique_ptr<ShownRender> m_pShown;
-    std::unique_ptr<float[]> m_pAudio;   // every buffer below, one allocation
+    // Every buffer below, one allocation, zeroed by calloc: the system hands out
+    // zero pages as they are first touched, so buffers never used cost nothing.
+    struct FreeAudio {
+        void operator()(float* p) const { std::free(p); }
+    };
+    std::unique_ptr<float[], FreeAudio> m_pAudio;
     float* m_pTrackBuffers = nullptr;
     float* m_pVirtualBuffers = nullptr;
     float* m_subGroup[kSubGroups] = {};

@@ -1,36 +1,33 @@
 // Voice mixing loops: resampling with no, linear or cubic interpolation,
 // forward and ping-pong loops, the volume/pan ramp, the cut fade and start
-// delays. Every mode, direction and gain behaviour is a separate
+// delays. Every mode, direction, destination and gain behaviour is a separate
 // instantiation, so the inner loops carry no tests; the number of frames
-// before a loop point is worked out once per run instead of per frame.
+// before a loop point is worked out once per run instead of per frame. The
+// groups of four or eight frames are in VoiceGroups.h.
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "engine/core/SimdLevel.h"
 #include "engine/mixer/MixPitch.h"
 #include "engine/mixer/SndEngine.h"
+#include "engine/mixer/VoiceGroups.h"
+
+namespace voicemix {
+
+alignas(16) CubicCoeffs g_cubic[kInterpTableSize];
+float g_linear[kInterpTableSize];
+
+}  // namespace voicemix
 
 namespace {
 
-alignas(16) CubicCoeffs g_cubicTable[kInterpTableSize];
-float g_linearTable[kInterpTableSize];
+using namespace voicemix;
 
 struct TablesInit {
     TablesInit() {
-        BuildCubicTable(g_cubicTable);
-        BuildLinearTable(g_linearTable);
+        BuildCubicTable(g_cubic);
+        BuildLinearTable(g_linear);
     }
 } g_tablesInit;
-
-enum InterpKind { kNone = 0, kLinear = 1, kCubic = 2 };
-
-// Gain behaviour of a run of frames.
-enum GainKind {
-    kConstant = 0,  // gains fixed
-    kSlide = 1,     // gains change by a fixed amount before every frame (ramp or fade)
-};
 
 // The state a run of frames works on; positions are value offsets from base.
 struct RunState {
@@ -39,153 +36,36 @@ struct RunState {
     uint32_t frac;
     uint32_t step;
     float gainL, gainR;
-    float slideL, slideR;
+    float slideL, slideR;   // gain change before every frame of a ramp or fade
+    float outL, outR;       // output gains of kDestScaled and kDestScaledStore
 };
-
-#if defined(__SSE2__)
-// Four frames at a time with any interpolation: the same multiplications and
-// additions in the same order as the one-frame loop below (so the same values),
-// done in four lanes. Reads the same neighbours of each frame, no further.
-// Slide: the gains change by the slide before every frame, added one frame
-// after another exactly as the one-frame loop adds them.
-template <int Interp, bool Stereo, bool Accumulate, bool Back, bool Slide>
-inline void RenderGroups(float* __restrict out, const float* base, uint64_t& accRef, uint64_t step, uint32_t groups,
-                         float& gainL, float& gainR, float slideL, float slideR) {
-    constexpr int64_t C = Stereo ? 2 : 1;
-    __m128 gl = _mm_set1_ps(gainL), gr = _mm_set1_ps(gainR);
-    uint64_t acc = accRef;
-    for (uint32_t g = 0; g < groups; ++g) {
-        __m128 sl, sr;
-        if (Interp == kNone) {
-            // The value at each frame's position, four frames into one vector.
-            alignas(16) float l[4], r[4];
-#pragma GCC unroll 4
-            for (int k = 0; k < 4; ++k) {
-                const float* v = Back ? base - int64_t(acc >> 18) * C : base + int64_t(acc >> 18) * C;
-                l[k] = v[0];
-                if (Stereo) r[k] = v[1];
-                acc += step;
-            }
-            sl = _mm_load_ps(l);
-            sr = Stereo ? _mm_load_ps(r) : sl;
-        } else if (Interp == kCubic) {
-            // Per frame the products c0 v[-D], c1 v[0], c2 v[D], c3 v[2D] in lanes 0..3.
-            __m128 pl[4], pr[4];
-            // Unrolled so the four products stay in registers for the transpose.
-#pragma GCC unroll 4
-            for (int k = 0; k < 4; ++k) {
-                const float* v = Back ? base - int64_t(acc >> 18) * C : base + int64_t(acc >> 18) * C;
-                const __m128 c = _mm_load_ps(&g_cubicTable[uint32_t(acc >> 8) & (kInterpTableSize - 1)].c0);
-                __m128 vl, vr = _mm_setzero_ps();
-                if (!Stereo) {
-                    vl = Back ? _mm_shuffle_ps(_mm_loadu_ps(v - 2), _mm_loadu_ps(v - 2), _MM_SHUFFLE(0, 1, 2, 3))
-                              : _mm_loadu_ps(v - 1);
-                } else if (!Back) {
-                    __m128 a = _mm_loadu_ps(v - 2), b = _mm_loadu_ps(v + 2);
-                    vl = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
-                    vr = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
-                } else {
-                    __m128 a = _mm_loadu_ps(v - 4), b = _mm_loadu_ps(v);
-                    vl = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
-                    vr = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
-                    vl = _mm_shuffle_ps(vl, vl, _MM_SHUFFLE(0, 1, 2, 3));
-                    vr = _mm_shuffle_ps(vr, vr, _MM_SHUFFLE(0, 1, 2, 3));
-                }
-                pl[k] = _mm_mul_ps(c, vl);
-                if (Stereo) pr[k] = _mm_mul_ps(c, vr);
-                acc += step;
-            }
-            _MM_TRANSPOSE4_PS(pl[0], pl[1], pl[2], pl[3]);
-            sl = _mm_add_ps(_mm_add_ps(_mm_add_ps(pl[1], pl[0]), pl[2]), pl[3]);
-            if (Stereo) {
-                _MM_TRANSPOSE4_PS(pr[0], pr[1], pr[2], pr[3]);
-                sr = _mm_add_ps(_mm_add_ps(_mm_add_ps(pr[1], pr[0]), pr[2]), pr[3]);
-            } else {
-                sr = sl;
-            }
-        } else {
-            // Per frame the weight w, and the values at the position and one frame ahead.
-            alignas(16) float w[4];
-            __m128 f[4];
-#pragma GCC unroll 4
-            for (int k = 0; k < 4; ++k) {
-                const float* v = Back ? base - int64_t(acc >> 18) * C : base + int64_t(acc >> 18) * C;
-                w[k] = g_linearTable[uint32_t(acc >> 8) & (kInterpTableSize - 1)];
-                if (Stereo)
-                    f[k] = _mm_loadu_ps(Back ? v - 2 : v);  // [ahead or here] L, R pairs
-                else
-                    f[k] = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Back ? v - 1 : v)));
-                acc += step;
-            }
-            const __m128 W = _mm_load_ps(w);
-            const __m128 IW = _mm_sub_ps(_mm_set1_ps(1.0f), W);
-            __m128 hereL, aheadL, hereR = _mm_setzero_ps(), aheadR = _mm_setzero_ps();
-            if (Stereo) {
-                _MM_TRANSPOSE4_PS(f[0], f[1], f[2], f[3]);
-                // Rows: first frame's L, R, second frame's L, R.
-                hereL = Back ? f[2] : f[0];
-                hereR = Back ? f[3] : f[1];
-                aheadL = Back ? f[0] : f[2];
-                aheadR = Back ? f[1] : f[3];
-            } else {
-                __m128 a = _mm_movelh_ps(f[0], f[1]), b = _mm_movelh_ps(f[2], f[3]);
-                __m128 first = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
-                __m128 second = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
-                hereL = Back ? second : first;
-                aheadL = Back ? first : second;
-            }
-            sl = _mm_add_ps(_mm_mul_ps(W, aheadL), _mm_mul_ps(IW, hereL));
-            sr = Stereo ? _mm_add_ps(_mm_mul_ps(W, aheadR), _mm_mul_ps(IW, hereR)) : sl;
-        }
-        if (Slide) {
-            alignas(16) float l[4], r[4];
-            for (int k = 0; k < 4; ++k) {
-                gainL += slideL;
-                gainR += slideR;
-                l[k] = gainL;
-                r[k] = gainR;
-            }
-            gl = _mm_load_ps(l);
-            gr = _mm_load_ps(r);
-        }
-        const __m128 ol = _mm_mul_ps(sl, gl), orr = _mm_mul_ps(sr, gr);
-        __m128 lo = _mm_unpacklo_ps(ol, orr), hi = _mm_unpackhi_ps(ol, orr);
-        float* o = out + 8 * size_t(g);
-        if (Accumulate) {
-            lo = _mm_add_ps(_mm_loadu_ps(o), lo);
-            hi = _mm_add_ps(_mm_loadu_ps(o + 4), hi);
-        }
-        _mm_storeu_ps(o, lo);
-        _mm_storeu_ps(o + 4, hi);
-    }
-    accRef = acc;
-}
-#endif
 
 // Renders n frames. Back: running backwards (neighbours mirrored, position
 // moves down). Hold: the position stays where it is (the fade at a sample's
-// end) while the fraction keeps running.
-template <int Interp, bool Stereo, bool Accumulate, bool Back, bool Slide, bool Hold>
+// end) while the fraction keeps running. Slide: the gains change by the slide
+// before every frame.
+template <int Interp, bool Stereo, int Dest, bool Back, bool Slide, bool Hold>
 inline void RenderRun(float* __restrict out, RunState& st, uint32_t n) {
     constexpr int64_t C = Stereo ? 2 : 1;
     constexpr int64_t D = Back ? -C : C;  // one frame "ahead" in the reading direction
-    const float* __restrict lin = g_linearTable;
-    const CubicCoeffs* __restrict cub = g_cubicTable;
-    const float* const base = st.base + st.pos;
-    float gL = st.gainL, gR = st.gainR;
-    const float dL = st.slideL, dR = st.slideR;
-    // acc holds the fraction plus everything advanced in this run, so each
-    // frame's position follows from it without a chain through the last frame.
-    uint64_t acc = st.frac;
-    const uint64_t step = st.step;
+    const float* __restrict lin = g_linear;
+    const CubicCoeffs* __restrict cub = g_cubic;
+    GroupState g{st.base + st.pos, st.frac, st.step, st.gainL, st.gainR, st.slideL, st.slideR, st.outL, st.outR};
     uint32_t k = 0;
-#if defined(__SSE2__)
     if (!Hold) {
-        uint32_t groups = n / 4;
-        RenderGroups<Interp, Stereo, Accumulate, Back, Slide>(out, base, acc, step, groups, gL, gR, dL, dR);
-        k = 4 * groups;
+        if (n >= 8 && UseAvx2()) {
+            RenderGroups8<Interp, Stereo, Dest, Back, Slide>(out, g, n / 8);
+            k = n / 8 * 8;
+        }
+        const uint32_t groups = (n - k) / 4;
+        RenderGroups4<Interp, Stereo, Dest, Back, Slide>(out + 2 * size_t(k), g, groups);
+        k += 4 * groups;
     }
-#endif
+    const float* const base = g.base;
+    float gL = g.gainL, gR = g.gainR;
+    const float dL = st.slideL, dR = st.slideR;
+    uint64_t acc = g.acc;
+    const uint64_t step = g.step;
     for (; k < n; ++k) {
         if (Slide) {
             gL += dL;
@@ -193,7 +73,7 @@ inline void RenderRun(float* __restrict out, RunState& st, uint32_t n) {
         }
         int64_t whole = Hold ? 0 : int64_t(acc >> 18);
         const float* v = Back ? base - whole * C : base + whole * C;
-        uint32_t t = uint32_t(acc >> 8) & (kInterpTableSize - 1);
+        uint32_t t = TableIndex(acc);
         float sL, sR;
         if (Interp == kNone) {
             sL = v[0];
@@ -208,12 +88,18 @@ inline void RenderRun(float* __restrict out, RunState& st, uint32_t n) {
             sL = c.c1 * v[0] + c.c0 * v[-D] + c.c2 * v[D] + c.c3 * v[2 * D];
             sR = Stereo ? c.c1 * v[1] + c.c0 * v[-D + 1] + c.c2 * v[D + 1] + c.c3 * v[2 * D + 1] : sL;
         }
-        if (Accumulate) {
-            out[2 * k] += sL * gL;
-            out[2 * k + 1] += sR * gR;
-        } else {
+        if (Dest == kDestStore) {
             out[2 * k] = sL * gL;
             out[2 * k + 1] = sR * gR;
+        } else if (Dest == kDestAdd) {
+            out[2 * k] += sL * gL;
+            out[2 * k + 1] += sR * gR;
+        } else if (Dest == kDestScaled) {
+            out[2 * k] += sL * gL * st.outL;
+            out[2 * k + 1] += sR * gR * st.outR;
+        } else {
+            out[2 * k] = sL * gL * st.outL;
+            out[2 * k + 1] = sR * gR * st.outR;
         }
         acc += step;
     }
@@ -244,12 +130,12 @@ inline void Zero(float* out, uint32_t frames) {
 // How a voice behaves at its limit.
 enum LimitRule { kRuleEnd, kRuleForward, kRulePingPong };
 
-template <int Interp, bool Stereo, bool Accumulate>
+template <int Interp, bool Stereo, int Dest>
 struct VoiceBody {
     template <bool Back, bool Slide, bool Hold>
     static void Run(float*& out, RunState& st, uint32_t n) {
         if (n == 0) return;
-        RenderRun<Interp, Stereo, Accumulate, Back, Slide, Hold>(out, st, n);
+        RenderRun<Interp, Stereo, Dest, Back, Slide, Hold>(out, st, n);
         out += 2 * size_t(n);
     }
 
@@ -347,12 +233,13 @@ struct VoiceBody {
         }
     }
 
-    static void Mix(float* out, MixChannel* ch, MixVoice* v, uint8_t* fadingFlag, uint32_t frames) {
+    static void Mix(float* out, MixChannel* ch, MixVoice* v, uint8_t* fadingFlag, uint32_t frames, float outL,
+                    float outR) {
         constexpr int64_t C = Stereo ? 2 : 1;
         const bool sounding = ch->m_bSounding != 0;
         if (!sounding && v->m_nFadeFrames == 0) return;
         if (v->m_pPos == nullptr) {
-            if (!Accumulate) Zero(out, frames);
+            if (Stores(Dest)) Zero(out, frames);
             return;
         }
         RunState st;
@@ -363,6 +250,8 @@ struct VoiceBody {
         st.gainL = v->m_fGainL;
         st.gainR = v->m_fGainR;
         st.slideL = st.slideR = 0.0f;
+        st.outL = outL;
+        st.outR = outR;
         const int64_t end = v->m_pEnd ? v->m_pEnd - v->m_pPos : 0;
         const int64_t loopStart = v->m_pLoopStart ? v->m_pLoopStart - v->m_pPos : 0;
         int64_t loopEnd = v->m_pLoopEnd ? v->m_pLoopEnd - v->m_pPos : 0;
@@ -376,7 +265,7 @@ struct VoiceBody {
 
         if (sounding) {
             uint32_t d = v->m_nStartDelay < frames ? v->m_nStartDelay : frames;
-            if (!Accumulate) Zero(out, d);
+            if (Stores(Dest)) Zero(out, d);
             out += 2 * size_t(d);
             frames -= d;
             v->m_nStartDelay -= d;
@@ -384,13 +273,13 @@ struct VoiceBody {
         }
         if (frames > 0 && v->m_nFadeFrames != 0) {
             uint32_t d = v->m_nStartDelay < frames ? v->m_nStartDelay : frames;
-            if (!Accumulate) Zero(out, d);
+            if (Stores(Dest)) Zero(out, d);
             out += 2 * size_t(d);
             frames -= d;
             v->m_nStartDelay -= d;
             *fadingFlag = 1;
             Fade(out, v, st, frames, end, loopStart, loopEnd, rule);
-            if (!Accumulate) Zero(out, frames);
+            if (Stores(Dest)) Zero(out, frames);
         }
         v->m_pPos = v->m_pPos + st.pos;
         v->m_nFrac = st.frac;
@@ -399,29 +288,29 @@ struct VoiceBody {
     }
 };
 
+template <int Interp, bool Stereo>
+void MixVoiceTo(DestKind dest, float* out, MixChannel* ch, MixVoice* v, uint8_t* fadingFlag, uint32_t frames,
+                float outL, float outR) {
+    switch (dest) {
+    case kDestStore: VoiceBody<Interp, Stereo, kDestStore>::Mix(out, ch, v, fadingFlag, frames, outL, outR); break;
+    case kDestAdd: VoiceBody<Interp, Stereo, kDestAdd>::Mix(out, ch, v, fadingFlag, frames, outL, outR); break;
+    case kDestScaled: VoiceBody<Interp, Stereo, kDestScaled>::Mix(out, ch, v, fadingFlag, frames, outL, outR); break;
+    case kDestScaledStore:
+        VoiceBody<Interp, Stereo, kDestScaledStore>::Mix(out, ch, v, fadingFlag, frames, outL, outR);
+        break;
+    }
+}
+
+// One voice into out. The first voice of a channel (every kind but kDestAdd)
+// clears the channel's fading flag.
 template <bool Stereo>
-void MixVoiceAny(int32_t mode, float* out, MixChannel* ch, MixVoice* v, uint8_t* fadingFlag, uint32_t frames,
-                 bool accumulate) {
-    if (!accumulate) *fadingFlag = 0;
+void MixVoiceAny(int32_t mode, DestKind dest, float* out, MixChannel* ch, MixVoice* v, uint8_t* fadingFlag,
+                 uint32_t frames, float outL = 1.0f, float outR = 1.0f) {
+    if (dest != kDestAdd) *fadingFlag = 0;
     switch (mode) {
-    case kInterpLinear:
-        if (accumulate)
-            VoiceBody<kLinear, Stereo, true>::Mix(out, ch, v, fadingFlag, frames);
-        else
-            VoiceBody<kLinear, Stereo, false>::Mix(out, ch, v, fadingFlag, frames);
-        break;
-    case kInterpCubic:
-        if (accumulate)
-            VoiceBody<kCubic, Stereo, true>::Mix(out, ch, v, fadingFlag, frames);
-        else
-            VoiceBody<kCubic, Stereo, false>::Mix(out, ch, v, fadingFlag, frames);
-        break;
-    default:
-        if (accumulate)
-            VoiceBody<kNone, Stereo, true>::Mix(out, ch, v, fadingFlag, frames);
-        else
-            VoiceBody<kNone, Stereo, false>::Mix(out, ch, v, fadingFlag, frames);
-        break;
+    case kInterpLinear: MixVoiceTo<kLinear, Stereo>(dest, out, ch, v, fadingFlag, frames, outL, outR); break;
+    case kInterpCubic: MixVoiceTo<kCubic, Stereo>(dest, out, ch, v, fadingFlag, frames, outL, outR); break;
+    default: MixVoiceTo<kNone, Stereo>(dest, out, ch, v, fadingFlag, frames, outL, outR); break;
     }
 }
 
@@ -442,17 +331,17 @@ void BuildLinearTable(float* table) {
     for (int i = 0; i < kInterpTableSize; ++i) table[i] = float(i) / 1024.0f;
 }
 
-const CubicCoeffs* GetCubicTable() { return g_cubicTable; }
-const float* GetLinearTable() { return g_linearTable; }
+const CubicCoeffs* GetCubicTable() { return g_cubic; }
+const float* GetLinearTable() { return g_linear; }
 
 void SndEngine::MixVoiceMono(float* out, MixChannel* channel, MixVoice* voice, uint8_t* fadingFlag, uint32_t frames,
                              bool accumulate) {
-    MixVoiceAny<false>(m_nInterpolation, out, channel, voice, fadingFlag, frames, accumulate);
+    MixVoiceAny<false>(m_nInterpolation, accumulate ? kDestAdd : kDestStore, out, channel, voice, fadingFlag, frames);
 }
 
 void SndEngine::MixVoiceStereo(float* out, MixChannel* channel, MixVoice* voice, uint8_t* fadingFlag,
                                uint32_t frames, bool accumulate) {
-    MixVoiceAny<true>(m_nInterpolation, out, channel, voice, fadingFlag, frames, accumulate);
+    MixVoiceAny<true>(m_nInterpolation, accumulate ? kDestAdd : kDestStore, out, channel, voice, fadingFlag, frames);
 }
 
 void SndEngine::RenderChannel(float* out, MixChannel* channel, int index, uint8_t* fadingFlags, uint32_t frames) {
@@ -469,6 +358,20 @@ void SndEngine::RenderChannel(float* out, MixChannel* channel, int index, uint8_
         else
             MixVoiceMono(out, channel, v, flag, frames, k != 0);
     }
+}
+
+void SndEngine::RenderChannelInto(float* out, MixChannel* channel, int index, uint8_t* fadingFlags, uint32_t frames,
+                                  float gainL, float gainR, bool store) {
+    if (!channel || !fadingFlags) return;
+    uint8_t* flag = &fadingFlags[index];
+    *flag = 0;
+    if (frames > kChannelBufferFrames) frames = kChannelBufferFrames;
+    MixVoice* v = &channel->m_voices[0];
+    const DestKind dest = store ? kDestScaledStore : kDestScaled;
+    if (v->m_nChannels == 2)
+        MixVoiceAny<true>(m_nInterpolation, dest, out, channel, v, flag, frames, gainL, gainR);
+    else
+        MixVoiceAny<false>(m_nInterpolation, dest, out, channel, v, flag, frames, gainL, gainR);
 }
 
 float PeakLevel(const float* values, uint32_t n) {

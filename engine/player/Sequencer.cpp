@@ -126,10 +126,15 @@ bool SndPlayer::NextListPosWrap() {
 }
 
 void SndPlayer::TickEnvelopes(float realTimeStep) {
-    for (int i = 0; i < m_engine.GetTrackChannelCount(); ++i)
-        TickChannelEnvelopes(m_engine.GetTrackChannel(i), realTimeStep);
-    for (int i = 0; i < m_engine.GetVirtualChannelCount(); ++i)
-        TickChannelEnvelopes(m_engine.GetVirtualChannel(i), realTimeStep);
+    // Only sounding channels have envelopes to step; none lies past the scan ends.
+    for (int i = 0; i < m_engine.GetTrackScanEnd(); ++i) {
+        MixChannel* ch = m_engine.GetTrackChannel(i);
+        if (ch && ch->m_bSounding) TickChannelEnvelopes(ch, realTimeStep);
+    }
+    for (int i = 0; i < m_engine.GetVirtualScanEnd(); ++i) {
+        MixChannel* ch = m_engine.GetVirtualChannel(i);
+        if (ch && ch->m_bSounding) TickChannelEnvelopes(ch, realTimeStep);
+    }
 }
 
 void SndPlayer::TickChannelEnvelopes(MixChannel* ch, float realTimeStep) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/SimdLevel.h"
+
 namespace rivtest {
 
 // A fresh empty folder below the system's temporary folder, removed on destruction.
@@ -52,5 +54,19 @@ public:
 private:
     std::vector<uint8_t> m_b;
 };
+
+// Runs body(level) with the engine's loops held to each instruction set the
+// processor has (SSE2, then AVX2 where present); the level in force before
+// comes back afterwards.
+template <class Body>
+void ForEachSimdLevel(Body body) {
+    const SimdLevel saved = GetSimdLevel();
+    for (SimdLevel level : {SimdLevel::kSse2, SimdLevel::kAvx2}) {
+        if (uint8_t(level) > uint8_t(GetCpuSimdLevel())) break;
+        SetSimdLevel(level);
+        body(level);
+    }
+    SetSimdLevel(saved);
+}
 
 }  // namespace rivtest

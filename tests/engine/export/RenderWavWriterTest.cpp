@@ -75,15 +75,40 @@ TEST(RenderWavWriter, SixteenBitBlocksConvertEveryValueAlike) {
     }
     values.push_back(0.0f);   // whole frames
     want.push_back(0);
+    rivtest::ForEachSimdLevel([&](SimdLevel level) {
+        rivtest::TempDir dir;
+        RenderWavWriter w;
+        ASSERT_TRUE(w.Open(dir.file("b.wav"), 44100, 16));
+        w.WriteFrames(values.data(), uint32_t(values.size() / 2));
+        ASSERT_TRUE(w.Close());
+        auto b = rivtest::ReadFileBytes(dir.file("b.wav"));
+        ASSERT_EQ(b.size(), 44 + 2 * want.size());
+        for (size_t k = 0; k < want.size(); ++k)
+            EXPECT_EQ(int16_t(U16(b, 44 + 2 * k)), want[k]) << "value " << k << ": " << values[k] << ", level "
+                                                             << int(level);
+    });
+}
+
+// Blocks are gathered into larger writes: many blocks, and a block larger than
+// what one write gathers, reach the file whole and in order.
+TEST(RenderWavWriter, GatheredWritesKeepEveryBlockInOrder) {
     rivtest::TempDir dir;
     RenderWavWriter w;
-    ASSERT_TRUE(w.Open(dir.file("b.wav"), 44100, 16));
-    w.WriteFrames(values.data(), uint32_t(values.size() / 2));
+    ASSERT_TRUE(w.Open(dir.file("g.wav"), 44100, 16));
+    const uint32_t big = uint32_t(RenderWavWriter::kWriteChunkBytes / 4 + 77);
+    std::vector<uint32_t> sizes = {1024, 1024, 333, big, 5, 1024};
+    for (int k = 0; k < 60; ++k) sizes.push_back(1024);
+    int next = 0;   // values written so far
+    for (uint32_t frames : sizes) {
+        std::vector<float> v(2 * frames);
+        for (float& x : v) x = float(next++ % 30000);
+        w.WriteFrames(v.data(), frames);
+    }
     ASSERT_TRUE(w.Close());
-    auto b = rivtest::ReadFileBytes(dir.file("b.wav"));
-    ASSERT_EQ(b.size(), 44 + 2 * want.size());
-    for (size_t k = 0; k < want.size(); ++k)
-        EXPECT_EQ(int16_t(U16(b, 44 + 2 * k)), want[k]) << "value " << k << ": " << values[k];
+    auto b = rivtest::ReadFileBytes(dir.file("g.wav"));
+    ASSERT_EQ(b.size(), 44 + 2 * size_t(next));
+    EXPECT_EQ(U32(b, 40), 2u * uint32_t(next));
+    for (int k = 0; k < next; ++k) ASSERT_EQ(int16_t(U16(b, 44 + 2 * size_t(k))), int16_t(k % 30000)) << k;
 }
 
 TEST(RenderWavWriter, RefusesAndReportsFailures) {

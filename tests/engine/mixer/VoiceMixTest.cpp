@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "VoiceReference.h"
 #include "engine/mixer/MixPitch.h"
 #include "engine/mixer/SndEngine.h"
+#include "support/TestSupport.h"
 
 using mixtest::Block;
 
@@ -266,8 +268,10 @@ TEST(VoiceMix, DegenerateLoopsEndInsteadOfSpinning) {
     EXPECT_EQ(p.ch()->m_bSounding, 1);  // and every read stayed inside the block (sanitizer)
 }
 
-// The engine's loops against the frame-by-frame reference, bit for bit.
+// The engine's loops against the frame-by-frame reference, bit for bit, on
+// each instruction set.
 TEST(VoiceMix, MatchesTheFrameByFrameRules) {
+    rivtest::ForEachSimdLevel([](SimdLevel level) {
     uint32_t seed = 99;
     auto rnd = [&](uint32_t n) {
         seed = seed * 1103515245u + 12345u;
@@ -314,7 +318,7 @@ TEST(VoiceMix, MatchesTheFrameByFrameRules) {
                         mixtest::RefMixVoice(expect.data(), refSounding, ref[1], refFading, n, true, mode);
                         ASSERT_EQ(0, std::memcmp(expect.data(), r.out.data(), sizeof(float) * 2 * n))
                             << "mode " << mode << " stereo " << stereo << " loop " << int(loop) << " step "
-                            << stepFrames << " piece " << piece;
+                            << stepFrames << " piece " << piece << " level " << int(level);
                         ASSERT_EQ(refSounding, r.ch()->m_bSounding);
                         ASSERT_EQ(refFading, r.fading[0]);
                         for (int k = 0; k < 2; ++k) {
@@ -329,6 +333,64 @@ TEST(VoiceMix, MatchesTheFrameByFrameRules) {
                     }
                 }
     EXPECT_EQ(cases, 3 * 2 * 3 * 6 * 12);
+    });
+}
+
+// A lone voice mixed straight into a destination gives what its channel
+// buffer scaled into the destination gives: added, or stored (the first to
+// feed it), with silence where the voice has none.
+TEST(VoiceMix, StraightIntoADestinationMatchesTheChannelBuffer) {
+    rivtest::ForEachSimdLevel([](SimdLevel level) {
+        uint32_t seed = 5;
+        auto rnd = [&](uint32_t n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % n;
+        };
+        for (int32_t mode : {kInterpNone, kInterpLinear, kInterpCubic})
+            for (bool stereo : {false, true})
+                for (uint8_t loop : {uint8_t(0), uint8_t(1), uint8_t(2)})
+                    for (double stepFrames : {0.61, 1.0, 3.3, 9.7}) {
+                        const int C = stereo ? 2 : 1;
+                        std::vector<float> values(C * (60 + rnd(400)));
+                        for (float& x : values) x = float(int32_t(rnd(65536)) - 32768);
+                        Block b(values, stereo);
+                        const uint32_t frames = b.count / C;
+                        const uint32_t ls = C * rnd(frames / 2), le = std::min(b.count, ls + C * (1 + rnd(frames)));
+                        Rig viaBuffer, straight;
+                        for (Rig* r : {&viaBuffer, &straight}) {
+                            r->engine.SetInterpolation(mode);
+                            r->Start(b, loop, ls, le, stepFrames, 0.41f, 0.23f);
+                            r->voice(0).m_nStartDelay = 30;
+                            r->voice(0).m_nRampFrames = 100;
+                            r->voice(0).m_fRampL = 0.002f;
+                            r->voice(0).m_fRampR = -0.001f;
+                        }
+                        const float gl = 0.8f, gr = 1.3f;
+                        std::vector<float> want(2 * kChannelBufferFrames, 3.0f), got = want;
+                        for (int piece = 0; piece < 10; ++piece) {
+                            if (piece == 7) {
+                                viaBuffer.engine.CutChannel(viaBuffer.ch());
+                                straight.engine.CutChannel(straight.ch());
+                            }
+                            if (viaBuffer.ch()->IsSilent()) break;   // the render mixes no silent channel
+                            const uint32_t n = 1 + rnd(600);
+                            const bool store = piece % 3 == 0;
+                            viaBuffer.Render(n);
+                            for (uint32_t i = 0; i < n; ++i) {
+                                const float l = viaBuffer.L(int(i)) * gl, r = viaBuffer.R(int(i)) * gr;
+                                want[2 * i] = store ? l : want[2 * i] + l;
+                                want[2 * i + 1] = store ? r : want[2 * i + 1] + r;
+                            }
+                            straight.engine.RenderChannelInto(got.data(), straight.ch(), 0, straight.fading, n, gl, gr,
+                                                              store);
+                            ASSERT_EQ(0, std::memcmp(want.data(), got.data(), sizeof(float) * 2 * n))
+                                << "mode " << mode << " stereo " << stereo << " loop " << int(loop) << " step "
+                                << stepFrames << " piece " << piece << " level " << int(level);
+                            ASSERT_EQ(viaBuffer.fading[0], straight.fading[0]);
+                            ASSERT_EQ(viaBuffer.voice(0).m_pPos, straight.voice(0).m_pPos);
+                        }
+                    }
+    });
 }
 
 TEST(VoiceMix, PeakLevelReadsOneSide) {

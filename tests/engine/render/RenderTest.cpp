@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "engine/mixer/SndEngine.h"
@@ -396,3 +397,124 @@ TEST(BlockRender, OversizedBlockIsHeldToTheBuffers) {
 }
 
 }  // namespace
+
+// While nothing reads the channel buffers, channels whose only destination is
+// their instrument are mixed straight into its buffer; every bus and every
+// instrument buffer must hold what mixing through the channel buffers gives.
+TEST(BlockRender, ChannelsStraightIntoTheirInstrumentsSoundTheSame) {
+    std::vector<float> ramp(3000), stereo(2 * 1500), shortOne(300);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = 9000.0f * std::sin(0.031f * float(i)) + float(i % 13);
+    for (size_t i = 0; i < stereo.size(); ++i) stereo[i] = 7000.0f * std::cos(0.017f * float(i)) - float(i % 7);
+    for (size_t i = 0; i < shortOne.size(); ++i) shortOne[i] = float(int(i * 37 % 2000) - 1000);
+    const mixtest::Block loop(ramp, false), pair(stereo, true), once(shortOne, false);
+    float sends[kNumSends] = {16000.0f};
+
+    auto scene = [&](RenderRig& rig) {
+        rig.engine.SetInterpolation(kInterpCubic);
+        rig.player.samplesPerTick = 700.0f;
+        rig.engine.m_fSamplesPerTick = 700.0f;
+        rig.AddInstrument(1, 0);
+        rig.AddInstrument(2, 0);
+        rig.AddInstrument(3, 5);
+        rig.AddEffect(0, true, true);
+        SndEngine& e = rig.engine;
+        // Copies of what the tick callback needs: it runs after this function returns.
+        auto note = [&e, &sends](int i, const mixtest::Block& b, uint8_t loopMode, uint8_t inst, uint32_t pitch,
+                                 uint32_t sendMask = 0, uint8_t filterOn = 0, int32_t nna = 0) {
+            e.StartNote(i, b.data(), b.end(), b.end(), b.data() + (b.stereo ? 200 : 100), 110, loopMode,
+                        b.stereo ? 2 : 1, inst, sendMask, 60, 0.9f, 0.7f, 1, sends, filterOn, 2500.0f, 0.6f,
+                        kFilterLpf, pitch, 3, nna, 0, nullptr);
+            e.SetTrackVoicePan(i, uint8_t(40 * i), 0);
+            e.UpdateChannel(e.GetTrackChannel(i));
+        };
+        note(0, loop, 1, 1, 60, 0, 0, 1);   // straight in; handed to a virtual channel later
+        note(1, once, 0, 1, 67);            // ends within a piece, fades out
+        note(2, pair, 2, 2, 55);            // stereo ping-pong
+        note(3, loop, 1, 2, 48, 0, 1);      // filtered: through its channel buffer, into the same instrument
+        note(4, loop, 1, 3, 62);
+        e.StartVoice(4, pair.data(), pair.end(), pair.end(), pair.data(), 1, 2, 50, 0);   // two voices
+        note(5, loop, 1, 1, 64);
+        e.SetStartDelay(5, 120);            // starts within a piece
+        note(6, once, 1, 2, 58, 1);         // feeds the effect's send
+        rig.player.onTick = [&e, note, &once](int tick) {
+            if (tick == 2) e.CutChannel(e.GetTrackChannel(2));
+            if (tick == 3) {
+                e.NewNoteAction(0);         // the old note fades on a virtual channel
+                note(0, once, 0, 2, 72, 0, 0, 1);
+            }
+            if (tick == 5) e.GetTrackChannel(4)->m_bInstrumentMuted = 1;
+        };
+    };
+
+    RenderRig through, straight;
+    scene(through);
+    scene(straight);
+    straight.engine.SetChannelBuffersRead(false);
+    for (int block = 0; block < 12; ++block) {
+        const uint32_t frames = block % 3 == 2 ? 333 : 1024;
+        through.engine.Render(frames);
+        straight.engine.Render(frames);
+        for (int b = 0; b < kOutputBuses; ++b)
+            for (uint32_t i = 0; i < 2 * frames; ++i)
+                ASSERT_EQ(through.engine.GetOutputBus(b)[i], straight.engine.GetOutputBus(b)[i])
+                    << "block " << block << ", bus " << b << ", value " << i;
+        for (int slot = 0; slot < 4; ++slot) {
+            ASSERT_EQ(through.engine.IsInstrumentUsed(slot), straight.engine.IsInstrumentUsed(slot)) << slot;
+            if (!through.engine.IsInstrumentUsed(slot)) continue;
+            const float* a = through.song.GetInstrument(slot)->m_mixBuffer;
+            const float* b = straight.song.GetInstrument(slot)->m_mixBuffer;
+            for (uint32_t i = 0; i < 2 * frames; ++i)
+                ASSERT_EQ(a[i], b[i]) << "block " << block << ", instrument " << slot << ", value " << i;
+        }
+    }
+    EXPECT_FALSE(straight.BusSilent(0, 333));
+    EXPECT_GT(through.player.ticks, 5);
+}
+
+// Passes over the channels stop after the last one that is not idle; a
+// channel woken in any slot past that, by any of the ways there are, is still
+// rendered or updated.
+TEST(BlockRender, ChannelsWokenPastTheLastBusyOneAreSeen) {
+    mixtest::Block b = Constant(1000.0f, 4096);
+    struct Case {
+        const char* what;
+        std::function<void(RenderRig&)> wake;
+        uint32_t frames;                          // rendered before the check (200 a tick)
+        std::function<bool(RenderRig&)> seen;
+    } cases[] = {
+        {"a note on a high track",
+         [&](RenderRig& r) { r.StartLoop(40, b, 1, 1); }, 100,
+         [](RenderRig& r) { return !r.BusSilent(0, 100); }},
+        {"the volume of an idle virtual channel",
+         [](RenderRig& r) { r.engine.SetMixChannelVolume(r.engine.GetVirtualChannel(50), 77); }, 400,
+         [](RenderRig& r) { return r.engine.GetVirtualChannel(50)->m_fVolume == 77.0f; }},
+        {"the pan of an idle track",
+         [](RenderRig& r) { r.engine.SetVoicePan(r.engine.GetTrackChannel(60), 9, 0); }, 400,
+         [](RenderRig& r) { return r.engine.GetTrackChannel(60)->m_voices[0].m_nPan == 9; }},
+        {"a reset of a high virtual slot",
+         [](RenderRig& r) {
+             r.engine.GetVirtualChannel(63)->m_fTargetVolume = 33.0f;
+             r.engine.ResetVirtualChannel(63);
+         },
+         400, [](RenderRig& r) { return r.engine.GetVirtualChannel(63)->m_fVolume == 33.0f; }},
+        {"a note handed to a high virtual slot",
+         [&](RenderRig& r) {
+             r.StartLoop(45, b, 1, 1);
+             r.RenderFrames(300);          // past its fade-in
+             r.engine.NewNoteAction(45);   // action 0: virtual slot 45 takes it, fading
+         },
+         100, [](RenderRig& r) { return !r.BusSilent(0, 100); }},
+    };
+    for (const Case& c : cases) {
+        RenderRig rig;
+        rig.AddInstrument(1, 0);
+        rig.player.samplesPerTick = 200.0f;
+        rig.engine.m_fSamplesPerTick = 200.0f;
+        rig.RenderFrames(1000);   // every channel idle: the passes end at 0
+        ASSERT_EQ(rig.engine.GetTrackScanEnd(), 0) << c.what;
+        ASSERT_EQ(rig.engine.GetVirtualScanEnd(), 0) << c.what;
+        c.wake(rig);
+        rig.RenderFrames(c.frames);
+        EXPECT_TRUE(c.seen(rig)) << c.what;
+    }
+}
