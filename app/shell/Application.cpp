@@ -15,6 +15,7 @@
 #include "app/shell/AppGlobals.h"
 #include "app/shell/AppLinks.h"
 #include "app/shell/Backup.h"
+#include "app/shell/PresentStats.h"
 #include "app/shell/Window.h"
 #include "app/video/Video.h"
 #include "engine/core/DirListing.h"
@@ -289,6 +290,7 @@ void RunFrame() {
     // Present the frame (not over an open plug-in editor in full screen).
     const bool editorShown = main.openVstEditorRequest && main.vstEditorWindow;
     if (m_pVideo && !(m_pScreenManager->fullScreen && editorShown)) m_pVideo->Present();
+    NotePresentStats(m_pVideo);
     // The save or load the frame announced.
     if (main.savePending) {
         DiskOpSave();
@@ -383,6 +385,7 @@ void ShutdownApplication(bool normalExit) {
 }
 
 int WinMain(void* instance, void*, const char*, int showCommand) {
+    StartPresentStats();
     plat::InstallStopSignals();
     // The main window.
     m_pWindow = CreateWindowObject();
@@ -404,6 +407,7 @@ int WinMain(void* instance, void*, const char*, int showCommand) {
         m_pWindow = nullptr;
         return 1;
     }
+    NoteUsableScreen();
     // Frames until the user quits or a stop is asked for.
     // Asked from outside to end (SIGTERM, SIGINT): no quit question.
     StartStopRequestWatch();

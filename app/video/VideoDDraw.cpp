@@ -12,6 +12,7 @@
 GDisplay::~GDisplay() { DestroyObjects(); }
 
 int GDisplay::DestroyObjects() {
+    if (m_front) m_shownBefore += m_front->ShownCount();
     m_front.reset();
     m_back.reset();
     m_frontLost = false;

@@ -319,6 +319,7 @@ bool Presenter::Present(const Surface& back) {
     SDL_RenderClear(m_renderer);
     SDL_RenderCopy(m_renderer, m_texture, nullptr, &dst);
     SDL_RenderPresent(m_renderer);
+    ++m_shown;
     return true;
 }
 

@@ -83,6 +83,8 @@ public:
     PixelRect Viewport() const;
     // True once after the renderer lost its textures (they are recreated here).
     bool TakeDeviceReset();
+    // Pictures shown on the window since the presenter was made.
+    uint64_t ShownCount() const { return m_shown; }
 
 private:
     Presenter() = default;
@@ -94,6 +96,7 @@ private:
     uint32_t m_format = 0;
     bool m_letterbox = false;
     uint32_t m_seenResets = 0;
+    uint64_t m_shown = 0;
 };
 
 // What the window event queue delivers.
