@@ -71,6 +71,8 @@ uint32_t GDisplay::CreateWindowed(plat::Window* window, int width, int height, i
 }
 
 void GDisplay::UpdateBounds() {
+    // The window moved, was uncovered or changed size: it is shown whole again.
+    if (m_front) m_front->Invalidate();
     if (!m_window) return;
     int x = 0, y = 0, w = 0, h = 0;
     m_window->GetClientSize(&w, &h);
