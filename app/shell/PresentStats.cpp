@@ -33,10 +33,13 @@ void NotePresentStats(GVideo* video) {
     const uint32_t now = plat::TimeGetTime();
     if (now - s.lastLine < kStatsPeriodMs) return;
     s.lastLine = now;
-    auto* device = dynamic_cast<GVideoDDraw*>(video);
-    const unsigned long long shown = device ? device->Display().ShownCount() : 0;
     std::fprintf(stderr, "present-stats: ms=%u frames=%llu shown=%llu\n", now - s.start,
-                 static_cast<unsigned long long>(s.frames), shown);
+                 static_cast<unsigned long long>(s.frames), static_cast<unsigned long long>(PicturesShown(video)));
+}
+
+uint64_t PicturesShown(GVideo* video) {
+    auto* device = dynamic_cast<GVideoDDraw*>(video);
+    return device ? device->Display().ShownCount() : 0;
 }
 
 void NoteUsableScreen() {

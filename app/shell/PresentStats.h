@@ -5,6 +5,8 @@
 // and one when the first usable screen (the opened curtain) was shown,
 //   present-stats: ms=<since start> usable
 // The counting costs nothing when the variable is not set.
+#include <cstdint>
+
 class GVideo;
 
 // Starts the clock of the lines (at the program's start).
@@ -13,3 +15,5 @@ void StartPresentStats();
 void NotePresentStats(GVideo* video);
 // Called once when the editor is usable (start-up and curtain done).
 void NoteUsableScreen();
+// Pictures the video device's window has shown (0 for another device).
+uint64_t PicturesShown(GVideo* video);
