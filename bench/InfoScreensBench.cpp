@@ -1,6 +1,6 @@
 // The about screen's frame (tunnel, bars, scroller) and the visual screen's
 // wave and 320 x 240 upload: the about frame should stay within 1 ms, the
-// visual's upload within 0.3 ms.
+// visual's upload within 0.15 ms at every depth.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -66,6 +66,28 @@ void BM_Upload(benchmark::State& state, int width, int height) {
 }
 BENCHMARK_CAPTURE(BM_Upload, Tunnel342x104, kTunnelWidth, kTunnelHeight)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Upload, Visual320x240, kVisualWidth, kVisualHeight)->Unit(benchmark::kMicrosecond);
+
+// The 320 x 240 visual at each display depth (bits per pixel) and pixel order
+// (1 blue first, 2 red first): at most 0.15 ms.
+void BM_UploadVisual(benchmark::State& state) {
+    std::unique_ptr<GVideo> video(CreateVideoDevice());
+    video->Init(GVideo::kScreenWidth, GVideo::kScreenHeight, int(state.range(0)), nullptr, false, false);
+    const int surface = video->CreateBlankSurface(kVisualWidth, kVisualHeight);
+    std::vector<uint32_t> pixels(size_t(kVisualWidth) * kVisualHeight);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint32_t(i * 2654435761u);
+    for (auto _ : state) {
+        video->CopyPixelsToSurface(surface, reinterpret_cast<const uint8_t*>(pixels.data()), kVisualWidth,
+                                   kVisualHeight, int(state.range(1)));
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_pixel"] = benchmark::Counter(double(kVisualWidth) * kVisualHeight,
+                                                        benchmark::Counter::kIsIterationInvariantRate |
+                                                            benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UploadVisual)
+    ->ArgsProduct({{16, 24, 32}, {kPixelOrderBgrx, kPixelOrderRgbx}})
+    ->ArgNames({"bpp", "order"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

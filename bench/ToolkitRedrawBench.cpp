@@ -68,16 +68,20 @@ struct Scene {
     }
 };
 
+// One whole redraw, a function of its own so that an instruction count can
+// be taken of it alone (valgrind --tool=callgrind --toggle-collect='*RedrawOnce*').
+[[gnu::noinline]] void RedrawOnce(Scene& scene) {
+    scene.window->MarkRedraw();
+    scene.manager->Update();
+}
+
 void BM_RedrawFiftyControls(benchmark::State& state) {
     Scene scene;
     if (!scene.Build()) {
         state.SkipWithError("no X display with OpenGL");
         return;
     }
-    for (auto _ : state) {
-        scene.window->MarkRedraw();
-        scene.manager->Update();
-    }
+    for (auto _ : state) RedrawOnce(scene);
 }
 BENCHMARK(BM_RedrawFiftyControls)->Unit(benchmark::kMillisecond);
 

@@ -62,10 +62,17 @@ constexpr int MixerPartRows(MixerStripKind kind, MixerStripPart part) {
     return 0;
 }
 
+// Where each part's first row lies in a strip of each kind, worked out once.
+inline constexpr auto kMixerPartOffsets = [] {
+    std::array<std::array<uint16_t, kMixerStripParts + 1>, 3> offsets{};
+    for (size_t k = 0; k < offsets.size(); ++k)
+        for (size_t p = 0; p < kMixerStripParts; ++p)
+            offsets[k][p + 1] = uint16_t(offsets[k][p] + MixerPartRows(MixerStripKind(k), MixerStripPart(p)));
+    return offsets;
+}();
+
 constexpr size_t MixerPartOffset(MixerStripKind kind, MixerStripPart part) {
-    size_t at = 0;
-    for (size_t p = 0; p < size_t(part); ++p) at += size_t(MixerPartRows(kind, MixerStripPart(p)));
-    return at;
+    return kMixerPartOffsets[size_t(kind)][size_t(part)];
 }
 
 constexpr size_t MixerStripSize(MixerStripKind kind) {

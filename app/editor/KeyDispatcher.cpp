@@ -156,14 +156,17 @@ void EditorKeyDispatcher::PollKeyRepeat() {
     const int modifiers = ModifierSet();
     EditorPlayer* player = m_main.Player();
     const bool editRepeats = m_main.IsEditMode() && player && !player->IsPlaying();
-    for (int key = 0; key < GInput::kKeys; ++key) {
-        for (int k = 0; k < kKeyCommandCount; ++k) {
-            if (!m_config.IsRepeatCommand(k) && !(editRepeats && m_config.IsEditRepeatCommand(k))) continue;
-            const uint32_t counter = m_input.GetRepeatCounter(key, modifiers, k);
-            if (counter == GInput::kIdle) continue;
-            if (counter == 0) DispatchKey(uint32_t(key), true, false);
-            else m_input.SetRepeatCounter(key, modifiers, k, counter - 1);
-        }
+    // Every key and command in order, of which only the counting ones can
+    // repeat; a repeat never arms a counter, so the list stays as taken.
+    m_input.CountingRepeats(modifiers, &m_counting);
+    for (const RepeatSlot& slot : m_counting) {
+        const int key = slot.key, k = slot.command;
+        if (k >= kKeyCommandCount) continue;
+        if (!m_config.IsRepeatCommand(k) && !(editRepeats && m_config.IsEditRepeatCommand(k))) continue;
+        const uint32_t counter = m_input.GetRepeatCounter(key, modifiers, k);
+        if (counter == GInput::kIdle) continue;
+        if (counter == 0) DispatchKey(uint32_t(key), true, false);
+        else m_input.SetRepeatCounter(key, modifiers, k, counter - 1);
     }
 }
 

@@ -5,11 +5,12 @@
 // counters; PollKeyRepeat turns held keys into repeated commands.
 // Main thread only.
 #include <cstdint>
+#include <vector>
 
 #include "app/gui/GuiLinks.h"
+#include "app/input/Input.h"
 
 class GConfig;
-class GInput;
 class GMain;
 
 // Octave offset in semitones added to piano notes (-48..24 in steps of 12).
@@ -53,4 +54,5 @@ private:
     GInput& m_input;
     bool m_ctrl = false, m_alt = false, m_shift = false;
     bool m_beginSelection = false;   // raised each time Alt goes down
+    std::vector<RepeatSlot> m_counting;  // the counters a repeat poll walks
 };

@@ -1,5 +1,6 @@
 #include "app/input/Input.h"
 
+#include <algorithm>
 #include <new>
 
 #include "engine/core/Log.h"
@@ -10,6 +11,8 @@ size_t CounterIndex(int modifiers, int key, int command) {
     return (size_t(modifiers) * GInput::kKeys + size_t(key)) * GInput::kCommands + size_t(command);
 }
 constexpr size_t kCounterCount = size_t(GInput::kModifierSets) * GInput::kKeys * GInput::kCommands;
+// Counters a few held keys keep counting at once, before the list grows.
+constexpr size_t kCountingReserve = 64;
 }  // namespace
 
 uint32_t KeyCodeForScanCode(uint8_t sc) {
@@ -96,6 +99,7 @@ GInput* CreateInputDevice() { return new (std::nothrow) GInput(); }
 
 GInput::GInput() : m_repeatCounters(new uint32_t[kCounterCount]) {
     for (size_t i = 0; i < kCounterCount; ++i) m_repeatCounters[i] = kIdle;
+    m_counting.reserve(kCountingReserve);
 }
 
 GInput::~GInput() { Release(); }
@@ -104,6 +108,7 @@ void GInput::Init(void* /*instance*/, plat::Window* window) {
     m_keyboard.reset();
     m_eventCount = 0;
     for (size_t i = 0; i < kCounterCount; ++i) m_repeatCounters[i] = kIdle;
+    m_counting.clear();
     m_window = window;
     m_keyboard.reset(new (std::nothrow) plat::Keyboard());
     if (m_keyboard) m_keyboard->Acquire();
@@ -128,7 +133,8 @@ void GInput::Update() {
 
 void GInput::ClearRepeatTable() {
     m_eventCount = 0;
-    for (size_t i = 0; i < kCounterCount; ++i) m_repeatCounters[i] = kIdle;
+    for (const uint32_t i : m_counting) m_repeatCounters[i] = kIdle;
+    m_counting.clear();
 }
 
 int GInput::Poll() {
@@ -151,7 +157,13 @@ int GInput::Poll() {
 void GInput::SetRepeatCounter(int key, int modifiers, int command, uint32_t value) {
     if (key < 0 || key >= kKeys || modifiers < 0 || modifiers >= kModifierSets || command < 0 || command >= kCommands)
         return;
-    m_repeatCounters[CounterIndex(modifiers, key, command)] = value;
+    const uint32_t index = uint32_t(CounterIndex(modifiers, key, command));
+    m_repeatCounters[index] = value;
+    // Every counter that is not idle is listed, and only those.
+    auto at = std::lower_bound(m_counting.begin(), m_counting.end(), index);
+    const bool listed = at != m_counting.end() && *at == index;
+    if (value != kIdle && !listed) m_counting.insert(at, index);
+    else if (value == kIdle && listed) m_counting.erase(at);
 }
 
 uint32_t GInput::GetRepeatCounter(int key, int modifiers, int command) const {
@@ -162,8 +174,23 @@ uint32_t GInput::GetRepeatCounter(int key, int modifiers, int command) const {
 
 void GInput::ClearKeyCounters(int key) {
     if (key < 0 || key >= kKeys) return;
-    for (int m = 0; m < kModifierSets; ++m)
-        for (int c = 0; c < kCommands; ++c) m_repeatCounters[CounterIndex(m, key, c)] = kIdle;
+    // Only the listed counters can be counting.
+    auto ofKey = [key](uint32_t index) { return int((index / kCommands) % kKeys) == key; };
+    for (const uint32_t i : m_counting)
+        if (ofKey(i)) m_repeatCounters[i] = kIdle;
+    m_counting.erase(std::remove_if(m_counting.begin(), m_counting.end(), ofKey), m_counting.end());
+}
+
+void GInput::CountingRepeats(int modifiers, std::vector<RepeatSlot>* out) const {
+    out->clear();
+    if (modifiers < 0 || modifiers >= kModifierSets) return;
+    const uint32_t first = uint32_t(CounterIndex(modifiers, 0, 0));
+    const uint32_t end = first + uint32_t(kKeys) * kCommands;
+    for (auto at = std::lower_bound(m_counting.begin(), m_counting.end(), first);
+         at != m_counting.end() && *at < end; ++at) {
+        const uint32_t local = *at - first;
+        out->push_back({uint16_t(local / kCommands), uint16_t(local % kCommands)});
+    }
 }
 
 void GInput::GetKeyboardState(uint8_t state[256]) {

@@ -5,6 +5,7 @@
 // and the key-repeat counters of the command dispatcher.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/input/Keyboard.h"
 #include "platform/input/MouseButton.h"
@@ -34,6 +35,12 @@ const char* KeyCodeName(uint32_t code);
 struct KeyEvent {
     uint32_t code = 0;
     uint8_t pressed = 0;
+};
+
+// A key repeat counter: the key and the command it repeats.
+struct RepeatSlot {
+    uint16_t key = 0;
+    uint16_t command = 0;
 };
 
 class GInput {
@@ -88,6 +95,11 @@ public:
 
     // 0xFFFF (idle) outside the table.
     uint32_t GetRepeatCounter(int key, int modifiers, int command) const;
+    // The counters of a modifier set that are not idle, by key then command
+    // (replaces out's contents): what a walk over every key and command finds.
+    void CountingRepeats(int modifiers, std::vector<RepeatSlot>* out) const;
+    // Whether any counter of any modifier set is not idle (a key is held).
+    bool AnyRepeatCounting() const { return !m_counting.empty(); }
     int32_t EventCount() const { return m_eventCount; }
     plat::Keyboard* Keyboard() { return m_keyboard.get(); }
 
@@ -98,6 +110,7 @@ private:
     plat::MouseButton m_rightButton;
     float m_wheel = 0.0f;
     std::unique_ptr<uint32_t[]> m_repeatCounters;  // [modifiers][key][command]
+    std::vector<uint32_t> m_counting;              // indices of the counters not idle, ascending
     int32_t m_eventCount = 0;
     plat::Window* m_window = nullptr;
     std::unique_ptr<plat::Keyboard> m_keyboard;

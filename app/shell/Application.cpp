@@ -1,6 +1,8 @@
 #include "app/shell/Application.h"
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "app/config/GConfig.h"
 #include "app/config/SkinArchive.h"
@@ -9,12 +11,15 @@
 #include "app/editor/GMain.h"
 #include "app/editor/KeyDispatcher.h"
 #include "app/gui/ScreenManager.h"
+#include "app/gui/Widgets.h"
 #include "app/input/Input.h"
 #include "app/plugins/PluginHost.h"
 #include "app/plugins/VstEditorHost.h"
 #include "app/shell/AppGlobals.h"
 #include "app/shell/AppLinks.h"
 #include "app/shell/Backup.h"
+#include "app/shell/FramePacer.h"
+#include "app/shell/PresentStats.h"
 #include "app/shell/Window.h"
 #include "app/video/Video.h"
 #include "engine/core/DirListing.h"
@@ -52,6 +57,7 @@ bool g_hosted = false;
 uint32_t g_exitPause = 1500;
 AppLinks* g_links = nullptr;
 EditorKeyDispatcher* g_keys = nullptr;
+FramePacer g_pacer;
 
 int Fail(const char* message) {
     ShowMessage(message);
@@ -292,6 +298,7 @@ void RunFrame() {
     // Present the frame (not over an open plug-in editor in full screen).
     const bool editorShown = main.openVstEditorRequest && main.vstEditorWindow;
     if (m_pVideo && !(m_pScreenManager->fullScreen && editorShown)) m_pVideo->Present();
+    NotePresentStats(m_pVideo);
     // The save or load the frame announced.
     if (main.savePending) {
         DiskOpSave();
@@ -305,12 +312,51 @@ void RunFrame() {
 }
 
 namespace {
+
+uint32_t MsToNextSecond() {
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return uint32_t(1000 - ms % 1000);
+}
+
+FrameSignals CurrentFrameSignals() {
+    FrameSignals s;
+    s.windowEvents = plat::WindowEventsDelivered();
+    if (m_pSndPlayer && m_pConfig) s.midiStamp = m_pSndPlayer->GetEngine().GetMidiInLastEvent(m_pConfig->MIDI_IN);
+    s.second = int64_t(std::time(nullptr));
+    const bool held = m_pInput && (m_pInput->AnyRepeatCounting() || m_pInput->IsLeftButtonDown() ||
+                                   m_pInput->IsRightButtonDown());
+    s.busy = held || g_frameHook || EditedText() || (m_pSndPlayer && m_pSndPlayer->IsPlaying()) ||
+             (m_pMain && m_pMain->openVstEditorRequest);
+    return s;
+}
+
+// A frame when one is due; else a short wait for the window's events (none
+// inside a plug-in host, whose thread paces itself).
+void RunPacedFrame() {
+    const FrameSignals signals = CurrentFrameSignals();
+    bool resuming = false;
+    if (!g_pacer.FrameDue(signals, &resuming)) {
+        if (!g_hosted) plat::WaitWindowEvent(FramePacer::WaitMs(MsToNextSecond()));
+        return;
+    }
+    if (resuming && m_pScreenManager && m_pConfig) {
+        // The wait held no key or button: its ticks would have repeated nothing.
+        GScreenManager& m = *m_pScreenManager;
+        m.keybClock.Advance(m.Now(), m_pConfig->TICKS_PER_SEC_KEYB);
+        m.mouseClock.Advance(m.Now(), m_pConfig->TICKS_PER_SEC_MOUSE);
+    }
+    const uint64_t shown = PicturesShown(m_pVideo);
+    RunFrame();
+    g_pacer.FrameRan(signals, PicturesShown(m_pVideo) != shown);
+}
+
 void MainLoopStepBody(void*) {
     if (m_bRestartRequested) {
         if (m_pConfig) m_pConfig->SetFlag(GConfig::FULLSCREEN, !m_pConfig->HasFlag(GConfig::FULLSCREEN));
         InitApplication(nullptr);
     } else if (m_bAppActive) {
-        RunFrame();
+        RunPacedFrame();
     } else {
         plat::WaitWindowEvent(kIdleWaitMs);
     }
@@ -390,6 +436,7 @@ void ShutdownApplication(bool normalExit) {
 }
 
 int WinMain(void* instance, void*, const char*, int showCommand) {
+    StartPresentStats();
     plat::InstallStopSignals();
     // The main window.
     m_pWindow = CreateWindowObject();
@@ -411,6 +458,7 @@ int WinMain(void* instance, void*, const char*, int showCommand) {
         m_pWindow = nullptr;
         return 1;
     }
+    NoteUsableScreen();
     // Frames until the user quits or a stop is asked for.
     // Asked from outside to end (SIGTERM, SIGINT): no quit question.
     StartStopRequestWatch();

@@ -65,6 +65,8 @@ public:
     bool HasFront() const { return m_front != nullptr; }
     bool IsWindowed() const { return m_windowed != 0; }
     uint32_t PresentCount() const { return m_presentCount; }
+    // Pictures the window actually showed (a present of an unchanged picture shows none).
+    uint64_t ShownCount() const { return m_front ? m_shownBefore + m_front->ShownCount() : m_shownBefore; }
     const BlitRect& WindowRect() const { return m_windowRect; }
     plat::Window* WindowObject() const { return m_window; }
     // The part of the client area the picture covers (for mouse scaling).
@@ -83,6 +85,7 @@ private:
     BlitRect m_windowRect;
     uint32_t m_windowed = 0;
     uint32_t m_presentCount = 0;
+    uint64_t m_shownBefore = 0;  // shown by presenters already destroyed
     bool m_frontLost = false;
 };
 

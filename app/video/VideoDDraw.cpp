@@ -1,8 +1,10 @@
 #include "app/video/Video.h"
 
 #include <SDL.h>
+#include <emmintrin.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "engine/core/Log.h"
@@ -12,6 +14,7 @@
 GDisplay::~GDisplay() { DestroyObjects(); }
 
 int GDisplay::DestroyObjects() {
+    if (m_front) m_shownBefore += m_front->ShownCount();
     m_front.reset();
     m_back.reset();
     m_frontLost = false;
@@ -70,6 +73,8 @@ uint32_t GDisplay::CreateWindowed(plat::Window* window, int width, int height, i
 }
 
 void GDisplay::UpdateBounds() {
+    // The window moved, was uncovered or changed size: it is shown whole again.
+    if (m_front) m_front->Invalidate();
     if (!m_window) return;
     int x = 0, y = 0, w = 0, h = 0;
     m_window->GetClientSize(&w, &h);
@@ -321,6 +326,109 @@ void GVideoDDraw::StretchSurface(int i, const BlitRect* src, const BlitRect* dst
     RunBlit([&] { return plat::Blt(*s, dst, *s, src, false); });
 }
 
+namespace {
+
+// One channel of the display's format: its 8-bit value shifted right by the
+// loss, then left into place; a channel the format has no room for adds nothing.
+struct ChannelPacking {
+    uint32_t loss = 0;
+    uint32_t shift = 0;
+    uint32_t keep = 0;  // all ones, or 0 for a channel that adds nothing
+    ChannelPacking(uint32_t l, uint32_t s)
+        : loss(l < 8 ? l : 0), shift(s < 32 ? s : 0), keep(l < 8 && s < 32 ? ~0u : 0u) {}
+    uint32_t Pack(uint32_t v) const { return ((v >> loss) << shift) & keep; }
+};
+
+// One 4-byte source pixel (the channels at byte positions red, 1 and blue)
+// packed as PackColour does and stored in Bytes bytes, low byte first.
+template <int Bytes>
+inline void PackPixel(const uint8_t* src, uint8_t* dst, uint32_t redAt, uint32_t blueAt, const ChannelPacking& r,
+                      const ChannelPacking& g, const ChannelPacking& b) {
+    uint32_t p;
+    std::memcpy(&p, src, 4);
+    const uint32_t v = r.Pack((p >> redAt) & 0xFF) | g.Pack((p >> 8) & 0xFF) | b.Pack((p >> blueAt) & 0xFF);
+    if constexpr (Bytes == 2) {
+        const uint16_t w = uint16_t(v);
+        std::memcpy(dst, &w, 2);
+    } else if constexpr (Bytes == 3) {
+        dst[0] = uint8_t(v);
+        dst[1] = uint8_t(v >> 8);
+        dst[2] = uint8_t(v >> 16);
+    } else {
+        std::memcpy(dst, &v, 4);
+    }
+}
+
+// Four pixels at a time: 32-bit lanes, each channel taken out, shifted by
+// its loss and put in place with the same counts in every lane.
+struct LanePacking {
+    __m128i redAt, blueAt, redLoss, redShift, greenLoss, greenShift, blueLoss, blueShift, redKeep, greenKeep, blueKeep;
+    LanePacking(uint32_t red, uint32_t blue, const ChannelPacking& r, const ChannelPacking& g, const ChannelPacking& b)
+        : redAt(_mm_cvtsi32_si128(int(red))), blueAt(_mm_cvtsi32_si128(int(blue))),
+          redLoss(_mm_cvtsi32_si128(int(r.loss))), redShift(_mm_cvtsi32_si128(int(r.shift))),
+          greenLoss(_mm_cvtsi32_si128(int(g.loss))), greenShift(_mm_cvtsi32_si128(int(g.shift))),
+          blueLoss(_mm_cvtsi32_si128(int(b.loss))), blueShift(_mm_cvtsi32_si128(int(b.shift))),
+          redKeep(_mm_set1_epi32(int(r.keep))), greenKeep(_mm_set1_epi32(int(g.keep))),
+          blueKeep(_mm_set1_epi32(int(b.keep))) {}
+    __m128i Pack(const uint8_t* src) const {
+        const __m128i byte = _mm_set1_epi32(0xFF);
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        const __m128i r = _mm_and_si128(_mm_srl_epi32(p, redAt), byte);
+        const __m128i g = _mm_and_si128(_mm_srli_epi32(p, 8), byte);
+        const __m128i b = _mm_and_si128(_mm_srl_epi32(p, blueAt), byte);
+        const __m128i rv = _mm_and_si128(_mm_sll_epi32(_mm_srl_epi32(r, redLoss), redShift), redKeep);
+        const __m128i gv = _mm_and_si128(_mm_sll_epi32(_mm_srl_epi32(g, greenLoss), greenShift), greenKeep);
+        const __m128i bv = _mm_and_si128(_mm_sll_epi32(_mm_srl_epi32(b, blueLoss), blueShift), blueKeep);
+        return _mm_or_si128(_mm_or_si128(rv, gv), bv);
+    }
+};
+
+// Four packed pixels of 3 bytes (the top byte of each lane is 0) as 12
+// bytes: each pair of lanes closes its gap, then the second pair moves up.
+inline void StoreThreeBytePixels(__m128i v, uint8_t* out) {
+    const __m128i low = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
+    const __m128i high = _mm_set_epi32(0xFFFF, 0xFF000000, 0xFFFF, 0xFF000000);
+    const __m128i pairs = _mm_or_si128(_mm_and_si128(v, low), _mm_and_si128(_mm_srli_epi64(v, 8), high));
+    const __m128i first = _mm_and_si128(pairs, _mm_set_epi32(0, 0, 0xFFFF, -1));
+    const __m128i second = _mm_srli_si128(_mm_and_si128(pairs, _mm_set_epi32(0xFFFF, -1, 0, 0)), 2);
+    const __m128i bytes = _mm_or_si128(first, second);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
+    const int32_t last = _mm_cvtsi128_si32(_mm_srli_si128(bytes, 8));
+    std::memcpy(out + 8, &last, 4);
+}
+
+// A row: eight pixels at a time in lanes, then the pixels left over one by one.
+template <int Bytes>
+void PackRow(const uint8_t* src, uint8_t* dst, int cols, uint32_t redAt, uint32_t blueAt, const ChannelPacking& r,
+             const ChannelPacking& g, const ChannelPacking& b) {
+    constexpr int kBlock = 8;
+    const LanePacking lanes(redAt, blueAt, r, g, b);
+    int x = 0;
+    for (; x + kBlock <= cols; x += kBlock) {
+        const __m128i lo = lanes.Pack(src + size_t(x) * 4);
+        const __m128i hi = lanes.Pack(src + size_t(x) * 4 + 16);
+        uint8_t* out = dst + size_t(x) * Bytes;
+        if constexpr (Bytes == 2) {
+            // The low 16 bits through the signed pack: offset by half the range and back.
+            const __m128i word = _mm_set1_epi32(0xFFFF);
+            const __m128i half32 = _mm_set1_epi32(0x8000);
+            const __m128i half16 = _mm_set1_epi16(int16_t(0x8000));
+            const __m128i w = _mm_packs_epi32(_mm_sub_epi32(_mm_and_si128(lo, word), half32),
+                                              _mm_sub_epi32(_mm_and_si128(hi, word), half32));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_xor_si128(w, half16));
+        } else if constexpr (Bytes == 3) {
+            StoreThreeBytePixels(lo, out);
+            StoreThreeBytePixels(hi, out + 12);
+        } else {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), lo);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), hi);
+        }
+    }
+    for (; x < cols; ++x) PackPixel<Bytes>(src + size_t(x) * 4, dst + size_t(x) * Bytes, redAt, blueAt, r, g, b);
+}
+
+}  // namespace
+
 void GVideoDDraw::CopyPixelsToSurface(int i, const uint8_t* pixels, int w, int h, int byteOrder) {
     plat::Surface* s = SurfaceOf(i);
     if (!s) return;
@@ -336,18 +444,16 @@ void GVideoDDraw::CopyPixelsToSurface(int i, const uint8_t* pixels, int w, int h
         // Rows are addressed from the surface's base and kept inside it.
         const int cols = w < s->Width() ? w : s->Width();
         const int rows = h < s->Height() ? h : s->Height();
-        const int bytes = s->BytesPerPixel();
-        const int ri = byteOrder == 1 ? 2 : 0, bi = byteOrder == 1 ? 0 : 2;
+        // Byte order 1 is blue, green, red, unused; 2 is red, green, blue, unused.
+        const uint32_t redAt = byteOrder == 1 ? 16 : 0, blueAt = byteOrder == 1 ? 0 : 16;
+        const ChannelPacking red(m_redLoss, m_redShift), green(m_greenLoss, m_greenShift), blue(m_blueLoss, m_blueShift);
         for (int y = 0; y < rows; ++y) {
             const uint8_t* sp = pixels + size_t(y) * size_t(w) * 4;
             uint8_t* dp = px + size_t(y) * size_t(pitch);
-            for (int x = 0; x < cols; ++x, sp += 4, dp += bytes) {
-                const uint32_t v = PackColour(sp[ri], sp[1], sp[bi]);
-                switch (bytes) {
-                case 2: dp[0] = uint8_t(v); dp[1] = uint8_t(v >> 8); break;
-                case 3: dp[0] = uint8_t(v); dp[1] = uint8_t(v >> 8); dp[2] = uint8_t(v >> 16); break;
-                default: dp[0] = uint8_t(v); dp[1] = uint8_t(v >> 8); dp[2] = uint8_t(v >> 16); dp[3] = uint8_t(v >> 24); break;
-                }
+            switch (s->BytesPerPixel()) {
+            case 2: PackRow<2>(sp, dp, cols, redAt, blueAt, red, green, blue); break;
+            case 3: PackRow<3>(sp, dp, cols, redAt, blueAt, red, green, blue); break;
+            default: PackRow<4>(sp, dp, cols, redAt, blueAt, red, green, blue); break;
             }
         }
     }

@@ -88,8 +88,10 @@ struct ScreenBenchProgram {
         return ok;
     }
 
-    // One GUI frame as the program's tick runs it.
-    void Frame() {
+    // One GUI frame as the program's tick runs it; a function of its own, so
+    // that an instruction count can be taken of frames alone
+    // (valgrind --tool=callgrind --toggle-collect='ScreenBenchProgram::Frame()').
+    [[gnu::noinline]] void Frame() {
         manager->Update();
         manager->TickMouse();
         manager->DrawFrame();

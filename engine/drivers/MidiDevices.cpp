@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/core/Log.h"
+#include "platform/display/Display.h"
 #include "platform/midi/Midi.h"
 #include "platform/timer/Timer.h"
 
@@ -65,6 +66,8 @@ void MmeMidiInDevice::Push(uint32_t message) {
         m_write.store(w + 1, std::memory_order_release);
     }
     m_lastEventTime.store(m_clock(), std::memory_order_relaxed);
+    // A main loop waiting for its window's events takes the message now.
+    plat::WakeWindowEvents();
 }
 
 bool MmeMidiInDevice::PopEvent(uint32_t* message) {

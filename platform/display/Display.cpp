@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 
 #include <cstdio>
+#include <cstring>
 #include <deque>
 
 namespace plat {
@@ -14,6 +15,7 @@ int g_videoState = 0;  // 0 not tried, 1 running, -1 failed
 uint32_t g_renderResets = 0;
 uint32_t g_buttonsHeld = 0;
 std::deque<WindowEvent> g_pending;
+uint64_t g_delivered = 0;
 
 uint32_t SdlFormatFor(int bitsPerPixel) {
     switch (bitsPerPixel) {
@@ -261,6 +263,28 @@ uint64_t Window::NativeId() const {
     return 0;
 }
 
+namespace {
+
+// Renderers that draw on the processor: SDL's own, and OpenGL on a software
+// rasteriser (Mesa's llvmpipe, softpipe, swrast), which costs far more than
+// copying the picture to the window.
+bool RendersInSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return true;
+    if ((info.flags & SDL_RENDERER_SOFTWARE) || !(info.flags & SDL_RENDERER_ACCELERATED)) return true;
+    if (!info.name || std::strncmp(info.name, "opengl", 6) != 0 || !SDL_GL_GetCurrentContext()) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    if (!name) return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (std::strstr(name, soft)) return true;
+    return false;
+}
+
+}  // namespace
+
 std::unique_ptr<Presenter> Presenter::Create(Window& window, int width, int height, int bitsPerPixel) {
     std::unique_ptr<Presenter> p(new Presenter());
     p->m_window = &window;
@@ -269,7 +293,16 @@ std::unique_ptr<Presenter> Presenter::Create(Window& window, int width, int heig
     p->m_format = SdlFormatFor(bitsPerPixel);
     p->m_seenResets = g_renderResets;
     p->m_renderer = SDL_CreateRenderer(window.Sdl(), -1, 0);
-    if (!p->m_renderer) p->m_renderer = SDL_CreateRenderer(window.Sdl(), -1, SDL_RENDERER_SOFTWARE);
+    if (p->m_renderer && RendersInSoftware(p->m_renderer)) {
+        SDL_DestroyRenderer(p->m_renderer);
+        p->m_renderer = nullptr;
+    }
+    if (!p->m_renderer) {
+        // The window's own surface, never one SDL would draw through a renderer of its own.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SDL_GetWindowSurface(window.Sdl())) return p;
+        p->m_renderer = SDL_CreateRenderer(window.Sdl(), -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!p->m_renderer) {
         std::fprintf(stderr, "video: no renderer: %s\n", SDL_GetError());
         return nullptr;
@@ -287,9 +320,15 @@ Presenter::~Presenter() {
     if (m_renderer) SDL_DestroyRenderer(m_renderer);
 }
 
+void Presenter::SetLetterbox(bool on) {
+    m_letterbox = on;
+    m_changes.Forget();
+}
+
 PixelRect Presenter::Viewport() const {
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(m_renderer, &w, &h) != 0 || w <= 0 || h <= 0) m_window->GetClientSize(&w, &h);
+    if (!m_renderer || SDL_GetRendererOutputSize(m_renderer, &w, &h) != 0 || w <= 0 || h <= 0)
+        m_window->GetClientSize(&w, &h);
     if (!m_letterbox || m_width <= 0 || m_height <= 0) return {0, 0, w, h};
     // Largest picture of the back buffer's aspect ratio that fits, centred.
     int vw = w, vh = int(int64_t(w) * m_height / m_width);
@@ -304,15 +343,47 @@ PixelRect Presenter::Viewport() const {
 bool Presenter::TakeDeviceReset() {
     if (m_seenResets == g_renderResets) return false;
     m_seenResets = g_renderResets;
+    if (!m_renderer) return false;  // the window's surface has no textures to lose
     if (m_texture) SDL_DestroyTexture(m_texture);
     m_texture = SDL_CreateTexture(m_renderer, m_format, SDL_TEXTUREACCESS_STREAMING, m_width, m_height);
+    m_changes.Forget();
     return true;
 }
 
 bool Presenter::Present(const Surface& back) {
-    if (!m_renderer || !m_texture) return false;
     if (back.Width() != m_width || back.Height() != m_height) return false;
-    if (SDL_UpdateTexture(m_texture, nullptr, back.Pixels(), back.Pitch()) != 0) return false;
+    SDL_Surface* target = nullptr;
+    if (!m_renderer) {
+        // A new or resized window surface holds none of the picture yet.
+        target = SDL_GetWindowSurface(m_window->Sdl());
+        if (!target) return false;
+        if (target != m_target || target->w != m_targetWidth || target->h != m_targetHeight) m_changes.Forget();
+        m_target = target;
+        m_targetWidth = target->w;
+        m_targetHeight = target->h;
+    } else if (!m_texture) {
+        return false;
+    }
+    RowBand bands[PictureChanges::kMaxBands];
+    const int count = m_changes.Take(back.Pixels(), back.Pitch(), back.Width() * back.BytesPerPixel(),
+                                     back.Height(), bands);
+    if (count == 0) return true;
+    const bool shown = m_renderer ? ShowWithRenderer(back, bands, count)
+                                  : ShowOnWindowSurface(back, target, bands, count);
+    if (!shown) {
+        m_changes.Forget();
+        return false;
+    }
+    ++m_shown;
+    return true;
+}
+
+bool Presenter::ShowWithRenderer(const Surface& back, const RowBand* bands, int count) {
+    for (int i = 0; i < count; ++i) {
+        const SDL_Rect rows{0, bands[i].first, m_width, bands[i].end - bands[i].first};
+        const uint8_t* from = back.Pixels() + size_t(bands[i].first) * size_t(back.Pitch());
+        if (SDL_UpdateTexture(m_texture, &rows, from, back.Pitch()) != 0) return false;
+    }
     const PixelRect v = Viewport();
     const SDL_Rect dst{v.left, v.top, v.Width(), v.Height()};
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
@@ -322,11 +393,40 @@ bool Presenter::Present(const Surface& back) {
     return true;
 }
 
+bool Presenter::ShowOnWindowSurface(const Surface& back, SDL_Surface* target, const RowBand* bands, int count) {
+    const PixelRect v = Viewport();
+    if (v.left == 0 && v.top == 0 && v.Width() == m_width && v.Height() == m_height && target->w >= m_width &&
+        target->h >= m_height) {
+        // One to one: the changed rows, converted to the window's format where it differs.
+        SDL_Rect rects[PictureChanges::kMaxBands];
+        for (int i = 0; i < count; ++i) {
+            const int rows = bands[i].end - bands[i].first;
+            const uint8_t* from = back.Pixels() + size_t(bands[i].first) * size_t(back.Pitch());
+            uint8_t* to = static_cast<uint8_t*>(target->pixels) + size_t(bands[i].first) * size_t(target->pitch);
+            if (SDL_ConvertPixels(m_width, rows, m_format, from, back.Pitch(), target->format->format, to,
+                                  target->pitch) != 0)
+                return false;
+            rects[i] = {0, bands[i].first, m_width, rows};
+        }
+        return SDL_UpdateWindowSurfaceRects(m_window->Sdl(), rects, count) == 0;
+    }
+    // Scaled (full screen, letter-boxed): the whole picture, black around it.
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(back.Pixels()), m_width, m_height,
+                                                             back.BitsPerPixel(), back.Pitch(), m_format);
+    if (!picture) return false;
+    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    SDL_Rect dst{v.left, v.top, v.Width(), v.Height()};
+    const bool ok = SDL_BlitScaled(picture, nullptr, target, &dst) == 0;
+    SDL_FreeSurface(picture);
+    return ok && SDL_UpdateWindowSurface(m_window->Sdl()) == 0;
+}
+
 bool PollWindowEvent(WindowEvent* out) {
     for (;;) {
         if (!g_pending.empty()) {
             *out = g_pending.front();
             g_pending.pop_front();
+            ++g_delivered;
             return true;
         }
         if (g_videoState != 1) return false;
@@ -339,6 +439,8 @@ bool PollWindowEvent(WindowEvent* out) {
         }
     }
 }
+
+uint64_t WindowEventsDelivered() { return g_delivered; }
 
 void WaitWindowEvent(int ms) {
     if (!g_pending.empty() || g_videoState != 1) return;

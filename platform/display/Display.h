@@ -5,11 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/display/PictureChanges.h"
 #include "platform/display/Surface.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 
 namespace plat {
 
@@ -66,9 +68,12 @@ private:
     SDL_Window* m_window;
 };
 
-// Uploads a software back buffer into a streaming texture and shows it on a
-// window, stretched over the whole client area, or letter-boxed to keep the
-// aspect ratio (full screen).
+// Shows a software back buffer on a window: the rows that changed since the
+// picture shown last, nothing when none did. With a GPU renderer the picture
+// goes through a streaming texture stretched over the client area (or
+// letter-boxed to keep the aspect ratio, full screen); when the renderer
+// would draw in software, straight into the window's own surface (shared
+// memory on X11), which costs only the copy of the changed rows.
 class Presenter {
 public:
     static std::unique_ptr<Presenter> Create(Window& window, int width, int height, int bitsPerPixel);
@@ -76,24 +81,39 @@ public:
     Presenter(const Presenter&) = delete;
     Presenter& operator=(const Presenter&) = delete;
 
-    void SetLetterbox(bool on) { m_letterbox = on; }
+    void SetLetterbox(bool on);
     // False when the upload or the renderer failed.
     bool Present(const Surface& back);
+    // The next present shows the whole picture (the window was exposed,
+    // moved or resized and may have lost what it showed).
+    void Invalidate() { m_changes.Forget(); }
     // Where the picture lands in the client area at the current size.
     PixelRect Viewport() const;
     // True once after the renderer lost its textures (they are recreated here).
     bool TakeDeviceReset();
+    // Pictures shown on the window since the presenter was made.
+    uint64_t ShownCount() const { return m_shown; }
+    // True when pictures go to the window's own surface instead of a renderer.
+    bool ShowsOnWindowSurface() const { return m_renderer == nullptr; }
 
 private:
     Presenter() = default;
+    bool ShowWithRenderer(const Surface& back, const RowBand* bands, int count);
+    bool ShowOnWindowSurface(const Surface& back, SDL_Surface* target, const RowBand* bands, int count);
+
     Window* m_window = nullptr;
-    SDL_Renderer* m_renderer = nullptr;
+    SDL_Renderer* m_renderer = nullptr;  // null: the window's surface
     SDL_Texture* m_texture = nullptr;
+    SDL_Surface* m_target = nullptr;     // the window surface shown on last, and its size
+    int m_targetWidth = 0;
+    int m_targetHeight = 0;
     int m_width = 0;
     int m_height = 0;
     uint32_t m_format = 0;
     bool m_letterbox = false;
     uint32_t m_seenResets = 0;
+    uint64_t m_shown = 0;
+    PictureChanges m_changes;
 };
 
 // What the window event queue delivers.
@@ -137,6 +157,8 @@ struct WindowEvent {
 // Takes the next event; false when the queue is empty. Text outside Latin-1
 // is dropped.
 bool PollWindowEvent(WindowEvent* out);
+// Events PollWindowEvent has delivered since the program started.
+uint64_t WindowEventsDelivered();
 // Blocks until an event is waiting (or ms milliseconds passed; ms < 0 waits forever).
 void WaitWindowEvent(int ms = -1);
 // Ends a wait of the thread that pumps the window events; callable from any

@@ -1,5 +1,7 @@
 #include "platform/display/Surface.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 
 namespace plat {
@@ -66,6 +68,86 @@ BlitResult BltFast(Surface& dst, int x, int y, const Surface& src, const PixelRe
     return Blt(dst, &d, src, &srcRect, keyed);
 }
 
+namespace {
+
+// Copies n pixels of Bytes bytes; with Keyed, source pixels of 0 leave the
+// target as it was. Whole registers of pixels where the depth allows: the
+// target keeps its own value under a key, so writing it back changes nothing.
+template <int Bytes, bool Keyed>
+void CopyPixels(uint8_t* d, const uint8_t* s, int n) {
+    if constexpr (!Keyed) {
+        std::memcpy(d, s, size_t(n) * Bytes);
+    } else if constexpr (Bytes == 3) {
+        for (int c = 0; c < n; ++c, s += 3, d += 3)
+            if (s[0] | s[1] | s[2]) {
+                d[0] = s[0];
+                d[1] = s[1];
+                d[2] = s[2];
+            }
+    } else {
+        constexpr int kLane = 16 / Bytes;
+        const __m128i zero = _mm_setzero_si128();
+        int c = 0;
+        for (; c + kLane <= n; c += kLane) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + size_t(c) * Bytes));
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + size_t(c) * Bytes));
+            const __m128i key = Bytes == 2 ? _mm_cmpeq_epi16(sv, zero) : _mm_cmpeq_epi32(sv, zero);
+            const __m128i out = _mm_or_si128(_mm_and_si128(key, dv), _mm_andnot_si128(key, sv));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + size_t(c) * Bytes), out);
+        }
+        for (; c < n; ++c) {
+            const uint32_t v = ReadPixel(s + size_t(c) * Bytes, Bytes);
+            if (v != 0) WritePixel(d + size_t(c) * Bytes, Bytes, v);
+        }
+    }
+}
+
+// Pixels of a source row picked by the column table (scaled blits).
+template <int Bytes, bool Keyed>
+void PickPixels(uint8_t* d, const uint8_t* srow, const int* columns, int n) {
+    for (int c = 0; c < n; ++c, d += Bytes) {
+        const uint32_t v = ReadPixel(srow + size_t(columns[c]) * Bytes, Bytes);
+        if (Keyed && v == 0) continue;
+        WritePixel(d, Bytes, v);
+    }
+}
+
+struct BlitRows {
+    const uint8_t* src;  // first source pixel
+    int srcPitch;
+    uint8_t* dst;        // first target pixel
+    int dstPitch;
+    int sw, sh, dw, dh;
+};
+
+template <int Bytes, bool Keyed>
+void BlitRowsOf(const BlitRows& b) {
+    if (b.sw == b.dw && b.sh == b.dh) {
+        for (int r = 0; r < b.dh; ++r)
+            CopyPixels<Bytes, Keyed>(b.dst + size_t(r) * b.dstPitch, b.src + size_t(r) * b.srcPitch, b.dw);
+        return;
+    }
+    // Nearest pixel: target column c takes source column c * sw / dw, row likewise.
+    thread_local std::vector<int> columns;
+    columns.resize(size_t(b.dw));
+    for (int c = 0; c < b.dw; ++c) columns[size_t(c)] = int(int64_t(c) * b.sw / b.dw);
+    for (int r = 0; r < b.dh; ++r) {
+        const int sr = int(int64_t(r) * b.sh / b.dh);
+        PickPixels<Bytes, Keyed>(b.dst + size_t(r) * b.dstPitch, b.src + size_t(sr) * b.srcPitch, columns.data(), b.dw);
+    }
+}
+
+template <bool Keyed>
+void BlitRowsAtDepth(const BlitRows& b, int bytes) {
+    switch (bytes) {
+    case 2: BlitRowsOf<2, Keyed>(b); break;
+    case 3: BlitRowsOf<3, Keyed>(b); break;
+    default: BlitRowsOf<4, Keyed>(b); break;
+    }
+}
+
+}  // namespace
+
 BlitResult Blt(Surface& dst, const PixelRect* dstRect, const Surface& src, const PixelRect* srcRect, bool keyed) {
     if (dst.IsLost() || src.IsLost()) return BlitResult::SurfaceLost;
     if (dst.BitsPerPixel() != src.BitsPerPixel()) return BlitResult::InvalidParams;
@@ -74,37 +156,22 @@ BlitResult Blt(Surface& dst, const PixelRect* dstRect, const Surface& src, const
     if (!RectInside(s, src) || !RectInside(d, dst)) return BlitResult::InvalidRect;
 
     const int bytes = dst.BytesPerPixel();
-    const int sw = s.Width(), sh = s.Height(), dw = d.Width(), dh = d.Height();
+    const int sw = s.Width(), sh = s.Height();
     // A copy of the source when it is the target, so overlapping areas read old pixels.
     std::vector<uint8_t> copy;
-    const uint8_t* sp = src.Pixels();
+    const uint8_t* sp = src.Pixels() + size_t(s.top) * src.Pitch() + size_t(s.left) * bytes;
     int spitch = src.Pitch();
-    int sx0 = s.left, sy0 = s.top;
     if (&src == &dst) {
         copy.resize(size_t(sw) * sh * bytes);
         for (int r = 0; r < sh; ++r)
-            std::memcpy(copy.data() + size_t(r) * sw * bytes,
-                        src.Pixels() + size_t(s.top + r) * spitch + size_t(s.left) * bytes, size_t(sw) * bytes);
+            std::memcpy(copy.data() + size_t(r) * sw * bytes, sp + size_t(r) * spitch, size_t(sw) * bytes);
         sp = copy.data();
         spitch = sw * bytes;
-        sx0 = sy0 = 0;
     }
-    const bool same = sw == dw && sh == dh;
-    for (int r = 0; r < dh; ++r) {
-        const int sr = same ? r : int(int64_t(r) * sh / dh);
-        const uint8_t* srow = sp + size_t(sy0 + sr) * spitch + size_t(sx0) * bytes;
-        uint8_t* drow = dst.Pixels() + size_t(d.top + r) * dst.Pitch() + size_t(d.left) * bytes;
-        if (same && !keyed) {
-            std::memcpy(drow, srow, size_t(dw) * bytes);
-            continue;
-        }
-        for (int c = 0; c < dw; ++c) {
-            const int sc = same ? c : int(int64_t(c) * sw / dw);
-            const uint32_t v = ReadPixel(srow + size_t(sc) * bytes, bytes);
-            if (keyed && v == 0) continue;
-            WritePixel(drow + size_t(c) * bytes, bytes, v);
-        }
-    }
+    const BlitRows rows{sp, spitch, dst.Pixels() + size_t(d.top) * dst.Pitch() + size_t(d.left) * bytes, dst.Pitch(),
+                        sw, sh, d.Width(), d.Height()};
+    if (keyed) BlitRowsAtDepth<true>(rows, bytes);
+    else BlitRowsAtDepth<false>(rows, bytes);
     return BlitResult::Ok;
 }
 
@@ -115,7 +182,15 @@ BlitResult ColorFill(Surface& dst, const PixelRect* rect, uint32_t pixel) {
     const int bytes = dst.BytesPerPixel();
     for (int r = d.top; r < d.bottom; ++r) {
         uint8_t* p = dst.Pixels() + size_t(r) * dst.Pitch() + size_t(d.left) * bytes;
-        for (int c = d.left; c < d.right; ++c, p += bytes) WritePixel(p, bytes, pixel);
+        const size_t n = size_t(d.Width());
+        if (bytes == 4) {
+            for (size_t c = 0; c < n; ++c) std::memcpy(p + 4 * c, &pixel, 4);
+        } else if (bytes == 2) {
+            const uint16_t v = uint16_t(pixel);
+            for (size_t c = 0; c < n; ++c) std::memcpy(p + 2 * c, &v, 2);
+        } else {
+            for (size_t c = 0; c < n; ++c, p += bytes) WritePixel(p, bytes, pixel);
+        }
     }
     return BlitResult::Ok;
 }

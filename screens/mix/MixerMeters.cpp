@@ -43,13 +43,26 @@ void ChannelSetPeaks(const SndEngine& engine, ChannelOf channelOf, int count, Bu
     }
 }
 
+// The frames the meter points fall on at one sample rate (MeterFrame of
+// each point), worked out again only when the rate changes.
+const uint32_t* MeterFramesAt(int32_t sampleRate) {
+    static int32_t rate = -1;
+    static uint32_t frames[kVirtualMeterPoints];
+    if (sampleRate != rate) {
+        for (int j = 0; j < kVirtualMeterPoints; ++j) frames[j] = MeterFrame(uint32_t(j), sampleRate);
+        rate = sampleRate;
+    }
+    return frames;
+}
+
 }  // namespace
 
 StereoPeak SamplePeak(const ShownBlock* block, bool stereo, int points, int32_t sampleRate, float gainL, float gainR) {
     StereoPeak peak;
     if (!block) return peak;
+    const uint32_t* frames = MeterFramesAt(sampleRate);
     for (int j = 0; j < points; ++j) {
-        const size_t f = MeterFrame(uint32_t(j), sampleRate);
+        const size_t f = j < kVirtualMeterPoints ? frames[j] : MeterFrame(uint32_t(j), sampleRate);
         if (f >= kRenderMaxFrames) break;
         const float left = block->At(stereo ? 2 * f : f);
         const float right = block->At(stereo ? 2 * f + 1 : f);

@@ -304,6 +304,75 @@ TEST(KeyRepeat, FiresOnThePressOnTheEighthTickThenEveryTick) {
     EXPECT_EQ(rig.player.row, 4);
 }
 
+TEST(KeyRepeat, HeldKeysRepeatTheSameInEveryModifierSet) {
+    // "Jump 16 lines downwards" bound to a free key under each modifier set:
+    // held, it moves on the press, waits TICKS_DELAY_KEYB ticks, then moves
+    // every tick; the same key under the other sets does nothing.
+    struct Case {
+        const char* mods;
+        uint8_t ctrl, alt, shift;
+    };
+    const Case cases[] = {
+        {"", 0, 0, 0},   {"C", 1, 0, 0},  {"S", 0, 0, 1},  {"CS", 1, 0, 1},
+        {"A", 0, 1, 0},  {"CA", 1, 1, 0}, {"SA", 0, 1, 1}, {"CSA", 1, 1, 1},
+    };
+    const std::vector<int> wanted{16, 16, 16, 16, 16, 16, 16, 16, 32, 48, 64};
+    for (const Case& c : cases) {
+        KeyRig rig;
+        Pattern* big = new Pattern();
+        big->SetNumRows(256);
+        rig.player.song->SetPattern(0, big);
+        KeyCommand* k = rig.config.keyTable.Get(int(KeyCmd::Jump16LinesDownwards));
+        k->key = kKeyApostrophe;
+        k->ctrl = c.ctrl;
+        k->alt = c.alt;
+        k->shift = c.shift;
+        ASSERT_TRUE(k->repeat);
+        rig.Hold(c.mods, true);
+        rig.keys.DispatchKey(kKeyApostrophe, true, true);
+        std::vector<int> rows{rig.player.row};
+        for (int tick = 1; tick <= 10; ++tick) {
+            rig.keys.PollKeyRepeat();
+            rows.push_back(rig.player.row);
+        }
+        EXPECT_EQ(rows, wanted) << "held with \"" << c.mods << "\"";
+        // Let go of the modifiers: the key's counter under them is not polled.
+        rig.Hold(c.mods, false);
+        if (*c.mods) {
+            for (int tick = 0; tick < 5; ++tick) rig.keys.PollKeyRepeat();
+            EXPECT_EQ(rig.player.row, 64) << c.mods;
+            rig.Hold(c.mods, true);
+        }
+        rig.keys.DispatchKey(kKeyApostrophe, false, true);
+        EXPECT_FALSE(rig.input.AnyRepeatCounting()) << c.mods << ": the release stops every counter";
+        rig.keys.PollKeyRepeat();
+        EXPECT_EQ(rig.player.row, 64) << c.mods;
+        rig.Hold(c.mods, false);
+    }
+}
+
+TEST(KeyRepeat, TwoKeysHeldRepeatInKeyOrder) {
+    // Down (key 61) and Page Down (key 73) held: each tick runs the lower
+    // key's command first, as a walk over every key would.
+    KeyRig rig;
+    Pattern* big = new Pattern();
+    big->SetNumRows(256);
+    rig.player.song->SetPattern(0, big);
+    rig.keys.DispatchKey(kKeyNext, true, true);
+    rig.keys.DispatchKey(kKeyDown, true, true);
+    EXPECT_EQ(rig.player.row, 17);
+    std::vector<uint32_t> counting;
+    std::vector<RepeatSlot> slots;
+    rig.input.CountingRepeats(0, &slots);
+    for (const RepeatSlot& s : slots) counting.push_back(s.key);
+    EXPECT_EQ(counting, (std::vector<uint32_t>{kKeyDown, kKeyNext}));
+    for (int tick = 1; tick <= 8; ++tick) rig.keys.PollKeyRepeat();
+    EXPECT_EQ(rig.player.row, 17 + 1 + 16);
+    rig.keys.DispatchKey(kKeyDown, false, true);
+    rig.keys.PollKeyRepeat();
+    EXPECT_EQ(rig.player.row, 34 + 16);
+}
+
 TEST(KeyRepeat, PageDownRepeatsSixteenLines) {
     KeyRig rig;
     Pattern* big = new Pattern();

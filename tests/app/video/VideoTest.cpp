@@ -158,6 +158,36 @@ TEST_P(VideoDepth, CopyPixelsByteOrdersAndOversizedSources) {
     EXPECT_FALSE(surf->IsLocked());
 }
 
+TEST_P(VideoDepth, CopyPixelsPacksEveryPixelAsPackColour) {
+    // Widths around the blocks the copy works in, every channel value, the
+    // unused byte set, both orders; the row's padding stays untouched.
+    struct Case {
+        int w, h;
+    };
+    for (const Case c : {Case{1, 2}, Case{7, 3}, Case{8, 1}, Case{13, 5}, Case{320, 4}}) {
+        const int s = video->CreateBlankSurface(c.w, c.h);
+        plat::Surface* surf = video->Record(s)->surface.get();
+        ASSERT_NE(surf, nullptr);
+        std::vector<uint8_t> px(size_t(c.w) * c.h * 4);
+        for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t(i * 37 + (i >> 3) * 11);
+        const int rowBytes = c.w * surf->BytesPerPixel();
+        for (int y = 0; y < c.h; ++y)
+            for (int b = rowBytes; b < surf->Pitch(); ++b) surf->Pixels()[size_t(y) * surf->Pitch() + b] = 0xA5;
+        for (const int order : {1, 2}) {
+            video->CopyPixelsToSurface(s, px.data(), c.w, c.h, order);
+            for (int y = 0; y < c.h; ++y) {
+                for (int x = 0; x < c.w; ++x) {
+                    const uint8_t* p = &px[(size_t(y) * c.w + x) * 4];
+                    const uint32_t want = order == 1 ? video->PackColour(p[2], p[1], p[0]) : video->PackColour(p[0], p[1], p[2]);
+                    ASSERT_EQ(surf->GetPixel(x, y), want) << c.w << "x" << c.h << " order " << order << " at " << x << "," << y;
+                }
+                for (int b = rowBytes; b < surf->Pitch(); ++b)
+                    ASSERT_EQ(surf->Pixels()[size_t(y) * surf->Pitch() + b], 0xA5) << "padding of row " << y;
+            }
+        }
+    }
+}
+
 TEST_P(VideoDepth, BlitSurfaceComposesOpaquely) {
     const int dst = video->CreateBlankSurface(20, 20);
     const int key = MakeSurface(4, 4, true);

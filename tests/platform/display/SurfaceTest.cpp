@@ -77,4 +77,35 @@ TEST(SoftwareSurface, KeyedCopiesSkipBlackAndFillsStayInside) {
     EXPECT_FALSE(plat::MasksForDepth(8, &m));
 }
 
+TEST(SoftwareSurface, WideBlitsAtEveryDepthKeyedPlainAndScaled) {
+    // Rows longer than a register of pixels, starting at odd columns: every
+    // target pixel is the source pixel under it, or stays where the source
+    // is black in a keyed copy; scaled copies take the nearest source pixel.
+    for (const int bpp : {16, 24, 32}) {
+        const uint32_t mask = bpp == 16 ? 0xFFFFu : 0xFFFFFFu;
+        Surface src(41, 3, bpp);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 41; ++x) src.SetPixel(x, y, (x + y) % 3 == 0 ? 0u : (uint32_t(x * 977 + y * 131) & mask) | 1u);
+        for (const bool keyed : {false, true}) {
+            Surface dst(64, 8, bpp);
+            plat::ColorFill(dst, nullptr, 0x5A5A5Au & mask);
+            ASSERT_EQ(plat::BltFast(dst, 3, 2, src, {1, 0, 40, 3}, keyed), BlitResult::Ok);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    const bool under = x >= 3 && x < 42 && y >= 2 && y < 5;
+                    const uint32_t from = under ? src.GetPixel(x - 3 + 1, y - 2) : 0;
+                    const uint32_t want = under && !(keyed && from == 0) ? from : 0x5A5A5Au & mask;
+                    ASSERT_EQ(dst.GetPixel(x, y), want) << bpp << (keyed ? " keyed" : " plain") << " at " << x << "," << y;
+                }
+            const PixelRect to{0, 0, 20, 6}, from{0, 0, 41, 3};
+            ASSERT_EQ(plat::Blt(dst, &to, src, &from, keyed), BlitResult::Ok);
+            for (int y = 0; y < 6; ++y)
+                for (int x = 0; x < 20; ++x) {
+                    const uint32_t v = src.GetPixel(x * 41 / 20, y * 3 / 6);
+                    if (!(keyed && v == 0)) ASSERT_EQ(dst.GetPixel(x, y), v) << bpp << " scaled at " << x << "," << y;
+                }
+        }
+    }
+}
+
 }  // namespace
