@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <string>
 
 #include "FuzzSupport.h"
@@ -91,9 +92,17 @@ void CheckSaved(const uint8_t* bytes, size_t size) {
     stream->Seek(0, 0);
     LoadContext context;
     std::unique_ptr<Song> song(reader.Load(stream.get(), &context));
-    for (uint32_t i = 0; i < context.count && i < LoadContext::kMaxMessages; ++i)
+    // A plug-in marked as faulted stays unloaded and says so: the mark is kept,
+    // nothing is lost. Any other message is.
+    static constexpr std::string_view kKeptMark = "left unloaded: it faulted";
+    uint32_t lost = 0;
+    for (uint32_t i = 0; i < context.count && i < LoadContext::kMaxMessages; ++i) {
+        const std::string_view message = context.messages[i];
+        if (message.size() >= kKeptMark.size() && message.substr(message.size() - kKeptMark.size()) == kKeptMark) continue;
         std::fprintf(stderr, "fuzz_vsti_chunk: the saved song: %s\n", context.messages[i]);
-    if (!song || context.count != 0) __builtin_trap();
+        ++lost;
+    }
+    if (!song || lost != 0) __builtin_trap();
 }
 
 }  // namespace
