@@ -4,6 +4,7 @@
 #include <immintrin.h>
 
 #include <type_traits>
+#include <utility>
 
 #include "engine/core/SimdLevel.h"
 #include "engine/mixer/MixChannel.h"
@@ -18,7 +19,11 @@ typedef float Lanes4 __attribute__((vector_size(16)));
 typedef float Lanes8 __attribute__((vector_size(32)));
 
 constexpr int kMaxGroupChannels = 4;      // channels a group of lanes holds (AVX2)
-constexpr int kInterleavedGroups = 2;     // groups of one loop: their recursions overlap
+// Groups of one loop: their recursions overlap. More would spill the Steps'
+// coefficients and states out of the vector registers.
+constexpr int kInterleavedGroups4 = 4;    // SSE2, two channels a group
+constexpr int kInterleavedGroups8 = 2;    // AVX2, four channels a group
+constexpr int kMaxInterleavedGroups = 4;
 
 // The filters of up to kMaxGroupChannels channels, lane 2k the left side of
 // channel k and 2k + 1 its right. A group with fewer channels repeats its last
@@ -81,36 +86,34 @@ __attribute__((always_inline)) inline void Store(Lanes8 v, float* const* samples
     StorePairs(samples + 2, t, __m128(Lanes4(__builtin_shufflevector(v, v, 4, 5, 6, 7))));
 }
 
-// Up to kInterleavedGroups groups through their Steps, frame by frame.
-template <class V, class Kind>
-__attribute__((always_inline)) inline void RunGroups(const LaneGroup<Kind>* groups, int count, uint32_t frames) {
-    StepOf<V, Kind> a = StartStep<V>(groups[0]);
-    StepOf<V, Kind> b = StartStep<V>(groups[count > 1 ? 1 : 0]);
-    float* const* sa = groups[0].samples;
-    float* const* sb = groups[count > 1 ? 1 : 0].samples;
+// A few groups through their Steps, frame by frame, their
+// recursions overlapping. Missing groups repeat the first: they load the same
+// frame before anything is stored and store the same values.
+template <class V, class Kind, size_t... G>
+__attribute__((always_inline)) inline void RunGroups(const LaneGroup<Kind>* groups, int count, uint32_t frames,
+                                                     std::index_sequence<G...>) {
+    const LaneGroup<Kind>* group[] = {&groups[int(G) < count ? G : 0]...};
+    StepOf<V, Kind> step[] = {StartStep<V>(*group[G])...};
     for (uint32_t t = 0; t < frames; ++t) {
-        V inA, inB;
-        Load(inA, sa, t);
-        Load(inB, sb, t);
-        const V outA = a(inA);
-        const V outB = b(inB);
-        Store(outA, sa, t);
-        Store(outB, sb, t);
+        V in[sizeof...(G)], out[sizeof...(G)];
+        (Load(in[G], group[G]->samples, t), ...);
+        ((out[G] = step[G](in[G])), ...);
+        (Store(out[G], group[G]->samples, t), ...);
     }
-    SaveStep<V>(a, groups[0]);
-    if (count > 1) SaveStep<V>(b, groups[1]);
+    ((int(G) < count ? SaveStep<V>(step[G], *group[G]) : void()), ...);
 }
+
 
 // SSE2: groups of two channels.
 template <class Kind>
 void RunGroups4(const LaneGroup<Kind>* groups, int count, uint32_t frames) {
-    RunGroups<Lanes4>(groups, count, frames);
+    RunGroups<Lanes4>(groups, count, frames, std::make_index_sequence<kInterleavedGroups4>());
 }
 
 // AVX2: groups of four channels.
 template <class Kind>
 __attribute__((target("avx2"))) void RunGroups8(const LaneGroup<Kind>* groups, int count, uint32_t frames) {
-    RunGroups<Lanes8>(groups, count, frames);
+    RunGroups<Lanes8>(groups, count, frames, std::make_index_sequence<kInterleavedGroups8>());
 }
 
 // Every channel of the list through one kind of Kind, each channel's two
@@ -119,10 +122,11 @@ template <class Kind, class Sides>
 void RunKind(const FilterTarget* targets, const int* list, int count, uint32_t frames, Sides sides) {
     const bool wide = UseAvx2();
     const int perGroup = wide ? kMaxGroupChannels : kMaxGroupChannels / 2;
+    const int perLoop = wide ? kInterleavedGroups8 : kInterleavedGroups4;
     for (int first = 0; first < count;) {
-        LaneGroup<Kind> groups[kInterleavedGroups];
+        LaneGroup<Kind> groups[kMaxInterleavedGroups];
         int made = 0;
-        for (; made < kInterleavedGroups && first < count; ++made) {
+        for (; made < perLoop && first < count; ++made) {
             LaneGroup<Kind>& g = groups[made];
             const int n = count - first < perGroup ? count - first : perGroup;
             for (int k = 0; k < kMaxGroupChannels; ++k) {
