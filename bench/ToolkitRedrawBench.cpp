@@ -4,12 +4,14 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "toolkit/controls/GUIControl.h"
+#include "toolkit/render/GLRenderer.h"
 #include "toolkit/window/GUIManager.h"
 #include "toolkit/window/GUIScreen.h"
 #include "toolkit/window/GUIWindow.h"
@@ -75,6 +77,22 @@ struct Scene {
     scene.manager->Update();
 }
 
+// With RIV_BENCH_FRAME_OUT set, the pixels of one more redraw (RGB, rows
+// top to bottom) are written there, to compare what two builds draw.
+void WriteFrame(Scene& scene) {
+    const char* path = std::getenv("RIV_BENCH_FRAME_OUT");
+    auto* renderer = path ? dynamic_cast<GLRenderer*>(scene.window->GetRenderer()) : nullptr;
+    if (!renderer) return;
+    std::vector<uint8_t> rgb;
+    renderer->SetFrameCopy(&rgb);
+    RedrawOnce(scene);
+    renderer->SetFrameCopy(nullptr);
+    if (FILE* f = std::fopen(path, "wb")) {
+        std::fwrite(rgb.data(), 1, rgb.size(), f);
+        std::fclose(f);
+    }
+}
+
 void BM_RedrawFiftyControls(benchmark::State& state) {
     Scene scene;
     if (!scene.Build()) {
@@ -82,6 +100,7 @@ void BM_RedrawFiftyControls(benchmark::State& state) {
         return;
     }
     for (auto _ : state) RedrawOnce(scene);
+    WriteFrame(scene);
 }
 BENCHMARK(BM_RedrawFiftyControls)->Unit(benchmark::kMillisecond);
 

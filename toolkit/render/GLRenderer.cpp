@@ -15,6 +15,9 @@ namespace {
 
 constexpr float kPixelCentre = 0.375f;
 
+// The outline's eight passes, in their order.
+constexpr Point kOutlineOffsets[8] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}, {1, 0}, {0, 1}, {0, -1}, {-1, 0}};
+
 void Colour(uint32_t argb) {
     glColor4ub(GLubyte(argb >> 16), GLubyte(argb >> 8), GLubyte(argb), GLubyte(argb >> 24));
 }
@@ -116,6 +119,7 @@ std::unique_ptr<GLRenderer> GLRenderer::Create(plat::GlWindow& window, std::stri
 
 GLRenderer::~GLRenderer() {
     if (!m_window.MakeCurrent()) return;
+    m_strips.Release();
     for (auto& t : m_textures) DeleteTexture(t.get());
     if (m_fontTexture) {
         GLuint name = m_fontTexture;
@@ -130,22 +134,37 @@ bool GLRenderer::BeginFrame(int32_t clientWidth, int32_t clientHeight) {
     m_sizeChanged = clientWidth != m_frameWidth || clientHeight != m_frameHeight;
     m_frameWidth = clientWidth;
     m_frameHeight = clientHeight;
-    glViewport(0, 0, clientWidth, clientHeight);
-    Ortho(clientWidth, clientHeight);
     PixelCentreView();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
+    // The strings first drawn last frame become strips, while the back buffer holds nothing yet.
+    m_strips.MakeWaiting(
+        [this](std::string_view text, uint32_t colour, bool outlined, Point pos) {
+            DrawGlyphQuads(pos, text, colour, outlined);
+        },
+        [](const TextStrips::Place& place) {
+            glViewport(place.viewX, place.viewY, place.viewW, place.viewH);
+            Ortho(place.viewW, place.viewH);
+        });
+    glViewport(0, 0, clientWidth, clientHeight);
+    m_place = TextStrips::Place{0, 0, clientWidth, clientHeight, clientWidth, clientHeight};
+    Ortho(clientWidth, clientHeight);
+    m_orthoW = clientWidth;
+    m_orthoH = clientHeight;
+    m_holding = false;
     return true;
 }
 
 void GLRenderer::Clear() {
+    m_holding = false;  // the clear covers it
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void GLRenderer::EndFrame() {
     if (!m_inFrame) return;
+    DrawHeldPanel();
     if (m_frameCopy && m_frameWidth > 0 && m_frameHeight > 0) {
         const size_t row = size_t(m_frameWidth) * 3;
         std::vector<uint8_t> up(row * size_t(m_frameHeight));
@@ -162,7 +181,72 @@ void GLRenderer::EndFrame() {
     m_inFrame = false;
 }
 
+Rect GLRenderer::WindowArea(const Rect& rect) const {
+    const TextStrips::Place& p = m_place;
+    if (p.viewW != m_orthoW || p.viewH != m_orthoH) return Rect{};  // a clip cut to nothing
+    const int32_t left = std::max({p.viewX + rect.x, p.viewX, 0});
+    const int32_t right = std::min({p.viewX + rect.x + rect.w, p.viewX + p.viewW, p.windowW});
+    const int32_t bottom = std::max({p.viewY + p.viewH - rect.y - rect.h, p.viewY, 0});
+    const int32_t top = std::min({p.viewY + p.viewH - rect.y, p.viewY + p.viewH, p.windowH});
+    if (right <= left || top <= bottom) return Rect{};
+    return Rect{left, bottom, right - left, top - bottom};
+}
+
+void GLRenderer::DrawHeldPanel(const Rect* hidden) {
+    if (!m_holding) return;
+    m_holding = false;
+    const HeldPanel& h = m_held;
+    // What stays in sight: the window less the hidden part, when that leaves bands.
+    Rect bands[2];
+    int count = 0;
+    const int32_t W = m_frameWidth, H = m_frameHeight;
+    if (!hidden) {
+        bands[count++] = Rect{0, 0, W, H};
+    } else if (hidden->x <= 0 && hidden->x + hidden->w >= W) {
+        if (hidden->y > 0) bands[count++] = Rect{0, 0, W, hidden->y};
+        if (hidden->y + hidden->h < H) bands[count++] = Rect{0, hidden->y + hidden->h, W, H - hidden->y - hidden->h};
+    } else if (hidden->y <= 0 && hidden->y + hidden->h >= H) {
+        if (hidden->x > 0) bands[count++] = Rect{0, 0, hidden->x, H};
+        if (hidden->x + hidden->w < W) bands[count++] = Rect{hidden->x + hidden->w, 0, W - hidden->x - hidden->w, H};
+    } else {
+        bands[count++] = Rect{0, 0, W, H};
+    }
+    if (count == 0) return;
+    const bool moved = !(h.place == m_place) || h.orthoW != m_orthoW || h.orthoH != m_orthoH;
+    if (moved) {
+        glViewport(h.place.viewX, h.place.viewY, h.place.viewW, h.place.viewH);
+        Ortho(h.orthoW, h.orthoH);
+    }
+    const bool whole = bands[0].x == 0 && bands[0].y == 0 && bands[0].w == W && bands[0].h == H;
+    for (int i = 0; i < count; ++i) {
+        if (!whole) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(bands[i].x, bands[i].y, bands[i].w, bands[i].h);
+        }
+        PanelNow(h.rect, h.fill, h.border, h.bevel, h.texture);
+    }
+    if (!whole) glDisable(GL_SCISSOR_TEST);
+    if (moved) {
+        glViewport(m_place.viewX, m_place.viewY, m_place.viewW, m_place.viewH);
+        Ortho(m_orthoW, m_orthoH);
+    }
+}
+
 void GLRenderer::DrawPanel(const Rect& rect, uint32_t fill, uint32_t border, float bevel, const GUITexture* texture) {
+    const Rect area = WindowArea(rect);
+    const bool covers = area.x == 0 && area.y == 0 && area.w == m_frameWidth && area.h == m_frameHeight;
+    // An opaque fill hides what it covers of a panel held before it.
+    if (Alpha(fill) == 255 && area.w > 0) DrawHeldPanel(&area);
+    else DrawHeldPanel();
+    if (covers) {
+        m_held = HeldPanel{rect, fill, border, bevel, texture, m_place, m_orthoW, m_orthoH};
+        m_holding = true;
+        return;
+    }
+    PanelNow(rect, fill, border, bevel, texture);
+}
+
+void GLRenderer::PanelNow(const Rect& rect, uint32_t fill, uint32_t border, float bevel, const GUITexture* texture) {
     const float x0 = float(rect.x), y0 = float(rect.y);
     const float x1 = x0 + float(rect.w), y1 = y0 + float(rect.h);
     bool blended = false;
@@ -230,6 +314,7 @@ void GLRenderer::DrawPanel(const Rect& rect, uint32_t fill, uint32_t border, flo
 }
 
 void GLRenderer::DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
+    DrawHeldPanel();
     const bool blended = Alpha(colour) < 255;
     if (blended) Blend(true);
     Colour(colour);
@@ -243,27 +328,57 @@ void GLRenderer::DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32
 void GLRenderer::SetClipRect(int32_t, int32_t windowHeight, const Rect& rect) {
     const Rect v = ClipViewport(windowHeight, rect);
     glViewport(v.x, v.y, v.w > 0 ? v.w : 0, v.h > 0 ? v.h : 0);
+    m_place = TextStrips::Place{v.x, v.y, v.w > 0 ? v.w : 0, v.h > 0 ? v.h : 0, m_frameWidth, m_frameHeight};
     Ortho(rect.w + 1, rect.h + 1);
+    m_orthoW = rect.w + 1;
+    m_orthoH = rect.h + 1;
 }
 
 void GLRenderer::DrawText(Point pos, std::string_view text, uint32_t colour, bool outline) {
     if (!m_font.IsLoaded() || text.empty()) return;
+    DrawHeldPanel();
+    const bool outlined = outline || colour == kOutlinedTextColour;
+    // Opaque passes leave each pixel the colour of the last one with ink: a strip holds that.
+    if (Alpha(colour) == 255 && m_place.viewW > 0 && m_place.viewH > 0 &&
+        m_strips.Draw(text, colour, outlined, pos, TextBounds(pos, text, outlined), m_place))
+        return;
+    DrawGlyphQuads(pos, text, colour, outlined);
+}
+
+void GLRenderer::DrawGlyphQuads(Point pos, std::string_view text, uint32_t colour, bool outlined) {
     // One texture binding and one batch of quads per string, the outline first.
     Blend(true);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, m_fontTexture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBegin(GL_QUADS);
-    if (outline || colour == kOutlinedTextColour) {
-        static const Point kOffsets[8] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}, {1, 0}, {0, 1}, {0, -1}, {-1, 0}};
+    if (outlined) {
         Colour(kOutlineColour);
-        for (const Point& o : kOffsets) TextQuads(Point{pos.x + o.x, pos.y + o.y}, text);
+        for (const Point& o : kOutlineOffsets) TextQuads(Point{pos.x + o.x, pos.y + o.y}, text);
     }
     Colour(colour);
     TextQuads(pos, text);
     glEnd();
     glDisable(GL_TEXTURE_2D);
     Blend(false);
+}
+
+Rect GLRenderer::TextBounds(Point pos, std::string_view text, bool outlined) const {
+    // A glyph quad from x0 to x0 + P - 1 covers the pixels x0 .. x0 + P - 2;
+    // a pixel of margin all round stays empty.
+    const int32_t P = m_font.CellSize();
+    const int32_t reach = outlined ? 1 : 0;
+    int32_t pen = pos.x, first = pos.x, last = pos.x;
+    bool any = false;
+    for (char ch : text) {
+        const int32_t x0 = pen - m_font.Glyph(GUIFont::GlyphIndex(uint8_t(ch))).minX;
+        first = any ? std::min(first, x0) : x0;
+        last = any ? std::max(last, x0) : x0;
+        any = true;
+        pen += m_font.Advance(uint8_t(ch));
+    }
+    const int32_t top = pos.y - m_font.Top();
+    return Rect{first - reach - 1, top - reach - 1, last - first + P + 2 * reach + 1, P + 2 * reach + 1};
 }
 
 void GLRenderer::TextQuads(Point pos, std::string_view text) {

@@ -8,6 +8,7 @@
 
 #include "platform/glwindow/GlWindow.h"
 #include "toolkit/render/Renderer.h"
+#include "toolkit/render/TextStrips.h"
 
 namespace tk {
 
@@ -36,6 +37,27 @@ private:
     explicit GLRenderer(plat::GlWindow& window) : m_window(window) {}
     // The quads of one string, inside a begun batch.
     void TextQuads(Point pos, std::string_view text);
+    // A panel over the whole window waits for the next drawing: when that is
+    // an opaque panel, only what that one leaves uncovered of the window is
+    // drawn of it (scissored, so those pixels are exactly as they would be).
+    struct HeldPanel {
+        Rect rect;
+        uint32_t fill, border;
+        float bevel;
+        const GUITexture* texture;
+        TextStrips::Place place;
+        int32_t orthoW, orthoH;
+    };
+    // The window pixels a panel's fill covers (bottom-up rows), clipped to the
+    // viewport and the window.
+    Rect WindowArea(const Rect& rect) const;
+    // The held panel, drawn where hidden (window pixels, bottom-up) will not be painted over.
+    void DrawHeldPanel(const Rect* hidden = nullptr);
+    void PanelNow(const Rect& rect, uint32_t fill, uint32_t border, float bevel, const GUITexture* texture);
+    // A string as glyph quads: the outline's passes, then the text.
+    void DrawGlyphQuads(Point pos, std::string_view text, uint32_t colour, bool outlined);
+    // Every pixel the glyph quads of a string can touch, in drawing coordinates.
+    Rect TextBounds(Point pos, std::string_view text, bool outlined) const;
     plat::GlWindow& m_window;
     GUIFont m_font;
     uint32_t m_fontTexture = 0;
@@ -44,6 +66,11 @@ private:
     int32_t m_frameWidth = 0, m_frameHeight = 0;
     bool m_sizeChanged = false;
     std::vector<uint8_t>* m_frameCopy = nullptr;
+    TextStrips m_strips;
+    TextStrips::Place m_place;  // the viewport now set, and the projection's size
+    int32_t m_orthoW = 0, m_orthoH = 0;
+    bool m_holding = false;
+    HeldPanel m_held{};
 };
 
 // A 24-bit texture from a TGA file, null when the file cannot be read, is

@@ -78,5 +78,45 @@ TEST_F(RendererTest, TextInkLandsWhereTheFontSays) {
     EXPECT_EQ(outside, 0);
 }
 
+TEST_F(RendererTest, APanelOverTheWholeWindowUnderAnOpaqueOneGivesThePixelsOfBoth) {
+    // The wash under a screen's opaque panel is drawn only where that leaves
+    // the window uncovered; the pixels must be those of drawing both whole.
+    // The reference puts a line of no colour between the two, which draws
+    // nothing and makes the wash be drawn whole first.
+    struct Case {
+        const char* name;
+        Rect clip, panel;
+        uint32_t border;
+    };
+    const Case cases[] = {
+        {"a screen over the window (its clip leaves a row)", Rect{0, 0, 160, 120}, Rect{0, 0, 160, 120}, 0xFFFFFFFF},
+        {"the same without a border", Rect{0, 0, 160, 120}, Rect{0, 0, 160, 120}, 0},
+        {"a panel over everything", Rect{0, 0, 160, 120}, Rect{-5, -5, 170, 130}, 0},
+        {"a band across the middle", Rect{0, 30, 160, 50}, Rect{0, 0, 160, 50}, 0},
+        {"a band down the middle", Rect{40, 0, 50, 120}, Rect{0, -2, 50, 124}, 0},
+        {"a box in the middle", Rect{20, 20, 100, 60}, Rect{0, 0, 100, 60}, 0xFFFFFFFF},
+    };
+    for (const Case& c : cases) {
+        std::vector<Pixel> got, want;
+        for (const bool reference : {false, true}) {
+            ASSERT_TRUE(renderer->BeginFrame(width, height));
+            renderer->Clear();
+            renderer->DrawPanel(Rect{0, 0, width, height}, 0xFF4080C0, 0, 0.0f, nullptr);  // under the wash
+            renderer->DrawBackground(width, height);
+            if (reference) renderer->DrawLine(0, 0, 10, 10, 0x00FFFFFF);
+            renderer->SetClipRect(width, height, c.clip);
+            renderer->DrawPanel(c.panel, 0xFF808080, c.border, c.border ? 1.0f : 0.0f,
+                                renderer->Texture(TextureSlot::Default));
+            renderer->SetClipRect(width, height, Rect{0, 0, width, height});
+            renderer->DrawLine(3, 3, 3, 3, 0x00000000);  // everything drawn before the read
+            (reference ? want : got) = ReadBack("renderer_held");
+            renderer->EndFrame();
+        }
+        size_t differ = 0;
+        for (size_t i = 0; i < got.size(); ++i) differ += !(got[i] == want[i]);
+        EXPECT_EQ(differ, 0u) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace tk::gltest
