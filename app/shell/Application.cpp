@@ -184,6 +184,7 @@ int InitApplication(OutputDriver* driver) {
         m_pScreenManager = new GScreenManager();
         m_pMain = new GMain();
         m_pScreenManager->openingCurtain = !g_hosted;
+        g_pacer = FramePacer();
         ResetFaultState();
         WireObjects();
         InstallScreens();

@@ -49,7 +49,7 @@ uint32_t GDisplay::CreateFullScreen(plat::Window* window, int width, int height,
     window->SetBordered(false);
     window->SetFullScreen(true);
     m_back = std::make_unique<plat::Surface>(width, height, bitsPerPixel);
-    m_front = plat::Presenter::Create(*window, width, height, m_back->BitsPerPixel());
+    m_front = plat::Presenter::Create(*window, width, height, m_back->BitsPerPixel(), true);
     if (m_front) m_front->SetLetterbox(true);
     m_window = window;
     m_windowed = 0;
@@ -65,7 +65,7 @@ uint32_t GDisplay::CreateWindowed(plat::Window* window, int width, int height, i
     window->SetClientSize(width, height);
     CentreOnItsDisplay(*window, width, height);
     m_back = std::make_unique<plat::Surface>(width, height, bitsPerPixel);
-    m_front = plat::Presenter::Create(*window, width, height, m_back->BitsPerPixel());
+    m_front = plat::Presenter::Create(*window, width, height, m_back->BitsPerPixel(), false);
     m_window = window;
     m_windowed = 1;
     UpdateBounds();

@@ -285,14 +285,15 @@ bool RendersInSoftware(SDL_Renderer* renderer) {
 
 }  // namespace
 
-std::unique_ptr<Presenter> Presenter::Create(Window& window, int width, int height, int bitsPerPixel) {
+std::unique_ptr<Presenter> Presenter::Create(Window& window, int width, int height, int bitsPerPixel, bool scaled) {
     std::unique_ptr<Presenter> p(new Presenter());
     p->m_window = &window;
     p->m_width = width;
     p->m_height = height;
     p->m_format = SdlFormatFor(bitsPerPixel);
     p->m_seenResets = g_renderResets;
-    p->m_renderer = SDL_CreateRenderer(window.Sdl(), -1, 0);
+    // Only scaling can be worth a renderer (and the start of one).
+    p->m_renderer = scaled ? SDL_CreateRenderer(window.Sdl(), -1, 0) : nullptr;
     if (p->m_renderer && RendersInSoftware(p->m_renderer)) {
         SDL_DestroyRenderer(p->m_renderer);
         p->m_renderer = nullptr;

@@ -69,14 +69,16 @@ private:
 };
 
 // Shows a software back buffer on a window: the rows that changed since the
-// picture shown last, nothing when none did. With a GPU renderer the picture
-// goes through a streaming texture stretched over the client area (or
-// letter-boxed to keep the aspect ratio, full screen); when the renderer
-// would draw in software, straight into the window's own surface (shared
-// memory on X11), which costs only the copy of the changed rows.
+// picture shown last, nothing when none did. A picture shown one to one goes
+// straight into the window's own surface (shared memory on X11), which costs
+// only the copy of the changed rows. A scaled one (full screen, letter-boxed
+// to keep the aspect ratio) goes through a streaming texture of a GPU
+// renderer, or, when the renderer would draw in software, is scaled into the
+// window's surface.
 class Presenter {
 public:
-    static std::unique_ptr<Presenter> Create(Window& window, int width, int height, int bitsPerPixel);
+    // scaled: the picture will be stretched over a client area of another size.
+    static std::unique_ptr<Presenter> Create(Window& window, int width, int height, int bitsPerPixel, bool scaled);
     ~Presenter();
     Presenter(const Presenter&) = delete;
     Presenter& operator=(const Presenter&) = delete;

@@ -30,7 +30,9 @@ public:
     const GUITexture* Texture(TextureSlot slot) const override { return m_textures[size_t(slot)].get(); }
 
     // While set, every frame's pixels are copied there before the swap
-    // (RGB, rows top to bottom): screen shots of a window.
+    // (RGB, rows top to bottom): screen shots of a window. A panel over the
+    // whole window is drawn only with the next drawing call or at EndFrame,
+    // so pixels read straight from the context may lack it until then.
     void SetFrameCopy(std::vector<uint8_t>* out) { m_frameCopy = out; }
 
 private:

@@ -46,6 +46,13 @@ struct KeyRig : EditorRig {
         return text;
     }
 
+    // A pattern of 256 rows, so page moves have room.
+    void BigPattern() {
+        Pattern* big = new Pattern();
+        big->SetNumRows(256);
+        player.song->SetPattern(0, big);
+    }
+
     GInput input;
     EditorKeyDispatcher keys;
 };
@@ -319,9 +326,7 @@ TEST(KeyRepeat, HeldKeysRepeatTheSameInEveryModifierSet) {
     const std::vector<int> wanted{16, 16, 16, 16, 16, 16, 16, 16, 32, 48, 64};
     for (const Case& c : cases) {
         KeyRig rig;
-        Pattern* big = new Pattern();
-        big->SetNumRows(256);
-        rig.player.song->SetPattern(0, big);
+        rig.BigPattern();
         KeyCommand* k = rig.config.keyTable.Get(int(KeyCmd::Jump16LinesDownwards));
         k->key = kKeyApostrophe;
         k->ctrl = c.ctrl;
@@ -355,9 +360,7 @@ TEST(KeyRepeat, TwoKeysHeldRepeatInKeyOrder) {
     // Down (key 61) and Page Down (key 73) held: each tick runs the lower
     // key's command first, as a walk over every key would.
     KeyRig rig;
-    Pattern* big = new Pattern();
-    big->SetNumRows(256);
-    rig.player.song->SetPattern(0, big);
+    rig.BigPattern();
     rig.keys.DispatchKey(kKeyNext, true, true);
     rig.keys.DispatchKey(kKeyDown, true, true);
     EXPECT_EQ(rig.player.row, 17);
@@ -375,9 +378,7 @@ TEST(KeyRepeat, TwoKeysHeldRepeatInKeyOrder) {
 
 TEST(KeyRepeat, PageDownRepeatsSixteenLines) {
     KeyRig rig;
-    Pattern* big = new Pattern();
-    big->SetNumRows(256);
-    rig.player.song->SetPattern(0, big);
+    rig.BigPattern();
     rig.keys.DispatchKey(kKeyNext, true, true);
     EXPECT_EQ(rig.player.row, 16);
     for (int tick = 1; tick <= 7; ++tick) rig.keys.PollKeyRepeat();

@@ -106,7 +106,7 @@ TEST(Presenter, AChangedPixelIsAlwaysShownAndNothingElse) {
         opt.visible = false;
         auto window = plat::Window::Create("present", 800, 600, opt);
         ASSERT_NE(window, nullptr);
-        auto presenter = plat::Presenter::Create(*window, 800, 600, d.bpp);
+        auto presenter = plat::Presenter::Create(*window, 800, 600, d.bpp, false);
         ASSERT_NE(presenter, nullptr);
         EXPECT_TRUE(presenter->ShowsOnWindowSurface()) << "the dummy display has no GPU renderer";
         Surface back(800, 600, d.bpp);
