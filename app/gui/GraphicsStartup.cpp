@@ -152,6 +152,10 @@ void GScreenManager::DrawCurtain(int d) {
     video->DrawSurfaceStrip(0, 0, d, 800 - d, loadingMaskBitmap);
 }
 
+// The curtains' steps move every 20 ms (k below); a frame every 10 ms shows
+// each of them without spinning a core for the closed 4 s.
+constexpr uint32_t kCurtainFrameMs = 10;
+
 void GScreenManager::OpeningCurtain() {
     GVideo* const video = Shell().Video();
     const uint32_t t1 = Now() + 4000;
@@ -160,6 +164,7 @@ void GScreenManager::OpeningCurtain() {
         DrawFrame();
         DrawCurtain(d);
         if (video) video->Present();
+        Sleep(kCurtainFrameMs);
         const uint32_t now = Now();
         const uint32_t k = (int32_t(now - t1) > 0 ? now - t1 : 0) / 20;
         d = int(k * k > 800 ? 800 : k * k);
@@ -179,6 +184,7 @@ void GScreenManager::ExitAnimation() {
         DrawFrame();
         DrawCurtain(x);
         if (video) video->Present();
+        Sleep(kCurtainFrameMs);
         const uint32_t k = (Now() - t0) / 20;
         d = int(k * k > 1600 ? 1600 : k * k);
     } while (d < 1600);
