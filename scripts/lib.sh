@@ -20,6 +20,15 @@ riv_test_env() {
   export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
 }
 
+# What the test programs and fuzz targets need before they run: the system
+# packages, the test-data cache (RIV_TESTDATA_DIR) and the settings above.
+riv_test_setup() {
+  "$ROOT/scripts/deps"
+  RIV_TESTDATA_DIR="$("$ROOT/scripts/testdata" | tail -n 1)"
+  export RIV_TESTDATA_DIR
+  riv_test_env
+}
+
 # ---- fuzz targets (scripts/test and scripts/fuzz) ----
 FUZZ_INPUT_TIMEOUT="${FUZZ_INPUT_TIMEOUT:-5}"
 # The largest test module is 3.4 MB.
@@ -29,6 +38,25 @@ FUZZ_MAX_LEN=4194304
 riv_build_fuzz() {
   riv_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRIV_SANITIZE=fuzz -DRIV_BUILD_TESTS=OFF \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+}
+
+# riv_fuzz_targets [NAME...]: sets RIV_FUZZ_TARGETS to the fuzz targets built in
+# build-fuzz/tests/, or to the named ones (with or without the fuzz_ prefix);
+# fails for a name that is not built.
+riv_fuzz_targets() {
+  local f name
+  RIV_FUZZ_TARGETS=()
+  if [ $# -eq 0 ]; then
+    for f in "$ROOT"/build-fuzz/tests/fuzz_*; do
+      if [ -x "$f" ]; then RIV_FUZZ_TARGETS+=("$(basename "$f")"); fi
+    done
+    return 0
+  fi
+  for name in "$@"; do
+    name="fuzz_${name#fuzz_}"
+    [ -x "$ROOT/build-fuzz/tests/$name" ] || { echo "no fuzz target $name in build-fuzz/tests/" >&2; return 1; }
+    RIV_FUZZ_TARGETS+=("$name")
+  done
 }
 
 # riv_fuzz_kinds TARGET: the kinds of file the target's reader takes (seed folder
