@@ -709,10 +709,8 @@ std::vector<float> SongReader::ReadStoredParameters() {
 
 bool SongReader::ReadPluginMark() {
     ChunkReader& in = *m_in;
-    if (in.Left() < 8) return false;
-    const uint32_t id = in.U32();
-    const uint32_t length = in.U32();
-    if (!in.Ok() || id != kIdPluginMark) return false;
+    uint32_t id = 0, length = 0;
+    if (!NextChunk(&id, &length) || id != kIdPluginMark) return false;
     Scope scope = in.Enter(length);
     const uint8_t flags = in.U8();
     return in.Leave(scope) && (flags & kPluginMarkFaulted) != 0;
