@@ -756,12 +756,7 @@ void SongReader::MakeInstrumentSynth(Instrument* ins, int index) {
     auto* kept = dynamic_cast<UnloadedSynth*>(ins->GetSynth());
     bool stays = false;
     Synth* synth = kept ? MakeFromKept<Synth>(*kept, PluginPlace::InstrumentSynth, index,
-                                             [this](const std::string& path) -> Synth* {
-                                                 const std::string found = ResolvePluginPath(path, m_setup.synthFolders);
-                                                 if (found.empty()) return nullptr;
-                                                 return CreateModelSynth(found.c_str(), m_setup.sampleRate);
-                                             },
-                                             &stays)
+                                             [this](const std::string& path) { return CreateSongSynth(path); }, &stays)
                         : nullptr;
     if (!kept || stays) return;
     const std::string path = kept->Kept().path;

@@ -113,6 +113,7 @@ private:
     bool ReadPluginMark();
 
     MultiFx* CreateEffect(const std::string& storedPath);
+    // A song synth or an instrument's synth, found in the synth folders.
     Synth* CreateSongSynth(const std::string& storedPath);
 
     SongPluginSetup m_setup;
