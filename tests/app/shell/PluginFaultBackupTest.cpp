@@ -257,10 +257,7 @@ TEST(PluginFaultBackup, AnEffectThatFaultsInItsCreateFunctionAsTheSongLoadsIsNam
 void LoadTheEffectIntoASlot() {
     ++g_frames;
     if (g_frames == 3) {
-        m_pScreenManager->OpenScreen(ScreenId::DiskOp);
-        WidgetParams p;
-        p.data0 = kDiskOpEffects;
-        SetDiskOpKind(&p);
+        rivtest::OpenDiskOpOn(kDiskOpEffects);
     }
     if (g_frames == 4) DiskOp().EnterFolder("fx");
     if (g_frames == 6) DiskOpPickFile("fx_fault_create.so");

@@ -81,10 +81,7 @@ void PickEachFile() {
         m_pSndPlayer->SetAudioRunning(true);
         main.curInstrument = main.curInstrumentNext = 1;
         main.curSample = main.curSampleNext = 0;
-        m_pScreenManager->OpenScreen(ScreenId::DiskOp);
-        WidgetParams p;
-        p.data0 = kDiskOpSamples;
-        SetDiskOpKind(&p);
+        rivtest::OpenDiskOpOn(kDiskOpSamples);
     }
     // Once the samples kind is listed: the folder of the files.
     if (g_frame == 5) DiskOp().EnterFolder(g_folder);
