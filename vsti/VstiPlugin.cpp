@@ -153,7 +153,6 @@ VstiPlugin::~VstiPlugin() {
 
 bool VstiPlugin::Start() {
     if (!m_counted) return false;
-    EnterHostProcess();
     m_thread = std::thread([this] { GuiThreadMain(); });
     // The thread ends at once when its start-up fails.
     while (!m_initOk.load() && !m_threadDone.load()) plat::SleepMs(kPollMs);

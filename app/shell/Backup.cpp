@@ -44,14 +44,13 @@ std::atomic<bool> g_halted{false};
 class AppFatalErrorHandler : public FatalErrorHandler {
 public:
     void FatalErrorCallback(int32_t fromAudio) override {
+        KeepFaultedPlugin();
         if (fromAudio) {
             // The render thread must not wait for its own tick or release the
             // objects the main thread is using: the main loop takes over.
-            KeepFaultedPlugin();
             g_renderFault.store(true, std::memory_order_release);
             return;
         }
-        KeepFaultedPlugin();
         SaveBackupAndExit(0);
     }
 };

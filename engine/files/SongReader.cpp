@@ -709,20 +709,20 @@ std::vector<float> SongReader::ReadStoredParameters() {
 
 bool SongReader::ReadPluginMark() {
     ChunkReader& in = *m_in;
-    if (in.Left() < 8) return false;
-    const uint32_t id = in.U32();
-    const uint32_t length = in.U32();
-    if (!in.Ok() || id != kIdPluginMark) return false;
+    uint32_t id = 0, length = 0;
+    if (!NextChunk(&id, &length) || id != kIdPluginMark) return false;
     Scope scope = in.Enter(length);
     const uint8_t flags = in.U8();
     return in.Leave(scope) && (flags & kPluginMarkFaulted) != 0;
 }
 
-void SongReader::LeftUnloaded(const KeptPluginRecord& kept, PluginPlace place, int index) {
+bool SongReader::StaysUnloaded(const KeptPluginRecord& kept, PluginPlace place, int index) {
+    if (!kept.faulted) return false;
     const std::string file = PluginBaseName(kept.path);
     // Short enough for the question box's two lines: the place and file first.
     if (index < 0) Message("%s left unloaded: it faulted", file.c_str());
     else Message("%s %s left unloaded: it faulted", PluginPlaceText(place, index, true).c_str(), file.c_str());
+    return true;
 }
 
 void SongReader::ReadInstrumentSynth(Instrument* ins) {
@@ -738,34 +738,20 @@ void SongReader::ReadInstrumentSynth(Instrument* ins) {
     ins->SetSynth(new UnloadedSynth(std::move(kept)));
 }
 
-template <class Plugin, class Kept, class Create>
-Plugin* SongReader::MakeFromKept(Kept& kept, PluginPlace place, int index, Create create, bool* stays) {
-    const KeptPluginRecord& r = kept.Kept();
-    *stays = r.faulted;
-    if (r.faulted) {
-        LeftUnloaded(r, place, index);
-        return nullptr;
-    }
+template <class Plugin, class Kept>
+Plugin* SongReader::MakeFromKept(Kept& kept, PluginPlace place, int index, Creator<Plugin> create) {
     // Without an index the caller's place note says where the plug-in goes.
     std::optional<PluginPlaceScope> scope;
     if (index >= 0) scope.emplace(place, index, m_pSong);
-    Plugin* plugin = create(r.path);
+    Plugin* plugin = (this->*create)(kept.Kept().path);
     if (plugin) ApplyKeptRecord(kept, plugin);
     return plugin;
 }
 
 void SongReader::MakeInstrumentSynth(Instrument* ins, int index) {
     auto* kept = dynamic_cast<UnloadedSynth*>(ins->GetSynth());
-    bool stays = false;
-    Synth* synth = kept ? MakeFromKept<Synth>(*kept, PluginPlace::InstrumentSynth, index,
-                                             [this](const std::string& path) -> Synth* {
-                                                 const std::string found = ResolvePluginPath(path, m_setup.synthFolders);
-                                                 if (found.empty()) return nullptr;
-                                                 return CreateModelSynth(found.c_str(), m_setup.sampleRate);
-                                             },
-                                             &stays)
-                        : nullptr;
-    if (!kept || stays) return;
+    if (!kept || StaysUnloaded(kept->Kept(), PluginPlace::InstrumentSynth, index)) return;
+    Synth* synth = MakeFromKept(*kept, PluginPlace::InstrumentSynth, index, &SongReader::CreateSongSynth);
     const std::string path = kept->Kept().path;
     ins->SetSynth(synth);
     if (!synth) {
@@ -782,11 +768,8 @@ void SongReader::MakeSongPlugins() {
     }
     for (int slot = 0; slot < kEffectSlots; ++slot) {
         auto* kept = dynamic_cast<UnloadedEffect*>(s->GetLoadedEffect(slot));
-        bool stays = false;
-        MultiFx* fx = kept ? MakeFromKept<MultiFx>(*kept, PluginPlace::EffectSlot, slot,
-                                                   [this](const std::string& path) { return CreateEffect(path); }, &stays)
-                           : nullptr;
-        if (!kept || stays) continue;
+        if (!kept || StaysUnloaded(kept->Kept(), PluginPlace::EffectSlot, slot)) continue;
+        MultiFx* fx = MakeFromKept(*kept, PluginPlace::EffectSlot, slot, &SongReader::CreateEffect);
         if (!fx) {
             const std::string& path = kept->Kept().path;
             Message("Can't load effect %s", kept->Kept().recordVersion == 1 ? path.c_str() : PluginBaseName(path).c_str());
@@ -796,11 +779,8 @@ void SongReader::MakeSongPlugins() {
     }
     for (int slot = 0; slot < kSongSynths; ++slot) {
         auto* kept = dynamic_cast<UnloadedSynth*>(s->GetSynth(slot));
-        bool stays = false;
-        Synth* synth = kept ? MakeFromKept<Synth>(*kept, PluginPlace::SongSynth, slot,
-                                                  [this](const std::string& path) { return CreateSongSynth(path); }, &stays)
-                            : nullptr;
-        if (!kept || stays) continue;
+        if (!kept || StaysUnloaded(kept->Kept(), PluginPlace::SongSynth, slot)) continue;
+        Synth* synth = MakeFromKept(*kept, PluginPlace::SongSynth, slot, &SongReader::CreateSongSynth);
         if (!synth) {
             Message("Can't load Synth %s", PluginBaseName(kept->Kept().path).c_str());
             LogPrintf("ERROR: Can't load Synth: %s\n", kept->Kept().path.c_str());

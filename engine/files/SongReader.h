@@ -95,12 +95,16 @@ private:
     // as faulted, which stay kept. index: the instrument's slot, or -1 for an
     // instrument file (the caller's place note then says where it goes).
     void MakeInstrumentSynth(Instrument* instrument, int index);
-    // The plug-in create(path) makes from a kept record, given the record's
-    // state, or null; *stays: the record is marked as faulted and stays kept.
-    template <class Plugin, class Kept, class Create>
-    Plugin* MakeFromKept(Kept& kept, PluginPlace place, int index, Create create, bool* stays);
+    template <class Plugin>
+    using Creator = Plugin* (SongReader::*)(const std::string& storedPath);
+    // The plug-in create makes from a kept record's path, given the record's
+    // state, or null.
+    template <class Plugin, class Kept>
+    Plugin* MakeFromKept(Kept& kept, PluginPlace place, int index, Creator<Plugin> create);
     void MakeSongPlugins();
-    void LeftUnloaded(const KeptPluginRecord& kept, PluginPlace place, int index);
+    // True when the record is marked as faulted: it stays kept, and a load
+    // message says so.
+    bool StaysUnloaded(const KeptPluginRecord& kept, PluginPlace place, int index);
     void ReadMultiFx();
     void ReadEffect(uint32_t version);
     void ReadMixer(uint32_t version);
@@ -113,6 +117,7 @@ private:
     bool ReadPluginMark();
 
     MultiFx* CreateEffect(const std::string& storedPath);
+    // A song synth or an instrument's synth, found in the synth folders.
     Synth* CreateSongSynth(const std::string& storedPath);
 
     SongPluginSetup m_setup;

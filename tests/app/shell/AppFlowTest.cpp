@@ -112,10 +112,7 @@ TEST(AppFlow, SongSavesUnderTheFormatsNameAndAsksBeforeOverwriting) {
 void PickVisuals() {
     ++g_frame;
     if (g_frame == 3) {
-        m_pScreenManager->OpenScreen(ScreenId::DiskOp);
-        WidgetParams p;
-        p.data0 = kDiskOpVisuals;
-        SetDiskOpKind(&p);
+        rivtest::OpenDiskOpOn(kDiskOpVisuals);
         DiskOp().EnterFolder(RIV_APP_TEST_PLUGIN_DIR);
     }
     if (g_frame == 5) DiskOpPickFile("visual_initfail.so");
@@ -128,10 +125,7 @@ void PickVisuals() {
         std::fprintf(stderr, "loaded visual %d vis %d\n", m_pMain->visualFx != nullptr,
                      m_pScreenManager->IsVisible(ScreenId::FunVis));
         // A game library that only has the underscored factory.
-        m_pScreenManager->OpenScreen(ScreenId::DiskOp);
-        WidgetParams p;
-        p.data0 = kDiskOpGames;
-        SetDiskOpKind(&p);
+        rivtest::OpenDiskOpOn(kDiskOpGames);
         DiskOp().EnterFolder(RIV_APP_TEST_PLUGIN_DIR);
     }
     if (g_frame == 11) DiskOpPickFile("game_underscore.so");
@@ -197,10 +191,7 @@ namespace {
 void PickSkins() {
     ++g_frame;
     if (g_frame == 3) {
-        m_pScreenManager->OpenScreen(ScreenId::DiskOp);
-        WidgetParams p;
-        p.data0 = kDiskOpSkins;
-        SetDiskOpKind(&p);
+        rivtest::OpenDiskOpOn(kDiskOpSkins);
         m_pConfig->SetSkinName("Other.ovs");
     }
     // A file that is not an archive changes nothing.

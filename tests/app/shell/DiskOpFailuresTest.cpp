@@ -111,10 +111,7 @@ TEST(DiskOpFailures, APickThatDoesNotLoadSaysWhyOneMessagePerKeyPress) {
 void PickBrokenEffect() {
     ++g_frame;
     if (g_frame == 3) {
-        m_pScreenManager->OpenScreen(ScreenId::DiskOp);
-        WidgetParams p;
-        p.data0 = kDiskOpEffects;
-        SetDiskOpKind(&p);
+        rivtest::OpenDiskOpOn(kDiskOpEffects);
     }
     if (g_frame == 4) DiskOp().EnterFolder("fx");
     ClickRow(7, 1);  // broken.so

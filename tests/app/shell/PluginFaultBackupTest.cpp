@@ -38,18 +38,14 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 
 int g_frames = 0;
 
-int Start(void (*hook)()) {
-    plat::SetFaultGuardEnabled(true);
-    SetExitPause(0);
-    SetFrameHook(hook);
-    return WinMain(nullptr, nullptr, "", 1);
-}
-
 // The program, with the guard on; a step abandoned by a fault leaves what it
 // held unfreed (the program ends), which is no leak to report.
 ChildResult RunProgram(const TempDir& dir, void (*hook)()) {
     return rivtest::RunChild(dir.path(), {{"RIV_FAULT_GUARD", "1"}, {"ASAN_OPTIONS", "detect_leaks=0"}},
-                             [hook] { return Start(hook); });
+                             [hook] {
+                                 plat::SetFaultGuardEnabled(true);
+                                 return rivtest::RunWithHook(hook);
+                             });
 }
 
 void GiveUpAfter(int frames) {
@@ -261,10 +257,7 @@ TEST(PluginFaultBackup, AnEffectThatFaultsInItsCreateFunctionAsTheSongLoadsIsNam
 void LoadTheEffectIntoASlot() {
     ++g_frames;
     if (g_frames == 3) {
-        m_pScreenManager->OpenScreen(ScreenId::DiskOp);
-        WidgetParams p;
-        p.data0 = kDiskOpEffects;
-        SetDiskOpKind(&p);
+        rivtest::OpenDiskOpOn(kDiskOpEffects);
     }
     if (g_frames == 4) DiskOp().EnterFolder("fx");
     if (g_frames == 6) DiskOpPickFile("fx_fault_create.so");

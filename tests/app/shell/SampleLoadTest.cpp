@@ -21,6 +21,7 @@
 #include "engine/model/Song.h"
 #include "engine/player/SndPlayer.h"
 #include "tests/app/shell/ShellRig.h"
+#include "tests/engine/import/ModuleWriters.h"
 
 namespace {
 
@@ -32,42 +33,18 @@ struct SampleFile {
     bool refused;
 };
 
-void Put16(std::vector<uint8_t>& b, uint32_t v) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
-void PutId(std::vector<uint8_t>& b, const char* id) { b.insert(b.end(), id, id + 4); }
-
 // A PCM WAV file whose data chunk holds dataBytes bytes of value 0x11.
-std::vector<uint8_t> Wav(uint16_t channels, uint16_t bits, uint32_t dataBytes) {
-    std::vector<uint8_t> b;
-    PutId(b, "RIFF");
-    Put32(b, 36 + dataBytes);
-    PutId(b, "WAVE");
-    PutId(b, "fmt ");
-    Put32(b, 16);
-    Put16(b, 1);
-    Put16(b, channels);
-    Put32(b, 44100);
-    Put32(b, 44100u * channels * bits / 8);
-    Put16(b, uint16_t(channels * bits / 8));
-    Put16(b, bits);
-    PutId(b, "data");
-    Put32(b, dataBytes);
-    b.insert(b.end(), dataBytes, 0x11);
-    return b;
+std::vector<uint8_t> PcmWav(uint16_t channels, uint16_t bits, uint32_t dataBytes) {
+    using namespace modwrite;
+    return Wav({RiffChunk("fmt ", FmtBody(1, channels, 44100, bits)), RiffChunk("data", ByteVec(dataBytes, 0x11))});
 }
 
 const std::vector<SampleFile>& Files() {
     static const std::vector<SampleFile> files = {
         {"a_empty.wav", {}, true},
-        {"b_nodata.wav", Wav(1, 16, 0), true},
-        {"c_halfframe.wav", Wav(2, 16, 2), true},
-        {"d_twoframes.wav", Wav(2, 16, 8), false},
+        {"b_nodata.wav", PcmWav(1, 16, 0), true},
+        {"c_halfframe.wav", PcmWav(2, 16, 2), true},
+        {"d_twoframes.wav", PcmWav(2, 16, 8), false},
     };
     return files;
 }
@@ -104,10 +81,7 @@ void PickEachFile() {
         m_pSndPlayer->SetAudioRunning(true);
         main.curInstrument = main.curInstrumentNext = 1;
         main.curSample = main.curSampleNext = 0;
-        m_pScreenManager->OpenScreen(ScreenId::DiskOp);
-        WidgetParams p;
-        p.data0 = kDiskOpSamples;
-        SetDiskOpKind(&p);
+        rivtest::OpenDiskOpOn(kDiskOpSamples);
     }
     // Once the samples kind is listed: the folder of the files.
     if (g_frame == 5) DiskOp().EnterFolder(g_folder);

@@ -22,7 +22,9 @@
 #include <SDL.h>
 
 #include "app/config/GConfig.h"
+#include "app/diskop/DiskOp.h"
 #include "app/gui/ScreenManager.h"
+#include "app/gui/Widgets.h"
 #include "app/input/Input.h"
 #include "app/shell/AppGlobals.h"
 #include "app/shell/Application.h"
@@ -129,6 +131,14 @@ inline int RunWithHook(void (*hook)()) {
     SetExitPause(0);
     SetFrameHook(hook);
     return WinMain(nullptr, nullptr, "", 1);
+}
+
+// The disk-op screen, listing files of that kind.
+inline void OpenDiskOpOn(DiskOpKind kind) {
+    m_pScreenManager->OpenScreen(ScreenId::DiskOp);
+    WidgetParams p;
+    p.data0 = uint32_t(kind);
+    SetDiskOpKind(&p);
 }
 
 // A key as the window system delivers it.

@@ -47,7 +47,6 @@ using rivtest::TempDir;
 using rivtest::ChildResult;
 using rivtest::Exists;
 using rivtest::LayOut;
-using rivtest::PushKey;
 using rivtest::RunChild;
 using rivtest::RunProgram;
 using rivtest::kAll;
@@ -153,7 +152,6 @@ void QuitThroughTheQuestion() {
         _exit(3);
     }
 }
-
 
 TEST(Startup, FullStartRunsFramesAndQuitsThroughTheQuitQuestion) {
     TempDir dir;
