@@ -9,8 +9,8 @@ static_assert(kBlockFrames == int(kRenderMaxFrames) && kBlockFrames == kChannelB
               "the screens read whole blocks of the render");
 
 namespace {
-constexpr float kPerReferenceFrame = 1.0f / 44100.0f;
-static_assert(kShownReferenceRate == 44100, "the render publishes the frames of the same reference");
+// Positions count frames of the reference rate the render publishes for.
+constexpr float kPerReferenceFrame = 1.0f / float(kShownReferenceRate);
 }  // namespace
 
 int BlockFrameAt(int i, int32_t rate) {

@@ -434,10 +434,10 @@ bool GMain::BlockSpan(const Pattern& pattern, int* c0, int* c1, int* r0, int* r1
 
 template <typename F>
 void GMain::ForEachCell(TransposeScope scope, F visit) {
-    Song* s = m_player->GetSong();
     // The pattern and song ranges cover the song's channels, not the hidden tracks past them.
-    const int lastTrack = std::clamp(s ? s->GetNumChannels() : kPatternTracks, 1, kPatternTracks) - 1;
+    const int lastTrack = std::clamp(SongChannels(), 1, kPatternTracks) - 1;
     if (scope == TransposeScope::Song) {
+        Song* s = m_player->GetSong();
         if (!s) return;
         for (int i = 0; i < kSongPatterns; ++i)
             if (Pattern* p = s->GetPattern(i)) VisitSpan(*p, {0, lastTrack, 0, p->GetNumRows() - 1}, visit);

@@ -38,8 +38,8 @@ private:
 enum class RecordMarkStyle { Whole, Corner, RaisedCorner };
 RecordMarkStyle RecordMarkStyleFor(int tracks);
 
-// The scope's y offset of point j of d from a track's last block at rate Hz: about 212 frames at 44.1 kHz whatever d, limited
-// to +-23.
+// The scope's y offset of point j of d from a track's last block at rate Hz:
+// about 212 frames at 44.1 kHz whatever d, limited to +-23.
 constexpr int kScopeLimit = 23;
 int ScopeFrame(int j, int d, int32_t rate);
 int ScopeOffset(const ShownBlock* block, int j, int d, int32_t rate);

@@ -138,8 +138,6 @@ int New(lua_State* L) {
     return PushObjectRef(L, array.get());
 }
 
-bool IsIntegerElement(int32_t type) { return type >= OV_UBYTE && type <= OV_SDWORD; }
-
 // The element an index number names; false with the warning when it names
 // none (NaN and infinities included).
 bool NamesElement(lua_State* L, const OVArray* a, double number, int32_t* index) {
@@ -162,7 +160,7 @@ int Set(lua_State* L, OVArray* a, int arg, int results) {
     int32_t index = 0;
     if (!NamesElement(L, a, indexNumber, &index)) return results;
     // An integer element holds no value that truncates to no integer.
-    const bool holdable = !IsIntegerElement(a->GetType()) || ScriptNumberTruncates(value);
+    const bool holdable = !IsScriptIntegerType(a->GetType()) || ScriptNumberTruncates(value);
     if (!holdable || !FitsScriptType(a->GetType(), ScriptNumberToInt(value))) {
         ScriptWarning(L, "Value parameter out of range");
         return results;

@@ -255,11 +255,13 @@ constexpr const char* kModePlay = "Play";
 constexpr const char* kModePlayPattern = "PlayPattern";
 constexpr const char* kModeStop = "Stop";
 
+// True while posted requests wait for the engine's next tick.
+bool RequestsQueued(const SndPlayer& player) { return player.GetFrame() && player.GetFrame()->HasPendingEvents(); }
+
 // Remembers what a request asks for while the engine has it queued; a request
 // run at once (no engine frame) or on a player without a song asks nothing.
 void NotePosted(SndPlayer& player, const char* mode) {
-    const bool queued = player.GetFrame() && player.GetFrame()->HasPendingEvents();
-    g_player.postedMode = queued && (mode == kModeStop || player.GetSong()) ? mode : nullptr;
+    g_player.postedMode = RequestsQueued(player) && (mode == kModeStop || player.GetSong()) ? mode : nullptr;
 }
 
 int PlaySong(lua_State* L, SndPlayer& player, int arg, int results) {
@@ -282,9 +284,7 @@ int StopSong(lua_State*, SndPlayer& player, int, int results) {
 }
 
 int GetPlayMode(lua_State* L, SndPlayer& player, int, int results) {
-    if (g_player.postedMode && !(player.GetFrame() && player.GetFrame()->HasPendingEvents())) {
-        g_player.postedMode = nullptr;
-    }
+    if (g_player.postedMode && !RequestsQueued(player)) g_player.postedMode = nullptr;
     const char* mode = g_player.postedMode ? g_player.postedMode
                        : !player.IsPlaying()   ? kModeStop
                        : player.IsPatternMode() ? kModePlayPattern

@@ -21,14 +21,12 @@
 #include "app/editor/GMain.h"
 #include "app/gui/ScreenManager.h"
 #include "app/shell/AppGlobals.h"
-#include "app/shell/Application.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/Song.h"
 #include "engine/player/SndPlayer.h"
 #include "layouts/InfoChanLayout.h"
 #include "layouts/OpLeftLayout.h"
-#include "screens/ScreenContext.h"
-#include "tests/app/shell/ShellRig.h"
+#include "tests/screens/program/ProgramRig.h"
 
 namespace {
 
@@ -55,19 +53,10 @@ void RunSteps() {
         if (s.first == g_frame) s.second();
 }
 
-ScreenContext ProgramContext() {
-    return {m_pMain, m_pSndPlayer, m_pVideo, m_pConfig, m_pScreenManager, m_pDataPack};
-}
-
 // Runs the program through the steps, then finds each wanted report line.
-void RunAndExpect(const std::string& dir, int lastFrame, const std::vector<std::string>& lines) {
+void RunAndExpect(const TempDir& dir, int lastFrame, const std::vector<std::string>& lines) {
     At(lastFrame, [] { m_pMain->quit = 1; });
-    const rivtest::ChildResult r = rivtest::RunChild(dir, {}, [] {
-        InstallEditorScreens(ProgramContext);
-        SetExitPause(0);
-        SetFrameHook(RunSteps);
-        return WinMain(nullptr, nullptr, "", 1);
-    });
+    const rivtest::ChildResult r = rivtest::RunProgramIn(dir, RunSteps);
     EXPECT_EQ(r.code, 0) << r.err;
     for (const std::string& line : lines)
         EXPECT_NE(r.err.find(line + "\n"), std::string::npos) << "want \"" << line << "\" in\n" << r.err;
@@ -81,7 +70,7 @@ protected:
         rivtest::LayOut(dir.path(), rivtest::kAll);
         g_steps.clear();
     }
-    void Run() { RunAndExpect(dir.path(), frame, want); }
+    void Run() { RunAndExpect(dir, frame, want); }
 
     TempDir dir;
     std::vector<std::string> want;

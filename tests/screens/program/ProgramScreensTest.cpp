@@ -64,8 +64,7 @@ void DriveTheColumns() {
 TEST(ProgramScreens, ColumnButtonsOpenLightAndCloseTheMixerAndQuitAsks) {
     rivtest::TempDir dir;
     rivtest::LayOut(dir.path(), rivtest::kAll);
-    const rivtest::ChildResult r =
-        rivtest::RunChild(dir.path(), {}, [] { return rivtest::RunProgramWithHook(DriveTheColumns); });
+    const rivtest::ChildResult r = rivtest::RunProgramIn(dir, DriveTheColumns);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("opened mixer 1 pattern 0 lit 1 dialog 0"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("closed mixer 0 pattern 1 lit 0 dialog 0"), std::string::npos) << r.err;
