@@ -252,6 +252,7 @@ void SndEngine::RenderPieceChannels(uint32_t o, uint32_t n) {
     CpuBegin(kCpuVoices);
     for (int set = 0; set < 2; ++set) {
         const ChannelSet c = Channels(set);
+        if (c.track && c.count > m_blockTrackEnd) m_blockTrackEnd = c.count;
         int& active = *c.activeCount;
         active = 0;
         for (int i = 0; i < c.count; ++i) {
