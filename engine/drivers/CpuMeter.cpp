@@ -23,11 +23,6 @@ RdtscCpuMeter::RdtscCpuMeter(Counter counter, MsClock msClock, NsClock nsClock)
     m_windowStart = m_ms();
 }
 
-RdtscCpuMeter::RdtscCpuMeter(Counter counter, MsClock msClock, Calibration calibrate)
-    : m_counter(counter), m_ms(msClock), m_calibrate(calibrate) {
-    m_windowStart = m_ms();
-}
-
 RdtscCpuMeter::ClockReading RdtscCpuMeter::ReadClocks() const {
     // The ns clock between two counter reads, the counter taken half-way; of
     // several readings the one with the two counter reads closest together
@@ -62,16 +57,11 @@ void RdtscCpuMeter::Init(int32_t slots) {
         m_b[size_t(i)] = 0;
     }
     m_current = 0;
-    float tps = 0.0f;
-    if (m_ns) {
-        // A first rate from a short stretch; Update refines it over a second.
-        m_calibrationStart = ReadClocks();
-        while (m_ns() - m_calibrationStart.ns < kQuickCalibrationNs) plat::SleepMs(kCalibrationSleepMs);
-        tps = MeasuredRate();
-        m_refinePending = true;
-    } else if (m_calibrate) {
-        tps = m_calibrate(m_counter, m_ms);
-    }
+    // A first rate from a short stretch; Update refines it over a second.
+    m_calibrationStart = ReadClocks();
+    while (m_ns() - m_calibrationStart.ns < kQuickCalibrationNs) plat::SleepMs(kCalibrationSleepMs);
+    const float tps = MeasuredRate();
+    m_refinePending = true;
     m_ticksPerSecond.store(tps > 0.0f ? tps : 1.0f, std::memory_order_relaxed);
     m_windowStart = m_ms();
 }

@@ -20,8 +20,6 @@ public:
     using Counter = uint64_t (*)();
     using MsClock = uint32_t (*)();
     using NsClock = uint64_t (*)();  // monotonic nanoseconds
-    // Counter ticks per second, given once at Init (a fixed rate).
-    using Calibration = float (*)(Counter counter, MsClock msClock);
 
     // How long Init measures the counter against the ns clock, and after how
     // long Update measures it again over the whole stretch since then.
@@ -32,8 +30,6 @@ public:
     // stretch Init waits (kQuickCalibrationNs), then once more when Update
     // sees kRefinedCalibrationNs passed.
     RdtscCpuMeter(Counter counter, MsClock msClock, NsClock nsClock);
-    // The rate calibrate gives.
-    RdtscCpuMeter(Counter counter, MsClock msClock, Calibration calibrate);
     void Init(int32_t slots) override;
     void Begin(int32_t slot) override;
     void End(int32_t slot) override;
@@ -54,8 +50,7 @@ private:
 
     Counter m_counter;
     MsClock m_ms;
-    NsClock m_ns = nullptr;
-    Calibration m_calibrate = nullptr;
+    NsClock m_ns;
     int32_t m_slots = 0;
     // Two windows of 64-bit counters; readers see whole values.
     std::unique_ptr<std::atomic<uint64_t>[]> m_a, m_b;

@@ -16,12 +16,12 @@ void SndEngine::PublishBlock(uint32_t frames) {
     const size_t values = 2 * size_t(std::min(frames, ShownFrames(rate)));
     const size_t trackValues = 2 * size_t(std::min(frames, ShownFrames(rate, kShownTrackReferenceFrames)));
 
-    // A channel that did not render keeps its last block.
+    // A channel that did not render keeps its last block; one that rendered
+    // and fell idle at a later tick of the block shows what it rendered.
     for (int set = 0; set < 2; ++set) {
         const ChannelSet c = Channels(set);
         for (uint64_t bits = m_blockRendered[set]; bits; bits &= bits - 1) {
             const int i = __builtin_ctzll(bits);
-            if (i >= c.count) break;
             if (c.track)
                 shown.PublishTrackChannel(i, c.Buffer(i), trackValues);
             else
@@ -50,8 +50,12 @@ void SndEngine::PublishBlock(uint32_t frames) {
             synth->m_shownOutput.Publish(synth->m_afOutput, values);
     }
 
+    // The channels past both the block's scans and the scan now stayed idle
+    // all through the block: their voices did not move.
     const ChannelSet tracks = Channels(0);
-    for (int i = 0; i < tracks.count; ++i) {
+    const int voiceEnd = std::max(tracks.count, std::min(m_blockTrackEnd, m_nTrackChannels));
+    m_blockTrackEnd = 0;
+    for (int i = 0; i < voiceEnd; ++i) {
         const MixChannel* ch = tracks.channels[i];
         for (int k = 0; k < kMaxVoices; ++k) {
             const MixVoice& v = ch->m_voices[k];

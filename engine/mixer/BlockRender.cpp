@@ -252,6 +252,7 @@ void SndEngine::RenderPieceChannels(uint32_t o, uint32_t n) {
     CpuBegin(kCpuVoices);
     for (int set = 0; set < 2; ++set) {
         const ChannelSet c = Channels(set);
+        if (c.track && c.count > m_blockTrackEnd) m_blockTrackEnd = c.count;
         int& active = *c.activeCount;
         active = 0;
         for (int i = 0; i < c.count; ++i) {
@@ -383,7 +384,7 @@ void SndEngine::RenderPieceEffects(uint32_t o, uint32_t n) {
         for (int set = 0; set < 2 && e < kNumSends; ++set) {
             const ChannelSet c = Channels(set);
             for (int a = 0; a < *c.activeCount; ++a) {
-            const int i = c.active[a];
+                const int i = c.active[a];
                 const MixChannel* ch = c.channels[i];
                 if (!(ch->m_nSendMask & bit) || !c.Sounds(i) || ch->m_bInstrumentMuted) continue;
                 const float g = ch->m_sendLevel[e] * kToUnit;

@@ -80,6 +80,7 @@ SndEngine::~SndEngine() { Shutdown(); }
 void SndEngine::DeleteAllChannels() {
     DeleteChannels(m_pTrackChannels, m_nTrackChannels);
     DeleteChannels(m_pVirtualChannels, m_nVirtualChannels);
+    m_nTrackScanEnd = m_nVirtualScanEnd = 0;
     m_nNextVirtual = 0;
 }
 

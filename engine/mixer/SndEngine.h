@@ -449,6 +449,7 @@ private:
     uint32_t m_subWritten = 0;    // per piece: sub-groups stored
     uint32_t m_sendWritten = 0;   // per piece: send buffers stored
     uint64_t m_blockRendered[2] = {};   // per block: the channels of each set that rendered
+    int m_blockTrackEnd = 0;            // per block: the most track channels a piece looked at
     uint32_t m_blockSubGroups = 0;      // per block: the sub-groups stored in some piece
     std::unique_ptr<ShownRender> m_pShown;
     // Every buffer below, one allocation, zeroed by calloc: the system hands out

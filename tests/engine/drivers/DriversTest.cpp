@@ -151,7 +151,6 @@ uint64_t RunningNs() {
     g_tsc += g_nsStep * g_ticksPerNs;
     return g_ns;
 }
-float OneGigahertz(RdtscCpuMeter::Counter, RdtscCpuMeter::MsClock) { return 1e9f; }
 }  // namespace
 
 TEST(CpuMeter, CalibrationIsShortAndRefinedOverASecond) {
@@ -190,8 +189,12 @@ TEST(CpuMeter, CalibrationIsShortAndRefinedOverASecond) {
 TEST(CpuMeter, SlotsWindowsAndPercentages) {
     g_tsc = 0;
     g_ms = 5000;
-    RdtscCpuMeter meter(FakeTsc, FakeMs, OneGigahertz);
+    g_ns = 0;
+    g_nsStep = 1'000'000;   // Init measures 1 GHz
+    g_ticksPerNs = 1;
+    RdtscCpuMeter meter(FakeTsc, FakeMs, RunningNs);
     meter.Init(100);
+    g_nsStep = 0;
     EXPECT_NEAR(meter.GetMHz(), 1000.0f, 0.01f);
     meter.Begin(5);
     meter.Begin(7);

@@ -263,11 +263,12 @@ public:
     int32_t device = -1;
 };
 
-// A CPU meter that calibrates at once.
+// A CPU meter that calibrates at once: its nanosecond clock moves a
+// millisecond a read, its counter a microsecond's worth at 1 GHz.
 inline CpuMeter* QuickCpuMeter() {
     return new RdtscCpuMeter([]() -> uint64_t { static std::atomic<uint64_t> t{0}; return t += 1000; },
                              []() -> uint32_t { return 0; },
-                             [](RdtscCpuMeter::Counter, RdtscCpuMeter::MsClock) { return 1.0e9f; });
+                             []() -> uint64_t { static std::atomic<uint64_t> ns{0}; return ns += 1000000; });
 }
 
 inline EngineDeviceMakers QuietMakers() {

@@ -12,6 +12,7 @@
 #include "engine/drivers/CpuMeter.h"
 #include "engine/mixer/FatalErrorHandler.h"
 #include "engine/player/PlayerFrameLink.h"
+#include "tests/engine/frame/EngineFakes.h"
 #include "tests/engine/player/PlayerHarness.h"
 #include "tests/support/TestSupport.h"
 
@@ -57,11 +58,6 @@ Song* SquareSong(int level) {
     return song;
 }
 
-CpuMeter* QuickMeter() {
-    return new RdtscCpuMeter([]() -> uint64_t { return 0; }, []() -> uint32_t { return 0; },
-                             [](RdtscCpuMeter::Counter, RdtscCpuMeter::MsClock) { return 1.0e9f; });
-}
-
 std::atomic<uint32_t> g_ms{5000};
 std::string g_folder;
 
@@ -75,7 +71,7 @@ OutputDriver* TestDiskWriter(DriverKind kind) {
 EngineDeviceMakers TestMakers() {
     EngineDeviceMakers m;
     m.driver = TestDiskWriter;
-    m.cpuMeter = QuickMeter;
+    m.cpuMeter = enginefake::QuickCpuMeter;
     m.midiOutCount = []() -> uint32_t { return 0; };
     m.midiInCount = []() -> uint32_t { return 0; };
     return m;

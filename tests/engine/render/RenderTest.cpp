@@ -518,3 +518,24 @@ TEST(BlockRender, ChannelsWokenPastTheLastBusyOneAreSeen) {
         EXPECT_TRUE(c.seen(rig)) << c.what;
     }
 }
+
+// Channels deleted (the engine shut down, a new driver not opened) leave no
+// pass with a channel to look at: a render then sounds nothing.
+TEST(BlockRender, DeletedChannelsLeaveNothingToScan) {
+    mixtest::Block b = Constant(1000.0f, 4096);
+    RenderRig rig;
+    rig.AddInstrument(1, 0);
+    rig.player.samplesPerTick = 200.0f;
+    rig.engine.m_fSamplesPerTick = 200.0f;
+    rig.StartLoop(5, b, 1, 1);
+    rig.StartLoop(9, b, 1, 1);
+    rig.engine.MoveToVirtualChannel(9);   // fading out there for 256 frames
+    rig.RenderFrames(200);                 // to the first tick
+    ASSERT_EQ(rig.engine.GetTrackScanEnd(), 6);
+    ASSERT_GT(rig.engine.GetVirtualScanEnd(), 0);
+    rig.engine.DeleteAllChannels();
+    EXPECT_EQ(rig.engine.GetTrackScanEnd(), 0);
+    EXPECT_EQ(rig.engine.GetVirtualScanEnd(), 0);
+    rig.RenderFrames(1000);
+    EXPECT_TRUE(rig.BusSilent(0, 1000));
+}

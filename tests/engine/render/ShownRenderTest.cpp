@@ -152,6 +152,25 @@ TEST(ShownRender, EveryBlockShowsWhatTheRenderLeft) {
     }
 }
 
+// A tick's update ends the passes over the channels after the last busy one;
+// a channel that rendered earlier in the block and fell idle at that tick
+// still shows what it rendered.
+TEST(ShownRender, AChannelFallenIdleAtATickShowsItsLastBlock) {
+    ShowRig rig(44100);
+    enginefake::FakePlayer player(rig.engine);
+    player.samplesPerTick = 400.0f;
+    rig.engine.m_fSamplesPerTick = player.samplesPerTick;
+    rig.engine.SetPlayer(&player);
+    rig.engine.Render(1024);   // the ticks' updates find tracks 0 to 4 busy
+    ASSERT_EQ(rig.engine.GetTrackScanEnd(), 5);
+    // Track 4's fade ends before the block's second tick, which finds it idle.
+    rig.engine.CutChannel(rig.engine.GetTrackChannel(4));
+    rig.engine.Render(1024);
+    EXPECT_EQ(rig.engine.GetTrackScanEnd(), 4);
+    rig.ExpectAllShown("a track fallen idle at a tick");
+    rig.engine.SetPlayer(nullptr);
+}
+
 TEST(ShownRender, TheShownFramesReachTheReferenceFramesAtTheOutputRate) {
     struct Case {
         int32_t rate;
