@@ -23,6 +23,9 @@ float FractionIn(int p, int lo, int hi) {
     return Clamped(float(p - lo) / float(hi - lo));
 }
 
+// A region's rectangle {left, top, right, bottom} holds (x, y), edges included.
+bool RectHolds(const int r[4], int x, int y) { return x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3]; }
+
 uint32_t MouseRepeatDelay() {
     GConfig* const config = Shell().Config();
     if (!config || config->TICKS_DELAY_MOUSE < 0) return 0;
@@ -95,10 +98,7 @@ void GWidgets::RunCallback() {
     if (m_activeCallback) m_activeCallback(&m_activeParams);
 }
 
-bool GWidgets::ActiveContains(int x, int y) const {
-    const int* r = m_activeRect;
-    return x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3];
-}
+bool GWidgets::ActiveContains(int x, int y) const { return RectHolds(m_activeRect, x, y); }
 
 void GWidgets::HeldStep(int x, int y, bool first) {
     if (ActiveContains(x, y)) {
@@ -124,7 +124,7 @@ void GWidgets::HandleMouse(int x, int y, bool leftPressed, bool rightPressed, bo
     if ((leftPressed || rightPressed) && !m_active) {
         for (int i = 0; i < m_regionCount; ++i) {
             const int* r = m_rects[i];
-            if (x < r[0] || x > r[2] || y < r[1] || y > r[3]) continue;
+            if (!RectHolds(r, x, y)) continue;
             m_activeCallback = m_callbacks[i];
             m_activeDrag = m_dragCallbacks[i];
             std::memcpy(m_activeRect, r, sizeof m_activeRect);

@@ -57,12 +57,8 @@ void GVideo::FillLockFormat(SurfaceLockInfo* out) const {
 }
 
 uint32_t GVideo::PackColour(uint8_t r, uint8_t g, uint8_t b) const {
-    // A channel wider than 8 bits has no loss (and no shift past 31).
-    auto part = [](uint8_t v, uint32_t loss, uint32_t shift) -> uint32_t {
-        const uint32_t c = loss < 8 ? uint32_t(v) >> loss : 0;
-        return shift < 32 ? c << shift : 0;
-    };
-    return part(r, m_redLoss, m_redShift) | part(g, m_greenLoss, m_greenShift) | part(b, m_blueLoss, m_blueShift);
+    return ChannelPacking(m_redLoss, m_redShift).Pack(r) | ChannelPacking(m_greenLoss, m_greenShift).Pack(g) |
+           ChannelPacking(m_blueLoss, m_blueShift).Pack(b);
 }
 
 uint32_t GVideo::PackColourKeyed(uint8_t r, uint8_t g, uint8_t b) const {

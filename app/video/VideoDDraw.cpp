@@ -328,17 +328,6 @@ void GVideoDDraw::StretchSurface(int i, const BlitRect* src, const BlitRect* dst
 
 namespace {
 
-// One channel of the display's format: its 8-bit value shifted right by the
-// loss, then left into place; a channel the format has no room for adds nothing.
-struct ChannelPacking {
-    uint32_t loss = 0;
-    uint32_t shift = 0;
-    uint32_t keep = 0;  // all ones, or 0 for a channel that adds nothing
-    ChannelPacking(uint32_t l, uint32_t s)
-        : loss(l < 8 ? l : 0), shift(s < 32 ? s : 0), keep(l < 8 && s < 32 ? ~0u : 0u) {}
-    uint32_t Pack(uint32_t v) const { return ((v >> loss) << shift) & keep; }
-};
-
 // One 4-byte source pixel (the channels at byte positions red, 1 and blue)
 // packed as PackColour does and stored in Bytes bytes, low byte first.
 template <int Bytes>

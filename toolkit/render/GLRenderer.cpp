@@ -182,14 +182,8 @@ void GLRenderer::EndFrame() {
 }
 
 Rect GLRenderer::WindowArea(const Rect& rect) const {
-    const TextStrips::Place& p = m_place;
-    if (p.viewW != m_orthoW || p.viewH != m_orthoH) return Rect{};  // a clip cut to nothing
-    const int32_t left = std::max({p.viewX + rect.x, p.viewX, 0});
-    const int32_t right = std::min({p.viewX + rect.x + rect.w, p.viewX + p.viewW, p.windowW});
-    const int32_t bottom = std::max({p.viewY + p.viewH - rect.y - rect.h, p.viewY, 0});
-    const int32_t top = std::min({p.viewY + p.viewH - rect.y, p.viewY + p.viewH, p.windowH});
-    if (right <= left || top <= bottom) return Rect{};
-    return Rect{left, bottom, right - left, top - bottom};
+    if (m_place.viewW != m_orthoW || m_place.viewH != m_orthoH) return Rect{};  // a clip cut to nothing
+    return m_place.WindowPixels(rect);
 }
 
 void GLRenderer::DrawHeldPanel(const Rect* hidden) {

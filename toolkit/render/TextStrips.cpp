@@ -13,6 +13,15 @@ constexpr int kBytesPerTexel = 4;
 
 }  // namespace
 
+Rect TextStrips::Place::WindowPixels(const Rect& drawn) const {
+    const int32_t left = std::max({viewX + drawn.x, viewX, 0});
+    const int32_t right = std::min({viewX + drawn.x + drawn.w, viewX + viewW, windowW});
+    const int32_t bottom = std::max({viewY + viewH - drawn.y - drawn.h, viewY, 0});
+    const int32_t top = std::min({viewY + viewH - drawn.y, viewY + viewH, windowH});
+    if (right <= left || top <= bottom) return Rect{};
+    return Rect{left, bottom, right - left, top - bottom};
+}
+
 size_t TextStrips::KeyHash::operator()(const Key& k) const {
     size_t h = std::hash<std::string>()(k.text);
     const int32_t parts[] = {int32_t(k.colour), k.outlined,     k.pos.x,        k.pos.y,
@@ -67,19 +76,16 @@ bool TextStrips::Draw(std::string_view text, uint32_t colour, bool outlined, Poi
         return true;
     }
     if (!CanMake()) return false;
-    // What the glyph quads can touch: the bounds inside the viewport and the window.
-    const int32_t left = std::max({place.viewX + bounds.x, place.viewX, 0});
-    const int32_t right = std::min({place.viewX + bounds.x + bounds.w, place.viewX + place.viewW, place.windowW});
-    const int32_t bottom = std::max({place.viewY + place.viewH - bounds.y - bounds.h, place.viewY, 0});
-    const int32_t top = std::min({place.viewY + place.viewH - bounds.y, place.viewY + place.viewH, place.windowH});
+    // What the glyph quads can touch of the window.
+    const Rect window = place.WindowPixels(bounds);
     // A strip wider than half the scratch texture is never made: drawn glyph by glyph.
-    if (2 * (right - left) > kScratchSize || top - bottom > kScratchSize) return false;
+    if (2 * window.w > kScratchSize || window.h > kScratchSize) return false;
     Evict();
     Strip strip;
-    strip.area = Rect{left - place.viewX, place.viewY + place.viewH - top, right - left, top - bottom};
+    strip.area = Rect{window.x - place.viewX, place.viewY + place.viewH - window.y - window.h, window.w, window.h};
     // Nothing of it on the window: nothing to make, nothing to draw.
-    strip.made = right <= left || top <= bottom;
-    if (!strip.made) m_waiting.push_back({key, Rect{left, bottom, right - left, top - bottom}, strip.area});
+    strip.made = window.w == 0;
+    if (!strip.made) m_waiting.push_back({key, window});
     m_ages.push_front(key);
     strip.age = m_ages.begin();
     m_strips.emplace(std::move(key), strip);

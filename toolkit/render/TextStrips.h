@@ -38,6 +38,10 @@ public:
         int32_t viewX = 0, viewY = 0, viewW = 0, viewH = 0;  // glViewport, bottom-up
         int32_t windowW = 0, windowH = 0;
         bool operator==(const Place&) const = default;
+        // The window pixels (bottom-up rows) a rectangle in drawing
+        // coordinates covers, cut to the viewport and the window; empty
+        // (Rect{}) when none is left.
+        Rect WindowPixels(const Rect& drawn) const;
     };
     // Draws a string's glyph quads at pos in the drawing state now set.
     using DrawQuads = std::function<void(std::string_view text, uint32_t colour, bool outlined, Point pos)>;
@@ -83,7 +87,6 @@ private:
     struct Waiting {
         Key key;
         Rect window;  // the part of the window it touches, bottom-up rows
-        Rect area;    // the same in drawing coordinates
         int32_t scratchX = 0, scratchY = 0;
     };
 
