@@ -83,14 +83,13 @@ OVArray::AllocateResult OVArray::Allocate(int32_t type, int32_t count) {
 
 void OVArray::Set(int32_t index, double value) {
     uint8_t* p = m_data + size_t(index) * ScriptElementSize(m_type);
-    const uint32_t bits = uint32_t(ScriptNumberToInt(value));
     switch (m_type) {
         case OV_UBYTE:
-        case OV_SBYTE: p[0] = uint8_t(bits); break;
+        case OV_SBYTE: p[0] = uint8_t(ScriptNumberToInt(value)); break;
         case OV_UWORD:
-        case OV_SWORD: { const uint16_t v = uint16_t(bits); std::memcpy(p, &v, 2); break; }
+        case OV_SWORD: { const uint16_t v = uint16_t(ScriptNumberToInt(value)); std::memcpy(p, &v, 2); break; }
         case OV_UDWORD:
-        case OV_SDWORD: std::memcpy(p, &bits, 4); break;
+        case OV_SDWORD: { const uint32_t v = uint32_t(ScriptNumberToInt(value)); std::memcpy(p, &v, 4); break; }
         case OV_FLOAT: { const float v = float(value); std::memcpy(p, &v, 4); break; }
         case OV_DOUBLE: std::memcpy(p, &value, 8); break;
         default: break;
@@ -161,9 +160,10 @@ int Set(lua_State* L, OVArray* a, int arg, int results) {
     const double value = GetArgDouble(L, arg);
     int32_t index = 0;
     if (!NamesElement(L, a, indexNumber, &index)) return results;
-    // An integer element holds no value that truncates to no integer.
-    const bool holdable = !IsIntegerElement(a->GetType()) || ScriptNumberTruncates(value);
-    if (!holdable || !FitsScriptType(a->GetType(), ScriptNumberToInt(value))) {
+    // An integer element holds no value that truncates to no integer, nor one
+    // beyond its width.
+    const bool integer = IsIntegerElement(a->GetType());
+    if (integer && (!ScriptNumberTruncates(value) || !FitsScriptType(a->GetType(), ScriptNumberToInt(value)))) {
         ScriptWarning(L, "Value parameter out of range");
         return results;
     }

@@ -259,10 +259,9 @@ void RaiseObjectTypeError(lua_State* L, int narg, const char* className) {
 }
 
 double CheckNumberArgument(lua_State* L, int narg) {
-    // luaL_checknumber's rule; only a zero needs the second look.
+    // What is not a number reads as 0: only a zero needs luaL_checknumber's look.
     const lua_Number number = lua_tonumber(L, narg);
-    if (number == 0 && !lua_isnumber(L, narg)) return luaL_checknumber(L, narg);
-    return number;
+    return number != 0 ? number : luaL_checknumber(L, narg);
 }
 
 const char* CheckStringArgument(lua_State* L, int narg) {
