@@ -9,20 +9,6 @@
 
 const NamedScriptTypeInfo kOVArrayType("OVArray");
 
-size_t ScriptElementSize(int32_t type) {
-    switch (type) {
-        case OV_UBYTE:
-        case OV_SBYTE: return 1;
-        case OV_UWORD:
-        case OV_SWORD: return 2;
-        case OV_UDWORD:
-        case OV_SDWORD:
-        case OV_FLOAT: return 4;
-        case OV_DOUBLE: return 8;
-        default: return 0;
-    }
-}
-
 bool IsScriptIntegerType(int32_t type) { return type >= OV_UBYTE && type <= OV_SDWORD; }
 
 bool FitsScriptType(int32_t type, int32_t value) {
@@ -43,20 +29,6 @@ int64_t NarrowToScriptType(int32_t type, uint32_t bits) {
         case OV_SWORD: return int16_t(uint16_t(bits));
         case OV_SDWORD: return int32_t(bits);
         default: return bits;
-    }
-}
-
-double ReadScriptElement(int32_t type, const uint8_t* p) {
-    switch (type) {
-        case OV_UBYTE: return p[0];
-        case OV_SBYTE: return int8_t(p[0]);
-        case OV_UWORD: { uint16_t v; std::memcpy(&v, p, 2); return v; }
-        case OV_SWORD: { int16_t v; std::memcpy(&v, p, 2); return v; }
-        case OV_UDWORD: { uint32_t v; std::memcpy(&v, p, 4); return v; }
-        case OV_SDWORD: { int32_t v; std::memcpy(&v, p, 4); return v; }
-        case OV_FLOAT: { float v; std::memcpy(&v, p, 4); return v; }
-        case OV_DOUBLE: { double v; std::memcpy(&v, p, 8); return v; }
-        default: return 0;
     }
 }
 
