@@ -62,6 +62,8 @@ void RunCallLoop(benchmark::State& state, const char* name, const std::string& s
                                            call + " end end");
     for (auto _ : state) s->CallFunction("Loop", nullptr, nullptr);
     state.SetItemsProcessed(int64_t(state.iterations()) * kCallsPerRun);
+    // For bench/script_call_cost, which counts the instructions of the runs.
+    state.counters["calls_per_run"] = kCallsPerRun;
     StopScriptHost();
 }
 

@@ -57,8 +57,8 @@ public:
 
     int GetNumRows() const { return m_nNumRows; }
     // Null outside 0..rows-1.
-    PatternCell* GetCell(int row);
-    const PatternCell* GetCell(int row) const;
+    PatternCell* GetCell(int row) { return m_pCells && row >= 0 && row < m_nNumRows ? &m_pCells[row] : nullptr; }
+    const PatternCell* GetCell(int row) const { return const_cast<PatternTrack*>(this)->GetCell(row); }
 
     PatternCell* m_pCells = nullptr;  // exactly m_nNumRows long
     int32_t m_nNumRows = 0;
@@ -85,10 +85,15 @@ public:
     int GetNumTracks() const { return m_nNumTracks; }
     int GetNumRows() const { return m_nNumRows; }
     // Null outside the pattern.
-    PatternTrack* GetTrack(int track);
-    const PatternTrack* GetTrack(int track) const;
-    PatternCell* GetCell(int track, int row);
-    const PatternCell* GetCell(int track, int row) const;
+    PatternTrack* GetTrack(int track) {
+        return m_pTracks && track >= 0 && track < m_nNumTracks ? &m_pTracks[track] : nullptr;
+    }
+    const PatternTrack* GetTrack(int track) const { return const_cast<Pattern*>(this)->GetTrack(track); }
+    PatternCell* GetCell(int track, int row) {
+        PatternTrack* t = GetTrack(track);
+        return t ? t->GetCell(row) : nullptr;
+    }
+    const PatternCell* GetCell(int track, int row) const { return const_cast<Pattern*>(this)->GetCell(track, row); }
 
     PatternTrack* m_pTracks = nullptr;  // always 64 long
     int32_t m_nNumTracks = 0;

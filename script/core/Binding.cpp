@@ -29,14 +29,6 @@ void RegisterScriptClass(lua_State* L, const ScriptClassDef& def) {
     vm->SetTable(vm->GlobalsIndex());
 }
 
-void* CheckScriptObject(lua_State* L, int n, const char* className) {
-    ScriptVM* vm = GetScriptVM(L);
-    // A value of another type is refused naming the class as well.
-    void* block = vm->CheckUData(n, className);
-    if (!block) vm->TypeError(n, className);
-    return *static_cast<void**>(block);
-}
-
 int PushScriptObject(lua_State* L, OVObject* object, const char* className) {
     return GetScriptVM(L)->PushObjectBlock(object, className);
 }
@@ -62,11 +54,7 @@ int ReleaseScriptObject(lua_State* L) {
 
 int NoScriptCollector(lua_State*) { return 0; }
 
-int32_t GetArgInt(lua_State* L, int& arg) { return ScriptNumberToInt(GetScriptVM(L)->CheckNumber(arg++)); }
-double GetArgDouble(lua_State* L, int& arg) { return GetScriptVM(L)->CheckNumber(arg++); }
-float GetArgFloat(lua_State* L, int& arg) { return float(GetScriptVM(L)->CheckNumber(arg++)); }
-bool GetArgBool(lua_State* L, int& arg) { return GetScriptVM(L)->CheckBoolean(arg++) != 0.0; }
-std::string GetArgString(lua_State* L, int& arg) { return GetScriptVM(L)->CheckString(arg++); }
+std::string GetArgString(lua_State* L, int& arg) { return CheckStringArgument(L, arg++); }
 
 OVObject* CheckAnyObject(lua_State* L, int n) {
     ScriptVM* vm = GetScriptVM(L);
@@ -77,26 +65,6 @@ OVObject* CheckAnyObject(lua_State* L, int n) {
 OVObject* GetArgObject(lua_State* L, int& arg) { return CheckAnyObject(L, arg++); }
 
 bool HasArg(lua_State* L, int n) { return GetScriptVM(L)->GetTop() >= n; }
-
-void PushResultInt(lua_State* L, int32_t value, int& count) {
-    GetScriptVM(L)->PushNumber(double(value));
-    ++count;
-}
-
-void PushResultUInt(lua_State* L, uint32_t value, int& count) {
-    GetScriptVM(L)->PushNumber(double(value));
-    ++count;
-}
-
-void PushResultFloat(lua_State* L, float value, int& count) {
-    GetScriptVM(L)->PushNumber(double(value));
-    ++count;
-}
-
-void PushResultDouble(lua_State* L, double value, int& count) {
-    GetScriptVM(L)->PushNumber(value);
-    ++count;
-}
 
 void PushResultBool(lua_State* L, bool value, int& count) {
     GetScriptVM(L)->PushBoolean(value ? 1 : 0);

@@ -21,7 +21,12 @@ void RegisterScriptClass(lua_State* L, const ScriptClassDef& def);
 
 // Argument n must be a userdata of the class (else the class's type error);
 // the pointer it holds (null for the classes without state).
-void* CheckScriptObject(lua_State* L, int n, const char* className);
+inline void* CheckScriptObject(lua_State* L, int n, const char* className) {
+    // A value of another type is refused naming the class as well.
+    const auto* block = static_cast<const ScriptObjectBlock*>(CheckObjectBlock(L, n, className));
+    if (!block) RaiseObjectTypeError(L, n, className);
+    return block->object;
+}
 // A userdata holding object with the class's metatable; 1. The caller has
 // added the reference the script object holds.
 int PushScriptObject(lua_State* L, OVObject* object, const char* className);
@@ -36,10 +41,10 @@ int ReleaseScriptObject(lua_State* L);
 int NoScriptCollector(lua_State* L);
 
 // Arguments from the running index (advanced by one).
-int32_t GetArgInt(lua_State* L, int& arg);
-double GetArgDouble(lua_State* L, int& arg);
-float GetArgFloat(lua_State* L, int& arg);
-bool GetArgBool(lua_State* L, int& arg);
+inline int32_t GetArgInt(lua_State* L, int& arg) { return ScriptNumberToInt(CheckNumberArgument(L, arg++)); }
+inline double GetArgDouble(lua_State* L, int& arg) { return CheckNumberArgument(L, arg++); }
+inline float GetArgFloat(lua_State* L, int& arg) { return float(CheckNumberArgument(L, arg++)); }
+inline bool GetArgBool(lua_State* L, int& arg) { return CheckBooleanArgument(L, arg++) != 0.0; }
 std::string GetArgString(lua_State* L, int& arg);
 // Any script object: the pointer it holds (null for the classes without state).
 OVObject* GetArgObject(lua_State* L, int& arg);
@@ -48,10 +53,13 @@ OVObject* CheckAnyObject(lua_State* L, int n);
 bool HasArg(lua_State* L, int n);
 
 // Results, counted in count.
-void PushResultInt(lua_State* L, int32_t value, int& count);
-void PushResultUInt(lua_State* L, uint32_t value, int& count);
-void PushResultFloat(lua_State* L, float value, int& count);
-void PushResultDouble(lua_State* L, double value, int& count);
+inline void PushResultDouble(lua_State* L, double value, int& count) {
+    PushNumberResult(L, value);
+    ++count;
+}
+inline void PushResultInt(lua_State* L, int32_t value, int& count) { PushResultDouble(L, double(value), count); }
+inline void PushResultUInt(lua_State* L, uint32_t value, int& count) { PushResultDouble(L, double(value), count); }
+inline void PushResultFloat(lua_State* L, float value, int& count) { PushResultDouble(L, double(value), count); }
 void PushResultBool(lua_State* L, bool value, int& count);
 void PushResultString(lua_State* L, const std::string& value, int& count);
 void PushResultCString(lua_State* L, const char* value, int& count);

@@ -141,13 +141,15 @@ int New(lua_State* L) { return PushNewObject(L, OVDictionary::Create()); }
 
 int Get(lua_State* L, OVDictionary* d, int arg, int results) {
     // The argument's own text: it stays on the stack for the whole call.
-    const char* id = GetScriptVM(L)->CheckString(arg);
+    const char* id = CheckStringArgument(L, arg);
     double number = 0;
-    std::string text;
-    OVObject* object = nullptr;
     if (d->GetNumber(id, &number)) {
         PushResultDouble(L, number, results);
-    } else if (d->GetString(id, &text)) {
+        return results;
+    }
+    std::string text;
+    OVObject* object = nullptr;
+    if (d->GetString(id, &text)) {
         PushResultString(L, text, results);
     } else if (d->GetObject(id, &object)) {
         results += PushObjectRef(L, object);

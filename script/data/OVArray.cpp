@@ -9,20 +9,6 @@
 
 const NamedScriptTypeInfo kOVArrayType("OVArray");
 
-size_t ScriptElementSize(int32_t type) {
-    switch (type) {
-        case OV_UBYTE:
-        case OV_SBYTE: return 1;
-        case OV_UWORD:
-        case OV_SWORD: return 2;
-        case OV_UDWORD:
-        case OV_SDWORD:
-        case OV_FLOAT: return 4;
-        case OV_DOUBLE: return 8;
-        default: return 0;
-    }
-}
-
 bool IsScriptIntegerType(int32_t type) { return type >= OV_UBYTE && type <= OV_SDWORD; }
 
 bool FitsScriptType(int32_t type, int32_t value) {
@@ -43,20 +29,6 @@ int64_t NarrowToScriptType(int32_t type, uint32_t bits) {
         case OV_SWORD: return int16_t(uint16_t(bits));
         case OV_SDWORD: return int32_t(bits);
         default: return bits;
-    }
-}
-
-double ReadScriptElement(int32_t type, const uint8_t* p) {
-    switch (type) {
-        case OV_UBYTE: return p[0];
-        case OV_SBYTE: return int8_t(p[0]);
-        case OV_UWORD: { uint16_t v; std::memcpy(&v, p, 2); return v; }
-        case OV_SWORD: { int16_t v; std::memcpy(&v, p, 2); return v; }
-        case OV_UDWORD: { uint32_t v; std::memcpy(&v, p, 4); return v; }
-        case OV_SDWORD: { int32_t v; std::memcpy(&v, p, 4); return v; }
-        case OV_FLOAT: { float v; std::memcpy(&v, p, 4); return v; }
-        case OV_DOUBLE: { double v; std::memcpy(&v, p, 8); return v; }
-        default: return 0;
     }
 }
 
@@ -83,14 +55,13 @@ OVArray::AllocateResult OVArray::Allocate(int32_t type, int32_t count) {
 
 void OVArray::Set(int32_t index, double value) {
     uint8_t* p = m_data + size_t(index) * ScriptElementSize(m_type);
-    const uint32_t bits = uint32_t(ScriptNumberToInt(value));
     switch (m_type) {
         case OV_UBYTE:
-        case OV_SBYTE: p[0] = uint8_t(bits); break;
+        case OV_SBYTE: p[0] = uint8_t(ScriptNumberToInt(value)); break;
         case OV_UWORD:
-        case OV_SWORD: { const uint16_t v = uint16_t(bits); std::memcpy(p, &v, 2); break; }
+        case OV_SWORD: { const uint16_t v = uint16_t(ScriptNumberToInt(value)); std::memcpy(p, &v, 2); break; }
         case OV_UDWORD:
-        case OV_SDWORD: std::memcpy(p, &bits, 4); break;
+        case OV_SDWORD: { const uint32_t v = uint32_t(ScriptNumberToInt(value)); std::memcpy(p, &v, 4); break; }
         case OV_FLOAT: { const float v = float(value); std::memcpy(p, &v, 4); break; }
         case OV_DOUBLE: std::memcpy(p, &value, 8); break;
         default: break;
@@ -159,9 +130,10 @@ int Set(lua_State* L, OVArray* a, int arg, int results) {
     const double value = GetArgDouble(L, arg);
     int32_t index = 0;
     if (!NamesElement(L, a, indexNumber, &index)) return results;
-    // An integer element holds no value that truncates to no integer.
-    const bool holdable = !IsScriptIntegerType(a->GetType()) || ScriptNumberTruncates(value);
-    if (!holdable || !FitsScriptType(a->GetType(), ScriptNumberToInt(value))) {
+    // An integer element holds no value that truncates to no integer, nor one
+    // beyond its width.
+    const bool integer = IsScriptIntegerType(a->GetType());
+    if (integer && (!ScriptNumberTruncates(value) || !FitsScriptType(a->GetType(), ScriptNumberToInt(value)))) {
         ScriptWarning(L, "Value parameter out of range");
         return results;
     }

@@ -3,6 +3,7 @@
 // sample data in and get the player's taps as.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "script/core/Binding.h"
 
@@ -21,15 +22,41 @@ enum ScriptDataType : int32_t {
 };
 
 // Bytes of one element; 0 for a code that is not an element type.
-size_t ScriptElementSize(int32_t type);
+inline size_t ScriptElementSize(int32_t type) {
+    switch (type) {
+        case OV_UBYTE:
+        case OV_SBYTE: return 1;
+        case OV_UWORD:
+        case OV_SWORD: return 2;
+        case OV_UDWORD:
+        case OV_SDWORD:
+        case OV_FLOAT: return 4;
+        case OV_DOUBLE: return 8;
+        default: return 0;
+    }
+}
+
 // Codes 0..5: the integer types binary operations take.
 bool IsScriptIntegerType(int32_t type);
 // Whether the truncated value fits the type (codes 4 and 5 take any value).
 bool FitsScriptType(int32_t type, int32_t value);
 // The value narrowed to the type's width, sign-extended for the signed types.
 int64_t NarrowToScriptType(int32_t type, uint32_t bits);
+
 // An element as a script number: unsigned as non-negative, signed as signed, floats widened.
-double ReadScriptElement(int32_t type, const uint8_t* p);
+inline double ReadScriptElement(int32_t type, const uint8_t* p) {
+    switch (type) {
+        case OV_UBYTE: return p[0];
+        case OV_SBYTE: return int8_t(p[0]);
+        case OV_UWORD: { uint16_t v; std::memcpy(&v, p, 2); return v; }
+        case OV_SWORD: { int16_t v; std::memcpy(&v, p, 2); return v; }
+        case OV_UDWORD: { uint32_t v; std::memcpy(&v, p, 4); return v; }
+        case OV_SDWORD: { int32_t v; std::memcpy(&v, p, 4); return v; }
+        case OV_FLOAT: { float v; std::memcpy(&v, p, 4); return v; }
+        case OV_DOUBLE: { double v; std::memcpy(&v, p, 8); return v; }
+        default: return 0;
+    }
+}
 
 extern const NamedScriptTypeInfo kOVArrayType;
 

@@ -6,10 +6,9 @@
 // reads as gone (a warning), never as a freed pointer.
 #include <cstdint>
 
+#include "engine/model/Song.h"
 #include "script/core/Binding.h"
 
-class Song;
-class Pattern;
 class Instrument;
 class Sample;
 
@@ -23,7 +22,7 @@ public:
     OVSong(Song* song, bool owns) : OVObject(&kOVSongType), m_song(song), m_owns(owns) {}
     ~OVSong() override;
     // The song while it lives: owned, or the player's current song.
-    Song* Get() const;
+    Song* Get() const { return m_owns ? m_song : PlayerSong(); }
     Song* Raw() const { return m_song; }
     bool Owns() const { return m_owns; }
     // The player took the song.
@@ -32,6 +31,9 @@ public:
     static OVSong* Check(lua_State* L, int n);
 
 private:
+    // The song when the player holds it as its current song, else null.
+    Song* PlayerSong() const;
+
     Song* m_song;
     bool m_owns;
 };
@@ -41,7 +43,10 @@ public:
     OVPattern(OVSong* song, int slot, Pattern* pattern);
     ~OVPattern() override;
     // The pattern while its song still holds it in the slot.
-    Pattern* Get() const;
+    Pattern* Get() const {
+        Song* song = m_song->Get();
+        return song && song->GetPattern(m_slot) == m_pattern ? m_pattern : nullptr;
+    }
     Song* GetSong() const { return m_song->Get(); }
 
     static OVPattern* Check(lua_State* L, int n);

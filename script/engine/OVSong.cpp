@@ -278,7 +278,7 @@ int SetInstrument(lua_State* L, OVSong* s, int arg, int results) {
 
 // ---- OVPattern ----
 
-Pattern* LivePattern(lua_State* L, OVPattern* p) {
+inline Pattern* LivePattern(lua_State* L, OVPattern* p) {
     Pattern* pattern = p->Get();
     if (!pattern) ScriptWarning(L, "%s", kPatternGone);
     return pattern;
@@ -303,7 +303,7 @@ int SetNumRows(lua_State* L, OVPattern* p, int arg, int results) {
 }
 
 // The cell at (channel, row) after the checks, else null with the warning given.
-PatternCell* CheckedCell(lua_State* L, OVPattern* p, int32_t channel, int32_t row) {
+inline PatternCell* CheckedCell(lua_State* L, OVPattern* p, int32_t channel, int32_t row) {
     Pattern* pattern = LivePattern(L, p);
     if (!pattern) return nullptr;
     if (channel < 0 || channel >= pattern->GetNumTracks()) {
@@ -422,10 +422,7 @@ OVSong::~OVSong() {
     if (m_owns) delete m_song;
 }
 
-Song* OVSong::Get() const {
-    if (m_owns) return m_song;
-    return m_pSndPlayer && m_pSndPlayer->GetSong() == m_song ? m_song : nullptr;
-}
+Song* OVSong::PlayerSong() const { return m_pSndPlayer && m_pSndPlayer->GetSong() == m_song ? m_song : nullptr; }
 
 OVSong* OVSong::Check(lua_State* L, int n) { return SongClass::Check(L, n); }
 
@@ -435,11 +432,6 @@ OVPattern::OVPattern(OVSong* song, int slot, Pattern* pattern)
 }
 
 OVPattern::~OVPattern() { m_song->Release(); }
-
-Pattern* OVPattern::Get() const {
-    Song* song = m_song->Get();
-    return song && song->GetPattern(m_slot) == m_pattern ? m_pattern : nullptr;
-}
 
 OVPattern* OVPattern::Check(lua_State* L, int n) { return PatternClass::Check(L, n); }
 

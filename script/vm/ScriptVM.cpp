@@ -69,17 +69,7 @@ public:
     void CheckType(int narg, int type) override { luaL_checktype(m_L, narg, type); }
     void* ToUserData(int index) override { return lua_touserdata(m_L, index); }
 
-    void* CheckUData(int narg, const char* className) override {
-        // 5.1's luaL_checkudata raises; this one answers null for a wrong class.
-        // A script object's block carries the name its metatable is registered
-        // under (scripts cannot give a userdata another metatable), so the check
-        // reads no table; the bindings pass their class's one name constant.
-        void* block = lua_touserdata(m_L, narg);
-        if (!block || lua_objlen(m_L, narg) != sizeof(ScriptObjectBlock)) return nullptr;
-        const char* marked = static_cast<const ScriptObjectBlock*>(block)->className;
-        if (marked == className) return block;
-        return marked && className && std::strcmp(marked, className) == 0 ? block : nullptr;
-    }
+    void* CheckUData(int narg, const char* className) override { return CheckObjectBlock(m_L, narg, className); }
 
     int PushObjectBlock(void* object, const char* className) override {
         auto* block = static_cast<ScriptObjectBlock*>(lua_newuserdata(m_L, sizeof(ScriptObjectBlock)));
@@ -91,10 +81,7 @@ public:
         return 1;
     }
 
-    [[noreturn]] void TypeError(int narg, const char* className) override {
-        luaL_typerror(m_L, narg, className);
-        std::abort();  // luaL_typerror does not return
-    }
+    [[noreturn]] void TypeError(int narg, const char* className) override { RaiseObjectTypeError(m_L, narg, className); }
 
     void* NewUserData(size_t size) override { return lua_newuserdata(m_L, size); }
     void GetMetatable(const char* className) override { luaL_getmetatable(m_L, className); }
@@ -113,10 +100,10 @@ public:
     }
 
     void PushString(const char* text) override { lua_pushstring(m_L, text); }
-    double CheckNumber(int narg) override { return luaL_checknumber(m_L, narg); }
+    double CheckNumber(int narg) override { return CheckNumberArgument(m_L, narg); }
     double CheckBoolean(int narg) override { return CheckBooleanArgument(m_L, narg); }
-    const char* CheckString(int narg) override { return luaL_checklstring(m_L, narg, nullptr); }
-    void PushNumber(double value) override { lua_pushnumber(m_L, value); }
+    const char* CheckString(int narg) override { return CheckStringArgument(m_L, narg); }
+    void PushNumber(double value) override { PushNumberResult(m_L, value); }
     void PushBoolean(int value) override { lua_pushboolean(m_L, value); }
     int Type(int index) override { return lua_type(m_L, index); }
 
@@ -254,14 +241,32 @@ double CheckBooleanArgument(lua_State* L, int narg) {
     return 0.0;
 }
 
-bool ScriptNumberTruncates(double value) {
-    // 2^63: the first value beyond a signed 64-bit integer.
-    constexpr double kInt64Limit = 9223372036854775808.0;
-    return value > -kInt64Limit && value < kInt64Limit;
+void* CheckObjectBlock(lua_State* L, int narg, const char* className) {
+    // 5.1's luaL_checkudata raises; this one answers null for a wrong class.
+    // A script object's block carries the name its metatable is registered
+    // under (scripts cannot give a userdata another metatable), so the check
+    // reads no table; the bindings pass their class's one name constant.
+    void* block = lua_touserdata(L, narg);
+    if (!block || lua_objlen(L, narg) != sizeof(ScriptObjectBlock)) return nullptr;
+    const char* marked = static_cast<const ScriptObjectBlock*>(block)->className;
+    if (marked == className) return block;
+    return marked && className && std::strcmp(marked, className) == 0 ? block : nullptr;
 }
 
-int32_t ScriptNumberToInt(double value) {
-    if (!ScriptNumberTruncates(value)) return 0;
-    const int64_t whole = int64_t(value);
-    return int32_t(uint32_t(uint64_t(whole)));
+void RaiseObjectTypeError(lua_State* L, int narg, const char* className) {
+    luaL_typerror(L, narg, className);
+    std::abort();  // luaL_typerror does not return
 }
+
+double CheckNumberArgument(lua_State* L, int narg) {
+    // What is not a number reads as 0: only a zero needs luaL_checknumber's look.
+    const lua_Number number = lua_tonumber(L, narg);
+    return number != 0 ? number : luaL_checknumber(L, narg);
+}
+
+const char* CheckStringArgument(lua_State* L, int narg) {
+    const char* text = lua_tolstring(L, narg, nullptr);
+    return text ? text : luaL_checklstring(L, narg, nullptr);
+}
+
+void PushNumberResult(lua_State* L, double value) { lua_pushnumber(L, value); }

@@ -126,9 +126,25 @@ ScriptVM* GetScriptVM(lua_State* L);
 // nil or a missing argument an argument error.
 double CheckBooleanArgument(lua_State* L, int narg);
 
+// The operations a bound call makes on every call, over the state alone (no VM
+// lookup, no virtual call); the VM's CheckUData, TypeError, CheckNumber,
+// CheckString and PushNumber are these.
+void* CheckObjectBlock(lua_State* L, int narg, const char* className);
+[[noreturn]] void RaiseObjectTypeError(lua_State* L, int narg, const char* className);
+double CheckNumberArgument(lua_State* L, int narg);
+const char* CheckStringArgument(lua_State* L, int narg);
+void PushNumberResult(lua_State* L, double value);
+
 // True when a script number truncates to a 64-bit integer (false for NaN,
 // infinities and values beyond 64 bits).
-bool ScriptNumberTruncates(double value);
+inline bool ScriptNumberTruncates(double value) {
+    // 2^63: the first value beyond a signed 64-bit integer.
+    constexpr double kInt64Limit = 9223372036854775808.0;
+    return value > -kInt64Limit && value < kInt64Limit;
+}
 // Script number to an integer parameter: truncated toward zero to 64 bits, the
 // low 32 bits kept; NaN, infinities and values beyond 64 bits give 0.
-int32_t ScriptNumberToInt(double value);
+inline int32_t ScriptNumberToInt(double value) {
+    if (!ScriptNumberTruncates(value)) return 0;
+    return int32_t(uint32_t(uint64_t(int64_t(value))));
+}

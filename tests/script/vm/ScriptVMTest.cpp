@@ -1,5 +1,6 @@
-// The VM interface: the boolean and 128-bit argument checks, the number
-// conversion, the log texts, and the state a binding finds itself in.
+// The VM interface: the boolean and 128-bit argument checks, the checks of a
+// bound call, the number conversion, the log texts, and the state a binding
+// finds itself in.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 
 #include "script/ScriptTestHelpers.h"
 #include "script/core/CoreClasses.h"
+#include "script/data/OVArray.h"
 #include "script/vm/ScriptVM.h"
 
 namespace {
@@ -132,6 +134,40 @@ TEST_F(VMTest, NumberToIntTable) {
         {std::nan(""), 0}, {inf, 0}, {-inf, 0}, {1e300, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(ScriptNumberToInt(c.value), c.expected) << c.value;
+}
+
+// The checks every bound call makes: the object of its class, number and string
+// arguments (numeric strings read as numbers, a zero is still a number).
+TEST_F(VMTest, BoundCallArgumentTable) {
+    struct Case {
+        const char* code;
+        const char* error;   // part of the message; "" when the call succeeds
+    };
+    const Case cases[] = {
+        {"assert(a:Get(1) == 0)", ""},
+        {"a:Set('1', '0.5') assert(a:Get(1) == 0.5)", ""},
+        {"a:Set(0, 0.25) a:Set(0, 0) assert(a:Get(0) == 0)", ""},
+        {"assert(a:Get(2, 'more') == 0)", ""},
+        {"a:Get('x')", "bad argument #1 to 'Get' (number expected, got string)"},
+        {"a:Get()", "bad argument #1 to 'Get' (number expected, got no value)"},
+        {"a:Set(1, nil)", "bad argument #2 to 'Set' (number expected, got nil)"},
+        {"a.Get(5)", "bad argument #1 to 'Get' (OVArray expected, got number)"},
+        {"a.Get(d, 1)", "bad argument #1 to 'Get' (OVArray expected, got userdata)"},
+        {"assert(d:Get('k') == 2)", ""},
+        {"d:Set('five', 'text') assert(d:Get('five') == 'text')", ""},
+        {"d:Get({})", "bad argument #1 to 'Get' (string expected, got table)"},
+        {"d.Get('k')", "bad argument #1 to 'Get' (OVDictionary expected, got string)"},
+    };
+    // Four float elements (the bare VM has no OV_ constants).
+    ASSERT_EQ(Exec("a = OVArray(" + std::to_string(OV_FLOAT) + ", 4) d = OVDictionary() d:Set('k', 2)"), "");
+    for (const Case& c : cases) {
+        const std::string error = Exec(c.code);
+        if (*c.error == '\0') {
+            EXPECT_EQ(error, "") << c.code;
+        } else {
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.code << ": " << error;
+        }
+    }
 }
 
 TEST_F(VMTest, GlobalsIndexIsTheGlobalsTable) {
