@@ -401,11 +401,6 @@ void SndEngine::SetChannelResonance(int i, float resonance) {
 uint8_t SndEngine::IsMixChannelSounding(const MixChannel* ch) const { return ch ? ch->m_bSounding.Load() : 0; }
 uint8_t SndEngine::IsChannelSounding(int i) const { return IsMixChannelSounding(GetTrackChannel(i)); }
 
-uint8_t SndEngine::IsChannelMuted(int i) const {
-    MixChannel* ch = GetTrackChannel(i);
-    return ch ? ch->m_bMuted.Load() : 0;
-}
-
 void SndEngine::SetChannelMuted(int i, uint8_t muted) {
     if (MixChannel* ch = GetTrackChannel(i)) ch->m_bMuted = muted;
 }
@@ -423,11 +418,6 @@ int32_t SndEngine::GetChannelKey(int i) const {
 uint8_t SndEngine::GetChannelLastInstrument(int i) const {
     MixChannel* ch = GetTrackChannel(i);
     return ch ? ch->m_nLastInstrument.Load() : 0xFF;
-}
-
-uint8_t SndEngine::GetChannelInstrument(int i) const {
-    MixChannel* ch = GetTrackChannel(i);
-    return ch ? ch->m_nInstrument.Load() : 0xFF;
 }
 
 uint8_t SndEngine::IsChannelNoteActive(int i) const {
@@ -454,9 +444,7 @@ void SndEngine::ChannelMidiNoteOff(int i, uint32_t time) {
     ch->m_bNoteActive = 0;
 }
 
-bool SndEngine::SendController(int i, uint8_t k, int32_t value, int32_t time) {
-    MixChannel* ch = GetTrackChannel(i);
-    if (!ch || k > 15 || !ch->m_bMidiNoteOn || ch->m_controllerMap[k] == 0xFF) return false;
+bool SndEngine::SendChannelController(MixChannel* ch, uint8_t k, int32_t value, int32_t time) {
     MidiOutDevice* sink = GetMidiSink(ch->m_nRoute);
     if (!sink) return false;
     sink->Controller(ch->m_nMidiChannel & 0x0F, ch->m_controllerMap[k] & 0x7F, uint8_t(value & 0x7F),

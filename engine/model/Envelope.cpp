@@ -117,6 +117,7 @@ void EnvelopeState::Start(const Envelope* env, uint8_t pan) {
     active = env ? 1 : 0;
     position = 0.0f;
     basePan = pan;
+    heldAt = std::numeric_limits<float>::quiet_NaN();
 }
 
 int EnvelopeState::Step(bool keyReleased, float realTimeStep) {
@@ -129,6 +130,8 @@ int EnvelopeState::Step(bool keyReleased, float realTimeStep) {
     float increment = env.realTime == 1 ? realTimeStep : 1.0f;
     if (!std::isfinite(increment)) increment = 0.0f;
     if (!std::isfinite(position)) position = 0.0f;
+    const float from = position;
+    if (from == heldAt && increment == heldIncrement && keyReleased == heldReleased) return value;
 
     int k = 0;
     for (int i = 0; i < n; ++i) {
@@ -156,6 +159,13 @@ int EnvelopeState::Step(bool keyReleased, float realTimeStep) {
     if (!(v >= 0.0f)) v = 0.0f;
     if (v > 65535.0f) v = 65535.0f;
     value = int32_t(v);
+    if (position == from) {
+        heldAt = from;
+        heldIncrement = increment;
+        heldReleased = keyReleased;
+    } else {
+        heldAt = std::numeric_limits<float>::quiet_NaN();
+    }
     return value;
 }
 

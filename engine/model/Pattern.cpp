@@ -4,17 +4,6 @@
 
 #include "engine/model/SharedValue.h"
 
-PatternCell ReadCell(const PatternCell* cell) {
-    PatternCell c;
-    if (!cell) return c;
-    c.note = LoadShared(cell->note);
-    c.instrument = LoadShared(cell->instrument);
-    c.volume = LoadShared(cell->volume);
-    c.effect = LoadShared(cell->effect);
-    c.param = LoadShared(cell->param);
-    return c;
-}
-
 void WriteCell(PatternCell* cell, const PatternCell& value) {
     if (!cell) return;
     StoreShared(cell->note, value.note);
@@ -48,15 +37,6 @@ void PatternTrack::CopyTo(PatternTrack* destination) const {
     if (!destination || destination == this || !m_pCells || !destination->m_pCells) return;
     int n = m_nNumRows < destination->m_nNumRows ? m_nNumRows : destination->m_nNumRows;
     for (int r = 0; r < n; ++r) destination->m_pCells[r] = m_pCells[r];
-}
-
-PatternCell* PatternTrack::GetCell(int row) {
-    if (!m_pCells || row < 0 || row >= m_nNumRows) return nullptr;
-    return &m_pCells[row];
-}
-
-const PatternCell* PatternTrack::GetCell(int row) const {
-    return const_cast<PatternTrack*>(this)->GetCell(row);
 }
 
 Pattern::Pattern() {
@@ -106,24 +86,6 @@ void Pattern::CopyTo(Pattern* destination) const {
     if (!destination || destination == this) return;
     int n = m_nNumTracks < destination->m_nNumTracks ? m_nNumTracks : destination->m_nNumTracks;
     for (int t = 0; t < n; ++t) m_pTracks[t].CopyTo(&destination->m_pTracks[t]);
-}
-
-PatternTrack* Pattern::GetTrack(int track) {
-    if (!m_pTracks || track < 0 || track >= m_nNumTracks) return nullptr;
-    return &m_pTracks[track];
-}
-
-const PatternTrack* Pattern::GetTrack(int track) const {
-    return const_cast<Pattern*>(this)->GetTrack(track);
-}
-
-PatternCell* Pattern::GetCell(int track, int row) {
-    PatternTrack* t = GetTrack(track);
-    return t ? t->GetCell(row) : nullptr;
-}
-
-const PatternCell* Pattern::GetCell(int track, int row) const {
-    return const_cast<Pattern*>(this)->GetCell(track, row);
 }
 
 void Pattern::Validate() {

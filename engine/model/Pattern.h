@@ -2,6 +2,8 @@
 // Note data of a song: cells, tracks (one column of cells) and patterns of 64 tracks.
 #include <cstdint>
 
+#include "engine/model/SharedValue.h"
+
 constexpr int kPatternTracks = 64;     // every pattern is this wide
 constexpr int kPatternMinRows = 1;
 constexpr int kPatternMaxRows = 256;   // row numbers are stored in a byte on disk
@@ -38,7 +40,16 @@ static_assert(sizeof(PatternCell) == 6, "a pattern cell is six bytes");
 
 // A cell that the editor changes while the sequencer reads it: each field is loaded
 // and stored whole (old or new value, never a torn one).
-PatternCell ReadCell(const PatternCell* cell);
+inline PatternCell ReadCell(const PatternCell* cell) {
+    PatternCell c;
+    if (!cell) return c;
+    c.note = LoadShared(cell->note);
+    c.instrument = LoadShared(cell->instrument);
+    c.volume = LoadShared(cell->volume);
+    c.effect = LoadShared(cell->effect);
+    c.param = LoadShared(cell->param);
+    return c;
+}
 void WriteCell(PatternCell* cell, const PatternCell& value);
 
 class PatternTrack {
@@ -57,8 +68,8 @@ public:
 
     int GetNumRows() const { return m_nNumRows; }
     // Null outside 0..rows-1.
-    PatternCell* GetCell(int row);
-    const PatternCell* GetCell(int row) const;
+    PatternCell* GetCell(int row) { return m_pCells && row >= 0 && row < m_nNumRows ? &m_pCells[row] : nullptr; }
+    const PatternCell* GetCell(int row) const { return const_cast<PatternTrack*>(this)->GetCell(row); }
 
     PatternCell* m_pCells = nullptr;  // exactly m_nNumRows long
     int32_t m_nNumRows = 0;
@@ -85,10 +96,15 @@ public:
     int GetNumTracks() const { return m_nNumTracks; }
     int GetNumRows() const { return m_nNumRows; }
     // Null outside the pattern.
-    PatternTrack* GetTrack(int track);
-    const PatternTrack* GetTrack(int track) const;
-    PatternCell* GetCell(int track, int row);
-    const PatternCell* GetCell(int track, int row) const;
+    PatternTrack* GetTrack(int track) {
+        return m_pTracks && track >= 0 && track < m_nNumTracks ? &m_pTracks[track] : nullptr;
+    }
+    const PatternTrack* GetTrack(int track) const { return const_cast<Pattern*>(this)->GetTrack(track); }
+    PatternCell* GetCell(int track, int row) {
+        PatternTrack* t = GetTrack(track);
+        return t ? t->GetCell(row) : nullptr;
+    }
+    const PatternCell* GetCell(int track, int row) const { return const_cast<Pattern*>(this)->GetCell(track, row); }
 
     PatternTrack* m_pTracks = nullptr;  // always 64 long
     int32_t m_nNumTracks = 0;

@@ -131,6 +131,8 @@ bool SndPlayer::ProcessRow(bool seek) {
         if (!seek && m_engine.SendController(t, effect, param, int32_t(now))) continue;
         if (effect > kEffectMax) continue;
         if (effect == 0x0F && param == 0) halt = true;
+        // An empty effect column (no arpeggio) has no row part.
+        if (effect == 0x00 && param == 0) continue;
         RowEffect(t, cell, effect, startVolume, vibratoRan, tremoloRan, noteStarted, startDelay);
     }
     for (int t = 0; t < channels; ++t)

@@ -1,7 +1,5 @@
 // The sequencer clock: ticks, row steps through the order list, silent seeks,
 // and the per-tick envelopes and fade-outs of every channel.
-#include <string>
-
 #include "engine/model/Song.h"
 #include "engine/player/SndPlayer.h"
 
@@ -93,20 +91,8 @@ bool SndPlayer::AdvanceRow() {
 bool SndPlayer::RowSeenBefore() {
     // What decides the rows that follow: the position, and the pattern loops in
     // progress (the row's own cells are fixed by the position).
-    std::string state;
-    auto put16 = [&state](uint32_t v) {
-        state.push_back(char(v & 0xFF));
-        state.push_back(char((v >> 8) & 0xFF));
-    };
-    put16(uint32_t(m_nPatternListPos.load()));
-    put16(uint32_t(m_nRow.load()));
-    for (int t = 0; t < kPlayerTracks; ++t) {
-        if (m_aLoopCount[t] == -1 && m_aLoopStart[t] == 0) continue;
-        state.push_back(char(t));
-        put16(uint32_t(m_aLoopCount[t]));
-        state.push_back(char(m_aLoopStart[t]));
-    }
-    return !m_seenRows.insert(std::move(state)).second;
+    static_assert(kPlayerTracks == kPatternTracks, "the loop states are a pattern's tracks");
+    return m_seenRows.Visit(m_nPatternListPos, m_nRow, m_aLoopCount, m_aLoopStart);
 }
 
 bool SndPlayer::NextListPosWrap() {
