@@ -79,6 +79,19 @@ bool SndPlayer::ProcessRow(bool seek) {
         uint8_t effect = cell.effect;
         if (inst && effect <= kEffectMax) effect = uint8_t(inst->GetEffectMap(effect));
 
+        // Most cells: empty, on a track with nothing running. Of all below only the
+        // release of a muted track and a controller for effect 0 can then happen.
+        if (cell.IsEmpty() && effect == 0x00 && m_aTickEffect[t] == 0 && m_aVolColumn[t] == 0) {
+            if (!seek) {
+                if (m_engine.IsChannelMuted(t)) {
+                    NoteOff(t, now);
+                    ReleaseTrack(t);
+                }
+                m_engine.SendController(t, effect, cell.param, int32_t(now));
+            }
+            continue;
+        }
+
         const uint8_t param = cell.param, hi = param >> 4, lo = param & 15;
         uint8_t note = cell.note;
         bool restartEnvelopes = true;

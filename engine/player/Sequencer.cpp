@@ -112,12 +112,13 @@ bool SndPlayer::NextListPosWrap() {
 }
 
 void SndPlayer::TickEnvelopes(float realTimeStep) {
-    // Only sounding channels have envelopes to step; none lies past the scan ends.
-    for (int i = 0; i < m_engine.GetTrackScanEnd(); ++i) {
+    // Only sounding channels have envelopes to step; none lies past the scan ends,
+    // and a step wakes no channel (a scan end that grows meanwhile adds idle ones).
+    for (int i = 0, end = m_engine.GetTrackScanEnd(); i < end; ++i) {
         MixChannel* ch = m_engine.GetTrackChannel(i);
         if (ch && ch->m_bSounding) TickChannelEnvelopes(ch, realTimeStep);
     }
-    for (int i = 0; i < m_engine.GetVirtualScanEnd(); ++i) {
+    for (int i = 0, end = m_engine.GetVirtualScanEnd(); i < end; ++i) {
         MixChannel* ch = m_engine.GetVirtualChannel(i);
         if (ch && ch->m_bSounding) TickChannelEnvelopes(ch, realTimeStep);
     }
@@ -127,7 +128,7 @@ void SndPlayer::TickChannelEnvelopes(MixChannel* ch, float realTimeStep) {
     if (!ch || !ch->m_bSounding) return;
     const bool released = ch->m_bKeyReleased != 0;
     if (ch->m_volumeEnv.active) SetChannelEnvelopeVolume(ch, ch->m_volumeEnv.Step(released, realTimeStep));
-    for (int k = 0; k < ch->m_nVoices && k < kMaxVoices; ++k) {
+    for (int k = 0, voices = ch->m_nVoices < kMaxVoices ? ch->m_nVoices : kMaxVoices; k < voices; ++k) {
         EnvelopeState& pan = ch->m_panEnv[k];
         if (!pan.active) continue;
         int v = pan.Step(released, realTimeStep);
