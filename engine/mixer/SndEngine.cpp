@@ -231,15 +231,32 @@ int32_t SndEngine::GetChannelVolume(int i) const {
     return ch ? int32_t(ch->m_fVolume) : 0;
 }
 
+namespace {
+
+// The gains of a voice at the channel volume in force, unless it fades out.
+inline void SnapVoiceGains(MixVoice& v, int32_t volume) {
+    if (v.m_nFadeFrames != 0) return;
+    v.m_fGainL = PanGainLeft(v.m_nPan, volume);
+    v.m_fGainR = PanGainRight(v.m_nPan, volume);
+}
+
+// A voice's ramp towards the gains of the target volume and pan (when a setter
+// asked for one); the target pan becomes the pan in force.
+inline void RampVoiceGains(MixVoice& v, int32_t targetVolume) {
+    const uint32_t pan = uint32_t(int32_t(v.m_fTargetPan)) & 0xFF;
+    if (v.m_nRampFrames != 0) {
+        v.m_fRampL = (PanGainLeft(pan, targetVolume) - v.m_fGainL) / 128.0f;
+        v.m_fRampR = (PanGainRight(pan, targetVolume) - v.m_fGainR) / 128.0f;
+    }
+    v.m_nPan = uint8_t(pan);
+}
+
+}  // namespace
+
 void SndEngine::SnapChannelGains(MixChannel* ch, int voices) {
     if (!ch) return;
-    int32_t vol = int32_t(ch->m_fVolume);
-    for (int k = 0; k < voices && k < kMaxVoices; ++k) {
-        MixVoice& v = ch->m_voices[k];
-        if (v.m_nFadeFrames != 0) continue;
-        v.m_fGainL = PanGainLeft(v.m_nPan, vol);
-        v.m_fGainR = PanGainRight(v.m_nPan, vol);
-    }
+    const int32_t vol = int32_t(ch->m_fVolume);
+    for (int k = 0; k < voices && k < kMaxVoices; ++k) SnapVoiceGains(ch->m_voices[k], vol);
 }
 
 void SndEngine::CarryChannelTargets(MixChannel* ch) {
@@ -251,16 +268,8 @@ void SndEngine::CarryChannelTargets(MixChannel* ch) {
 
 void SndEngine::RampChannelGains(MixChannel* ch, int voices) {
     if (!ch) return;
-    int32_t vol = int32_t(ch->m_fTargetVolume);
-    for (int k = 0; k < voices && k < kMaxVoices; ++k) {
-        MixVoice& v = ch->m_voices[k];
-        uint32_t pan = uint32_t(int32_t(v.m_fTargetPan)) & 0xFF;
-        if (v.m_nRampFrames != 0) {
-            v.m_fRampL = (PanGainLeft(pan, vol) - v.m_fGainL) / 128.0f;
-            v.m_fRampR = (PanGainRight(pan, vol) - v.m_fGainR) / 128.0f;
-        }
-        v.m_nPan = uint8_t(pan);
-    }
+    const int32_t vol = int32_t(ch->m_fTargetVolume);
+    for (int k = 0; k < voices && k < kMaxVoices; ++k) RampVoiceGains(ch->m_voices[k], vol);
     ch->m_fVolume = ch->m_fTargetVolume;
     ch->m_bTargetsCarried = voices >= kMaxVoices;
 }
@@ -276,8 +285,16 @@ void SndEngine::UpdateChannel(MixChannel* ch) {
         CarryChannelTargets(ch);
         return;
     }
-    SnapChannelGains(ch, ch->m_nVoices);
-    RampChannelGains(ch, ch->m_nVoices);
+    // SnapChannelGains then RampChannelGains, in one pass: each voice's steps
+    // touch that voice only.
+    const int voices = ch->m_nVoices;
+    const int32_t volume = int32_t(ch->m_fVolume), target = int32_t(ch->m_fTargetVolume);
+    for (int k = 0; k < voices && k < kMaxVoices; ++k) {
+        SnapVoiceGains(ch->m_voices[k], volume);
+        RampVoiceGains(ch->m_voices[k], target);
+    }
+    ch->m_fVolume = ch->m_fTargetVolume;
+    ch->m_bTargetsCarried = voices >= kMaxVoices;
     if (ch->m_bFilterOn) {
         ch->m_pFilterR->SetParam1(ch->m_fCutoff);
         ch->m_pFilterR->SetParam2(ch->m_fResonance);
@@ -402,11 +419,6 @@ void SndEngine::SetChannelResonance(int i, float resonance) {
 uint8_t SndEngine::IsMixChannelSounding(const MixChannel* ch) const { return ch ? ch->m_bSounding.Load() : 0; }
 uint8_t SndEngine::IsChannelSounding(int i) const { return IsMixChannelSounding(GetTrackChannel(i)); }
 
-uint8_t SndEngine::IsChannelMuted(int i) const {
-    MixChannel* ch = GetTrackChannel(i);
-    return ch ? ch->m_bMuted.Load() : 0;
-}
-
 void SndEngine::SetChannelMuted(int i, uint8_t muted) {
     if (MixChannel* ch = GetTrackChannel(i)) ch->m_bMuted = muted;
 }
@@ -424,11 +436,6 @@ int32_t SndEngine::GetChannelKey(int i) const {
 uint8_t SndEngine::GetChannelLastInstrument(int i) const {
     MixChannel* ch = GetTrackChannel(i);
     return ch ? ch->m_nLastInstrument.Load() : 0xFF;
-}
-
-uint8_t SndEngine::GetChannelInstrument(int i) const {
-    MixChannel* ch = GetTrackChannel(i);
-    return ch ? ch->m_nInstrument.Load() : 0xFF;
 }
 
 uint8_t SndEngine::IsChannelNoteActive(int i) const {
@@ -455,9 +462,7 @@ void SndEngine::ChannelMidiNoteOff(int i, uint32_t time) {
     ch->m_bNoteActive = 0;
 }
 
-bool SndEngine::SendController(int i, uint8_t k, int32_t value, int32_t time) {
-    MixChannel* ch = GetTrackChannel(i);
-    if (!ch || k > 15 || !ch->m_bMidiNoteOn || ch->m_controllerMap[k] == 0xFF) return false;
+bool SndEngine::SendChannelController(MixChannel* ch, uint8_t k, int32_t value, int32_t time) {
     MidiOutDevice* sink = GetMidiSink(ch->m_nRoute);
     if (!sink) return false;
     sink->Controller(ch->m_nMidiChannel & 0x0F, ch->m_controllerMap[k] & 0x7F, uint8_t(value & 0x7F),

@@ -158,18 +158,29 @@ public:
     void SetChannelResonance(int i, float resonance);
     uint8_t IsMixChannelSounding(const MixChannel* channel) const;
     uint8_t IsChannelSounding(int i) const;
-    uint8_t IsChannelMuted(int i) const;
+    uint8_t IsChannelMuted(int i) const {
+        MixChannel* ch = GetTrackChannel(i);
+        return ch ? ch->m_bMuted.Load() : 0;
+    }
     void SetChannelMuted(int i, uint8_t muted);
     uint8_t GetChannelNote(int i) const;
     int32_t GetChannelKey(int i) const;
     uint8_t GetChannelLastInstrument(int i) const;
-    uint8_t GetChannelInstrument(int i) const;
+    uint8_t GetChannelInstrument(int i) const {
+        MixChannel* ch = GetTrackChannel(i);
+        return ch ? ch->m_nInstrument.Load() : 0xFF;
+    }
     uint8_t IsChannelNoteActive(int i) const;
 
     // --- MIDI ---
     MidiOutDevice* GetMidiSink(int route) const;
     void ChannelMidiNoteOff(int i, uint32_t time);
-    bool SendController(int i, uint8_t k, int32_t value, int32_t time);
+    // Whether effect k went out as a controller of the channel's MIDI note.
+    bool SendController(int i, uint8_t k, int32_t value, int32_t time) {
+        MixChannel* ch = GetTrackChannel(i);
+        if (!ch || k > 15 || !ch->m_bMidiNoteOn || ch->m_controllerMap[k] == 0xFF) return false;
+        return SendChannelController(ch, k, value, time);
+    }
     // The current song, whose synths routes 128..255 reach (set by the player).
     void SetSong(Song* song) { m_pSong = song; }
     Song* GetSong() const { return m_pSong; }
@@ -339,6 +350,8 @@ public:
 private:
     friend class EngineTimerClient;
     void ResetChannel(MixChannel* ch);
+    // Sends controller k of a channel whose MIDI note maps it; false without a sink.
+    bool SendChannelController(MixChannel* ch, uint8_t k, int32_t value, int32_t time);
     // Track or virtual slot i may hold a channel that is not idle.
     void WakeTrackSlot(int i) {
         if (i >= m_nTrackScanEnd && i < m_nTrackChannels) m_nTrackScanEnd = i + 1;

@@ -117,6 +117,7 @@ void EnvelopeState::Start(const Envelope* env, uint8_t pan) {
     active = env ? 1 : 0;
     position = 0.0f;
     basePan = pan;
+    heldAt = std::numeric_limits<float>::quiet_NaN();
 }
 
 int EnvelopeState::Step(bool keyReleased, float realTimeStep) {
@@ -128,34 +129,46 @@ int EnvelopeState::Step(bool keyReleased, float realTimeStep) {
     if (n < 1) n = 1;
     float increment = env.realTime == 1 ? realTimeStep : 1.0f;
     if (!std::isfinite(increment)) increment = 0.0f;
-    if (!std::isfinite(position)) position = 0.0f;
+    // The position is read once and stored once: the displays read it meanwhile.
+    float at = position;
+    if (!std::isfinite(at)) position = at = 0.0f;
+    const float from = at;
+    if (from == heldAt && increment == heldIncrement && keyReleased == heldReleased) return value;
 
     int k = 0;
     for (int i = 0; i < n; ++i) {
-        if (float(env.points[i].x) <= position) k = i;
+        if (float(env.points[i].x) <= at) k = i;
     }
     float v = float(env.points[k].y);
     if (k < n - 1) {
         float x0 = float(env.points[k].x);
         float x1 = float(env.points[k + 1].x);
         if (x1 != x0) {
-            float t = (position - x0) / (x1 - x0);
+            float t = (at - x0) / (x1 - x0);
             v = (1.0f - t) * float(env.points[k].y) + t * float(env.points[k + 1].y);
         }
-        position += increment;
+        at += increment;
         int sustain = env.sustainPoint < n ? env.sustainPoint : n - 1;
-        if (env.sustainOn && !keyReleased && float(env.points[sustain].x) <= position) {
-            position = float(env.points[sustain].x);
+        if (env.sustainOn && !keyReleased && float(env.points[sustain].x) <= at) {
+            at = float(env.points[sustain].x);
         }
         int loopEnd = env.loopEnd < n ? env.loopEnd : n - 1;
         int loopStart = env.loopStart < n ? env.loopStart : n - 1;
-        if (env.loopOn && float(env.points[loopEnd].x) <= position) {
-            position = float(env.points[loopStart].x);
+        if (env.loopOn && float(env.points[loopEnd].x) <= at) {
+            at = float(env.points[loopStart].x);
         }
+        position = at;
     }
     if (!(v >= 0.0f)) v = 0.0f;
     if (v > 65535.0f) v = 65535.0f;
     value = int32_t(v);
+    if (at == from) {
+        heldAt = from;
+        heldIncrement = increment;
+        heldReleased = keyReleased;
+    } else {
+        heldAt = std::numeric_limits<float>::quiet_NaN();
+    }
     return value;
 }
 

@@ -2,6 +2,7 @@
 // Breakpoint envelopes (a fixed 56-byte record, the same bytes as in Env.cfg) and
 // the running state of one envelope on a mixing channel.
 #include <cstdint>
+#include <limits>
 
 #include "engine/core/Relaxed.h"
 
@@ -85,6 +86,12 @@ struct EnvelopeState {
     Relaxed<float> position = 0.0f;   // envelope ticks
     uint8_t basePan = 128;   // the note's panning (panning states only)
     int32_t value = 0;       // last value computed
+    // The inputs of the last step when it left the position where it was (at
+    // the end, a sustain or a loop of no length): a step from there with the
+    // same inputs gives the same value again. NaN: none.
+    float heldAt = std::numeric_limits<float>::quiet_NaN();
+    float heldIncrement = 0.0f;
+    bool heldReleased = false;
 
     // Starts following a copy of env at position 0 (active), without stepping;
     // null stops the state.

@@ -4,17 +4,6 @@
 
 #include "engine/model/SharedValue.h"
 
-PatternCell ReadCell(const PatternCell* cell) {
-    PatternCell c;
-    if (!cell) return c;
-    c.note = LoadShared(cell->note);
-    c.instrument = LoadShared(cell->instrument);
-    c.volume = LoadShared(cell->volume);
-    c.effect = LoadShared(cell->effect);
-    c.param = LoadShared(cell->param);
-    return c;
-}
-
 void WriteCell(PatternCell* cell, const PatternCell& value) {
     if (!cell) return;
     StoreShared(cell->note, value.note);

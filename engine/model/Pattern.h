@@ -2,6 +2,8 @@
 // Note data of a song: cells, tracks (one column of cells) and patterns of 64 tracks.
 #include <cstdint>
 
+#include "engine/model/SharedValue.h"
+
 constexpr int kPatternTracks = 64;     // every pattern is this wide
 constexpr int kPatternMinRows = 1;
 constexpr int kPatternMaxRows = 256;   // row numbers are stored in a byte on disk
@@ -38,7 +40,16 @@ static_assert(sizeof(PatternCell) == 6, "a pattern cell is six bytes");
 
 // A cell that the editor changes while the sequencer reads it: each field is loaded
 // and stored whole (old or new value, never a torn one).
-PatternCell ReadCell(const PatternCell* cell);
+inline PatternCell ReadCell(const PatternCell* cell) {
+    PatternCell c;
+    if (!cell) return c;
+    c.note = LoadShared(cell->note);
+    c.instrument = LoadShared(cell->instrument);
+    c.volume = LoadShared(cell->volume);
+    c.effect = LoadShared(cell->effect);
+    c.param = LoadShared(cell->param);
+    return c;
+}
 void WriteCell(PatternCell* cell, const PatternCell& value);
 
 class PatternTrack {

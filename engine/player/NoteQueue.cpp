@@ -232,6 +232,8 @@ bool SndPlayer::TriggerNote(uint32_t slot, uint32_t note, uint32_t volume, int t
 
 bool SndPlayer::PlayCellNote(int track, uint8_t note, uint8_t instrument, uint32_t time, uint32_t volume,
                              bool restartEnvelopes) {
+    // Most cells hold neither: nothing to look up.
+    if (note == kNoteEmpty && instrument == 0) return false;
     MixChannel* ch = m_engine.GetTrackChannel(track);
     if (!ch || !m_pSong) return false;
     if (note == kNoteOff) {

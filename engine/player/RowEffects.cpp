@@ -79,6 +79,19 @@ bool SndPlayer::ProcessRow(bool seek) {
         uint8_t effect = cell.effect;
         if (inst && effect <= kEffectMax) effect = uint8_t(inst->GetEffectMap(effect));
 
+        // Most cells: empty, on a track with nothing running. Of all below only the
+        // release of a muted track and a controller for effect 0 can then happen.
+        if (cell.IsEmpty() && effect == 0x00 && m_aTickEffect[t] == 0 && m_aVolColumn[t] == 0) {
+            if (!seek) {
+                if (m_engine.IsChannelMuted(t)) {
+                    NoteOff(t, now);
+                    ReleaseTrack(t);
+                }
+                m_engine.SendController(t, effect, cell.param, int32_t(now));
+            }
+            continue;
+        }
+
         const uint8_t param = cell.param, hi = param >> 4, lo = param & 15;
         uint8_t note = cell.note;
         bool restartEnvelopes = true;
@@ -131,6 +144,8 @@ bool SndPlayer::ProcessRow(bool seek) {
         if (!seek && m_engine.SendController(t, effect, param, int32_t(now))) continue;
         if (effect > kEffectMax) continue;
         if (effect == 0x0F && param == 0) halt = true;
+        // An empty effect column (no arpeggio) has no row part.
+        if (effect == 0x00 && param == 0) continue;
         RowEffect(t, cell, effect, startVolume, vibratoRan, tremoloRan, noteStarted, startDelay);
     }
     for (int t = 0; t < channels; ++t)

@@ -1,7 +1,5 @@
 // The sequencer clock: ticks, row steps through the order list, silent seeks,
 // and the per-tick envelopes and fade-outs of every channel.
-#include <string>
-
 #include "engine/model/Song.h"
 #include "engine/player/SndPlayer.h"
 
@@ -93,20 +91,8 @@ bool SndPlayer::AdvanceRow() {
 bool SndPlayer::RowSeenBefore() {
     // What decides the rows that follow: the position, and the pattern loops in
     // progress (the row's own cells are fixed by the position).
-    std::string state;
-    auto put16 = [&state](uint32_t v) {
-        state.push_back(char(v & 0xFF));
-        state.push_back(char((v >> 8) & 0xFF));
-    };
-    put16(uint32_t(m_nPatternListPos.load()));
-    put16(uint32_t(m_nRow.load()));
-    for (int t = 0; t < kPlayerTracks; ++t) {
-        if (m_aLoopCount[t] == -1 && m_aLoopStart[t] == 0) continue;
-        state.push_back(char(t));
-        put16(uint32_t(m_aLoopCount[t]));
-        state.push_back(char(m_aLoopStart[t]));
-    }
-    return !m_seenRows.insert(std::move(state)).second;
+    static_assert(kPlayerTracks == kPatternTracks, "the loop states are a pattern's tracks");
+    return m_seenRows.Visit(m_nPatternListPos, m_nRow, m_aLoopCount, m_aLoopStart);
 }
 
 bool SndPlayer::NextListPosWrap() {
@@ -126,12 +112,13 @@ bool SndPlayer::NextListPosWrap() {
 }
 
 void SndPlayer::TickEnvelopes(float realTimeStep) {
-    // Only sounding channels have envelopes to step; none lies past the scan ends.
-    for (int i = 0; i < m_engine.GetTrackScanEnd(); ++i) {
+    // Only sounding channels have envelopes to step; none lies past the scan ends,
+    // and a step wakes no channel (a scan end that grows meanwhile adds idle ones).
+    for (int i = 0, end = m_engine.GetTrackScanEnd(); i < end; ++i) {
         MixChannel* ch = m_engine.GetTrackChannel(i);
         if (ch && ch->m_bSounding) TickChannelEnvelopes(ch, realTimeStep);
     }
-    for (int i = 0; i < m_engine.GetVirtualScanEnd(); ++i) {
+    for (int i = 0, end = m_engine.GetVirtualScanEnd(); i < end; ++i) {
         MixChannel* ch = m_engine.GetVirtualChannel(i);
         if (ch && ch->m_bSounding) TickChannelEnvelopes(ch, realTimeStep);
     }
@@ -141,7 +128,7 @@ void SndPlayer::TickChannelEnvelopes(MixChannel* ch, float realTimeStep) {
     if (!ch || !ch->m_bSounding) return;
     const bool released = ch->m_bKeyReleased != 0;
     if (ch->m_volumeEnv.active) SetChannelEnvelopeVolume(ch, ch->m_volumeEnv.Step(released, realTimeStep));
-    for (int k = 0; k < ch->m_nVoices && k < kMaxVoices; ++k) {
+    for (int k = 0, voices = ch->m_nVoices < kMaxVoices ? ch->m_nVoices : kMaxVoices; k < voices; ++k) {
         EnvelopeState& pan = ch->m_panEnv[k];
         if (!pan.active) continue;
         int v = pan.Step(released, realTimeStep);

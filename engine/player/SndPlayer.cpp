@@ -459,7 +459,7 @@ void SndPlayer::StopAndResetPlugins() {
 void SndPlayer::SetStopAtRevisit(bool on) {
     m_bStopAtRevisit = on ? 1 : 0;
     m_bRevisited = 0;
-    m_seenRows.clear();
+    m_seenRows.Clear();
 }
 
 void SndPlayer::SetStopAtSongEnd(uint8_t on) {

@@ -13,13 +13,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/mixer/SndEngine.h"
 #include "engine/model/Pattern.h"
 #include "engine/mixer/EngineFrame.h"
 #include "engine/import/Importers.h"
+#include "engine/player/RowVisits.h"
 #include "platform/sync/Sync.h"
 
 class FileStream;
@@ -378,7 +378,7 @@ private:
 
     uint8_t m_bStopAtRevisit = 0;
     uint8_t m_bRevisited = 0;
-    std::unordered_set<std::string> m_seenRows;
+    RowVisits m_seenRows;
     std::atomic<uint8_t> m_bStopAtSongEnd{0};
     std::atomic<uint8_t> m_bSongEnded{0};
     uint32_t m_nTickCount = 0;

@@ -232,6 +232,58 @@ TEST(EnvelopeState, RealTimeStepFollowsTheTempo) {
     }
 }
 
+TEST(EnvelopeState, AHeldValueIsComputedAgainWhenWhatHeldItChanges) {
+    // Each state is first held (at its end, a sustain or a loop of no length:
+    // the position stays), then changed; the next step reads the change.
+    const Envelope rising = Make({{0, 10}, {10, 50}});
+    const Envelope flat = Make({{0, 40}});
+    Envelope sustained = Make({{0, 0}, {40, 64}, {80, 0}});
+    sustained.SetSustainOn(true);
+    sustained.SetSustainPoint(1);
+    Envelope stuck = Make({{0, 0}, {20, 64}, {40, 0}});
+    stuck.SetLoopOn(true);
+    stuck.SetLoopStart(1);
+    stuck.SetLoopEnd(1);
+    Envelope timed = Make({{0, 0}, {100, 64}});
+    timed.SetRealTime(true);
+    struct Case {
+        const char* what;
+        const Envelope* held;
+        float heldStep;
+        void (*change)(EnvelopeState&, bool& released, float& step);
+        int expected;
+        float position;   // after the step
+    } cases[] = {
+        {"the position set from outside", &rising, 0.0f,
+         [](EnvelopeState& st, bool&, float&) { st.position = 5.0f; }, 30, 6.0f},
+        {"another envelope started at the same position", &flat, 0.0f,
+         [](EnvelopeState& st, bool&, float&) {
+             static const Envelope other = Make({{0, 20}});
+             st.Start(&other);
+         },
+         20, 0.0f},
+        {"the key released at the sustain", &sustained, 0.0f,
+         [](EnvelopeState&, bool& released, float&) { released = true; }, 64, 41.0f},
+        {"a release leaves a loop of no length where it is", &stuck, 0.0f,
+         [](EnvelopeState&, bool& released, float&) { released = true; }, 64, 20.0f},
+        {"a real-time step after the note start", &timed, 0.0f,
+         [](EnvelopeState&, bool&, float& step) { step = 2.0f; }, 0, 2.0f},
+    };
+    for (const Case& c : cases) {
+        EnvelopeState st;
+        st.Start(c.held);
+        bool released = false;
+        float step = c.heldStep;
+        for (int i = 0; i < 100; ++i) st.Step(released, step);
+        const float heldAt = st.position;
+        st.Step(released, step);
+        ASSERT_EQ(st.position, heldAt) << c.what << ": held";
+        c.change(st, released, step);
+        EXPECT_EQ(st.Step(released, step), c.expected) << c.what;
+        EXPECT_EQ(st.position, c.position) << c.what;
+    }
+}
+
 TEST(EnvelopeState, InactiveStatesDoNothing) {
     Envelope e = Make({{0, 64}, {10, 0}});
     EnvelopeState st;
