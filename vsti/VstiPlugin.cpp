@@ -15,8 +15,8 @@
 #include "app/shell/Backup.h"
 #include "app/shell/Window.h"
 #include "engine/core/DirListing.h"
-#include "engine/core/FileStream.h"
 #include "engine/core/Log.h"
+#include "engine/core/MemoryStreams.h"
 #include "engine/core/Process.h"
 #include "engine/files/SongSaver.h"
 #include "engine/player/SndPlayer.h"
@@ -25,7 +25,6 @@
 #include "platform/host/InsideHost.h"
 #include "platform/timer/Timer.h"
 #include "screens/ScreenContext.h"
-#include "vsti/MemoryStreams.h"
 #include "vsti/VstiDrivers.h"
 
 using namespace plat::vst2;
@@ -66,18 +65,6 @@ bool DataFolder(std::string* folder, void** base) {
     if (!OwnLibrary(&library, base)) return false;
     *folder = FolderOf(library) + "/" + VstiPlugin::kDataFolder;
     return true;
-}
-
-// Copies the file into the stream; false when it cannot be read.
-bool CopyFileInto(const std::string& path, MemoryWriteStream* out) {
-    FileStream* in = FileOpen(path.c_str(), "rb");
-    if (!in) return false;
-    char buf[16384];
-    size_t n = 0;
-    while ((n = in->Read(buf, 1, sizeof buf)) > 0) out->Write(buf, 1, n);
-    FileClose(in);
-    delete in;
-    return !out->HasWriteError();
 }
 
 }  // namespace
@@ -265,8 +252,9 @@ void VstiPlugin::ServeChunkRequests() {
     }
     if (MemoryWriteStream* out = m_getRequest.load()) {
         if (IsShellHalted()) {
-            // The song as it was saved when the tracker stopped.
-            CopyFileInto(StartDirPath("backup.ovm"), out);
+            // The song as the backup saved it when the tracker stopped (kept
+            // in memory: the data folder may be read-only).
+            CopyKeptBackup(out);
         } else if (m_pSndPlayer) {
             // A song loaded in this step is what the host keeps, though it
             // becomes current only at the next frame.
