@@ -178,6 +178,12 @@ bool InitVideo() {
     return g_videoState == 1;
 }
 
+bool IsDisplayUnseen() {
+    if (g_videoState != 1) return true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return !driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
+}
+
 std::unique_ptr<Window> Window::Create(const std::string& title, int clientWidth, int clientHeight,
                                        const Options& options) {
     if (!InitVideo()) return nullptr;
