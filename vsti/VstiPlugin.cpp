@@ -1,6 +1,7 @@
 #include "vsti/VstiPlugin.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,6 +33,10 @@ using namespace plat::vst2;
 namespace {
 
 constexpr uint32_t kGuiStepMs = 25;
+// The longest wait of an idle tracker on a display nobody sees: no window
+// event comes from outside, and the host's MIDI, its chunk requests and the
+// end wake the thread at once.
+constexpr uint32_t kUnseenIdleWaitMs = 250;
 constexpr uint32_t kPollMs = 10;
 constexpr size_t kDirMax = 512;
 
@@ -192,6 +197,8 @@ bool VstiPlugin::InitOnGuiThread() {
 }
 
 void VstiPlugin::GuiThreadMain() {
+    // Told apart from the host's threads (top, /proc/PID/task/*/comm).
+    pthread_setname_np(pthread_self(), kGuiThreadName);
     if (!InitOnGuiThread()) {
         m_threadDone.store(true);
         return;
@@ -206,7 +213,13 @@ void VstiPlugin::GuiThreadMain() {
         }
         ServeChunkRequests();
         const uint32_t elapsed = plat::TimeGetTime() - t0;
-        if (elapsed < kGuiStepMs && !m_quit.load()) m_wake.WaitFor(kGuiStepMs - elapsed);
+        if (IsMainLoopIdle() && plat::IsDisplayUnseen()) {
+            m_idleWait.store(true);
+            if (!m_quit.load()) m_wake.WaitFor(kUnseenIdleWaitMs);
+            m_idleWait.store(false);
+        } else if (elapsed < kGuiStepMs && !m_quit.load()) {
+            m_wake.WaitFor(kGuiStepMs - elapsed);
+        }
     }
     // A host thread that posted a request while the loop ended still gets it.
     ServeChunkRequests();
@@ -339,7 +352,10 @@ void VstiPlugin::resume() { wantEvents(1); }
 VstInt32 VstiPlugin::processEvents(VstEvents* events) {
     AudioCall call(*this);
     VstiOutputDriver* driver = m_driver.load();
-    if (driver && driver->MidiIn()) QueueHostMidi(events, *driver->MidiIn());
+    if (driver && driver->MidiIn()) {
+        // The GUI thread takes the MIDI: one that waits for something to do is woken.
+        if (QueueHostMidi(events, *driver->MidiIn()) > 0 && m_idleWait.exchange(false)) m_wake.Signal();
+    }
     return 1;
 }
 
