@@ -206,6 +206,7 @@ void VstiPlugin::GuiThreadMain() {
     m_initOk.store(true);
     while (!m_quit.load()) {
         const uint32_t t0 = plat::TimeGetTime();
+        const uint32_t midiBefore = m_hostMidiBlocks.load();
         if (!IsShellHalted()) {
             WindowMessage msg;
             while (PeekWindowMessage(&msg)) DispatchMessageToWindow(msg);
@@ -214,8 +215,9 @@ void VstiPlugin::GuiThreadMain() {
         ServeChunkRequests();
         const uint32_t elapsed = plat::TimeGetTime() - t0;
         if (IsMainLoopIdle() && plat::IsDisplayUnseen()) {
+            // MIDI queued since the step began is not waited for.
             m_idleWait.store(true);
-            if (!m_quit.load()) m_wake.WaitFor(kUnseenIdleWaitMs);
+            if (!m_quit.load() && m_hostMidiBlocks.load() == midiBefore) m_wake.WaitFor(kUnseenIdleWaitMs);
             m_idleWait.store(false);
         } else if (elapsed < kGuiStepMs && !m_quit.load()) {
             m_wake.WaitFor(kGuiStepMs - elapsed);
@@ -354,7 +356,10 @@ VstInt32 VstiPlugin::processEvents(VstEvents* events) {
     VstiOutputDriver* driver = m_driver.load();
     if (driver && driver->MidiIn()) {
         // The GUI thread takes the MIDI: one that waits for something to do is woken.
-        if (QueueHostMidi(events, *driver->MidiIn()) > 0 && m_idleWait.exchange(false)) m_wake.Signal();
+        if (QueueHostMidi(events, *driver->MidiIn()) > 0) {
+            m_hostMidiBlocks.fetch_add(1);
+            if (m_idleWait.exchange(false)) m_wake.Signal();
+        }
     }
     return 1;
 }

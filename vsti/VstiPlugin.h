@@ -104,6 +104,7 @@ private:
     std::atomic<bool> m_threadDone{false};
     std::atomic<bool> m_initOk{false};
     std::atomic<bool> m_idleWait{false};  // the GUI thread waits with nothing to do
+    std::atomic<uint32_t> m_hostMidiBlocks{0};  // event lists that brought MIDI
     std::atomic<int> m_audioCalls{0};
     bool m_counted = false;
 };
