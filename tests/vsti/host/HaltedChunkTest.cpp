@@ -17,6 +17,7 @@
 #include "engine/files/SongReader.h"
 #include "engine/files/SongWriter.h"
 #include "engine/model/Song.h"
+#include "engine/plugins/MultiFx.h"
 #include "engine/plugins/PluginPath.h"
 #include "engine/plugins/UnloadedPlugin.h"
 #include "support/TestSupport.h"
@@ -72,25 +73,40 @@ bool WriteSong(const std::string& path) {
 struct Read {
     bool loaded = false;
     std::string title;
-    bool slotKept = false;   // the effect slot holds the plug-in's kept record
-    bool faulted = false;    // marked as faulted
-    std::string plugin;
+    std::string plugin;      // the file of the effect in the slot
+    bool faulted = false;    // left unloaded, marked as faulted
 };
 
-// A chunk read back with no plug-in folders: the slot keeps its record.
+// Stands in for the plug-ins a chunk read back names, so none of them runs here.
+class StandIn : public MultiFx {
+public:
+    explicit StandIn(const char* path) : m_path(path) {}
+    bool Load(const char*) override { return true; }
+    int32_t Init(int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    int32_t Unload() override { return 0; }
+    const char* GetPath() override { return m_path.c_str(); }
+    static MultiFx* Make(const char* path, int32_t) { return new StandIn(path); }
+
+private:
+    std::string m_path;
+};
+
 Read ReadChunk(const std::vector<uint8_t>& bytes) {
     Read r;
+    SongPluginSetup setup;
+    setup.effectFolders = {RIV_TEST_PLUGIN_DIR};
+    setup.createEffect = StandIn::Make;
     auto* in = new MemoryReadStream(bytes.data(), bytes.size());
     LoadContext context;
-    std::unique_ptr<Song> song(SongReader().Load(in, &context));
+    std::unique_ptr<Song> song(SongReader(setup).Load(in, &context));
     delete in;
     if (!song) return r;
     r.loaded = true;
     r.title = song->GetTitle();
-    if (const KeptPluginRecord* kept = KeptRecordOf(song->GetLoadedEffect(kSlot))) {
-        r.slotKept = true;
-        r.faulted = kept->faulted;
-        r.plugin = PluginBaseName(kept->path);
+    if (MultiFx* fx = song->GetLoadedEffect(kSlot)) {
+        r.plugin = PluginBaseName(fx->GetPath());
+        const KeptPluginRecord* kept = KeptRecordOf(fx);
+        r.faulted = kept && kept->faulted;
     }
     return r;
 }
@@ -146,6 +162,7 @@ TEST(HaltedEdition, TheHostKeepsTheBackupsSongWhetherOrNotTheFolderTakesTheFile)
         const Read before = ReadChunk(o.before);
         ASSERT_TRUE(before.loaded);
         EXPECT_EQ(before.title, kTitle);
+        EXPECT_EQ(before.plugin, kFaulting);
         EXPECT_FALSE(before.faulted);
         // After: the same song, the effect that faulted marked so that the
         // project, opened again, leaves it unloaded.
@@ -153,9 +170,8 @@ TEST(HaltedEdition, TheHostKeepsTheBackupsSongWhetherOrNotTheFolderTakesTheFile)
         const Read after = ReadChunk(o.after);
         ASSERT_TRUE(after.loaded);
         EXPECT_EQ(after.title, kTitle);
-        EXPECT_TRUE(after.slotKept);
-        EXPECT_TRUE(after.faulted);
         EXPECT_EQ(after.plugin, kFaulting);
+        EXPECT_TRUE(after.faulted);
         if (!c.readOnly) {
             EXPECT_EQ(o.after, o.file) << "the host gets the file's bytes";
         }
