@@ -17,9 +17,9 @@
 #include "engine/files/SongReader.h"
 #include "engine/files/SongWriter.h"
 #include "engine/model/Song.h"
-#include "engine/plugins/MultiFx.h"
 #include "engine/plugins/PluginPath.h"
 #include "engine/plugins/UnloadedPlugin.h"
+#include "support/StandInEffect.h"
 #include "support/TestSupport.h"
 #include "tests/vsti/host/EditionFolder.h"
 #include "tests/vsti/host/TestHostRun.h"
@@ -77,25 +77,12 @@ struct Read {
     bool faulted = false;    // left unloaded, marked as faulted
 };
 
-// Stands in for the plug-ins a chunk read back names, so none of them runs here.
-class StandIn : public MultiFx {
-public:
-    explicit StandIn(const char* path) : m_path(path) {}
-    bool Load(const char*) override { return true; }
-    int32_t Init(int32_t, int32_t, int32_t, int32_t) override { return 0; }
-    int32_t Unload() override { return 0; }
-    const char* GetPath() override { return m_path.c_str(); }
-    static MultiFx* Make(const char* path, int32_t) { return new StandIn(path); }
-
-private:
-    std::string m_path;
-};
-
+// A chunk read back; its plug-ins are stood in for.
 Read ReadChunk(const std::vector<uint8_t>& bytes) {
     Read r;
     SongPluginSetup setup;
     setup.effectFolders = {RIV_TEST_PLUGIN_DIR};
-    setup.createEffect = StandIn::Make;
+    setup.createEffect = rivtest::StandInEffect::Make;
     auto* in = new MemoryReadStream(bytes.data(), bytes.size());
     LoadContext context;
     std::unique_ptr<Song> song(SongReader(setup).Load(in, &context));
