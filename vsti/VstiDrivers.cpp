@@ -225,14 +225,16 @@ int32_t RenderHostBlock(VstiOutputDriver& driver, float** outputs, int32_t frame
     return done;
 }
 
-void QueueHostMidi(const plat::vst2::VstEvents* events, VstiMidiInDriver& midi) {
-    if (!events) return;
+int32_t QueueHostMidi(const plat::vst2::VstEvents* events, VstiMidiInDriver& midi) {
+    if (!events) return 0;
+    int32_t queued = 0;
     for (int32_t i = 0; i < events->numEvents; ++i) {
         const plat::vst2::VstEvent* e = events->events[i];
         if (!e || e->type != plat::vst2::kVstMidiType) continue;
         const auto* m = reinterpret_cast<const plat::vst2::VstMidiEvent*>(e);
         uint32_t message = 0;
         for (int k = 0; k < 4; ++k) message |= uint32_t(uint8_t(m->midiData[k])) << (8 * k);
-        midi.PushEvent(message);
+        if (midi.PushEvent(message)) ++queued;
     }
+    return queued;
 }

@@ -151,7 +151,8 @@ int32_t RenderHostBlock(VstiOutputDriver& driver, float** outputs, int32_t frame
 
 // Queues the MIDI events of a host event list (other kinds are skipped; the
 // offset within the block is not kept): the four data bytes, first lowest.
-void QueueHostMidi(const plat::vst2::VstEvents* events, VstiMidiInDriver& midi);
+// The messages queued.
+int32_t QueueHostMidi(const plat::vst2::VstEvents* events, VstiMidiInDriver& midi);
 
 // The 32 outputs of a block from frame `from` on, cleared.
 void ClearHostOutputs(float** outputs, int32_t from, int32_t frames);

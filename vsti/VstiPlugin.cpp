@@ -1,6 +1,7 @@
 #include "vsti/VstiPlugin.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,8 +16,8 @@
 #include "app/shell/Backup.h"
 #include "app/shell/Window.h"
 #include "engine/core/DirListing.h"
-#include "engine/core/FileStream.h"
 #include "engine/core/Log.h"
+#include "engine/core/MemoryStreams.h"
 #include "engine/core/Process.h"
 #include "engine/files/SongSaver.h"
 #include "engine/player/SndPlayer.h"
@@ -25,7 +26,6 @@
 #include "platform/host/InsideHost.h"
 #include "platform/timer/Timer.h"
 #include "screens/ScreenContext.h"
-#include "vsti/MemoryStreams.h"
 #include "vsti/VstiDrivers.h"
 
 using namespace plat::vst2;
@@ -33,6 +33,10 @@ using namespace plat::vst2;
 namespace {
 
 constexpr uint32_t kGuiStepMs = 25;
+// The longest wait of an idle tracker on a display nobody sees: no window
+// event comes from outside, and the host's MIDI, its chunk requests and the
+// end wake the thread at once.
+constexpr uint32_t kUnseenIdleWaitMs = 250;
 constexpr uint32_t kPollMs = 10;
 constexpr size_t kDirMax = 512;
 
@@ -66,18 +70,6 @@ bool DataFolder(std::string* folder, void** base) {
     if (!OwnLibrary(&library, base)) return false;
     *folder = FolderOf(library) + "/" + VstiPlugin::kDataFolder;
     return true;
-}
-
-// Copies the file into the stream; false when it cannot be read.
-bool CopyFileInto(const std::string& path, MemoryWriteStream* out) {
-    FileStream* in = FileOpen(path.c_str(), "rb");
-    if (!in) return false;
-    char buf[16384];
-    size_t n = 0;
-    while ((n = in->Read(buf, 1, sizeof buf)) > 0) out->Write(buf, 1, n);
-    FileClose(in);
-    delete in;
-    return !out->HasWriteError();
 }
 
 }  // namespace
@@ -204,6 +196,8 @@ bool VstiPlugin::InitOnGuiThread() {
 }
 
 void VstiPlugin::GuiThreadMain() {
+    // Told apart from the host's threads (top, /proc/PID/task/*/comm).
+    pthread_setname_np(pthread_self(), kGuiThreadName);
     if (!InitOnGuiThread()) {
         m_threadDone.store(true);
         return;
@@ -211,6 +205,7 @@ void VstiPlugin::GuiThreadMain() {
     m_initOk.store(true);
     while (!m_quit.load()) {
         const uint32_t t0 = plat::TimeGetTime();
+        const uint32_t midiBefore = m_hostMidiBlocks.load();
         if (!IsShellHalted()) {
             WindowMessage msg;
             while (PeekWindowMessage(&msg)) DispatchMessageToWindow(msg);
@@ -218,7 +213,14 @@ void VstiPlugin::GuiThreadMain() {
         }
         ServeChunkRequests();
         const uint32_t elapsed = plat::TimeGetTime() - t0;
-        if (elapsed < kGuiStepMs && !m_quit.load()) m_wake.WaitFor(kGuiStepMs - elapsed);
+        if (IsMainLoopIdle() && plat::IsDisplayUnseen()) {
+            // MIDI queued since the step began is not waited for.
+            m_idleWait.store(true);
+            if (!m_quit.load() && m_hostMidiBlocks.load() == midiBefore) m_wake.WaitFor(kUnseenIdleWaitMs);
+            m_idleWait.store(false);
+        } else if (elapsed < kGuiStepMs && !m_quit.load()) {
+            m_wake.WaitFor(kGuiStepMs - elapsed);
+        }
     }
     // A host thread that posted a request while the loop ended still gets it.
     ServeChunkRequests();
@@ -264,8 +266,9 @@ void VstiPlugin::ServeChunkRequests() {
     }
     if (MemoryWriteStream* out = m_getRequest.load()) {
         if (IsShellHalted()) {
-            // The song as it was saved when the tracker stopped.
-            CopyFileInto(StartDirPath("backup.ovm"), out);
+            // The song as the backup saved it when the tracker stopped (kept
+            // in memory: the data folder may be read-only).
+            CopyKeptBackup(out);
         } else if (m_pSndPlayer) {
             // A song loaded in this step is what the host keeps, though it
             // becomes current only at the next frame.
@@ -350,7 +353,13 @@ void VstiPlugin::resume() { wantEvents(1); }
 VstInt32 VstiPlugin::processEvents(VstEvents* events) {
     AudioCall call(*this);
     VstiOutputDriver* driver = m_driver.load();
-    if (driver && driver->MidiIn()) QueueHostMidi(events, *driver->MidiIn());
+    if (driver && driver->MidiIn()) {
+        // The GUI thread takes the MIDI: one that waits for something to do is woken.
+        if (QueueHostMidi(events, *driver->MidiIn()) > 0) {
+            m_hostMidiBlocks.fetch_add(1);
+            if (m_idleWait.exchange(false)) m_wake.Signal();
+        }
+    }
     return 1;
 }
 

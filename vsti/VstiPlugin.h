@@ -34,6 +34,8 @@ public:
     // boxes lies in it.
     static constexpr const char* kDataFolder = "Orvel";
     static constexpr const char* kBoxProgram = "EditionBox";
+    // The GUI thread's name (at most 15 characters).
+    static constexpr const char* kGuiThreadName = "Rivuved GUI";
 
     // Everything of the edition lives in the host's process: no sound device
     // or JACK client of its own, message boxes by the box program. Call it
@@ -101,6 +103,8 @@ private:
     std::atomic<bool> m_quit{false};
     std::atomic<bool> m_threadDone{false};
     std::atomic<bool> m_initOk{false};
+    std::atomic<bool> m_idleWait{false};  // the GUI thread waits with nothing to do
+    std::atomic<uint32_t> m_hostMidiBlocks{0};  // event lists that brought MIDI
     std::atomic<int> m_audioCalls{0};
     bool m_counted = false;
 };

@@ -58,6 +58,7 @@ uint32_t g_exitPause = 1500;
 AppLinks* g_links = nullptr;
 EditorKeyDispatcher* g_keys = nullptr;
 FramePacer g_pacer;
+bool g_stepIdle = false;  // the last main-loop step ran no frame and none is due
 
 int Fail(const char* message) {
     ShowMessage(message);
@@ -324,20 +325,23 @@ FrameSignals CurrentFrameSignals() {
     FrameSignals s;
     s.windowEvents = plat::WindowEventsDelivered();
     if (m_pSndPlayer && m_pConfig) s.midiStamp = m_pSndPlayer->GetEngine().GetMidiInLastEvent(m_pConfig->MIDI_IN);
-    s.second = int64_t(std::time(nullptr));
+    // A display nobody sees shows no clock: its turn brings no frame there.
+    s.second = plat::IsDisplayUnseen() ? 0 : int64_t(std::time(nullptr));
     const bool held = m_pInput && (m_pInput->AnyRepeatCounting() || m_pInput->IsLeftButtonDown() ||
                                    m_pInput->IsRightButtonDown());
+    // A song loaded outside a frame (a host's chunk) becomes current in the next one.
     s.busy = held || g_frameHook || EditedText() || (m_pSndPlayer && m_pSndPlayer->IsPlaying()) ||
-             (m_pMain && m_pMain->openVstEditorRequest);
+             (m_pMain && (m_pMain->openVstEditorRequest || m_pMain->pendingSong));
     return s;
 }
 
 // A frame when one is due; else a short wait for the window's events (none
-// inside a plug-in host, whose thread paces itself).
+// inside a plug-in host, whose thread paces itself, see IsMainLoopIdle).
 void RunPacedFrame() {
     const FrameSignals signals = CurrentFrameSignals();
     bool resuming = false;
     if (!g_pacer.FrameDue(signals, &resuming)) {
+        g_stepIdle = true;
         if (!g_hosted) plat::WaitWindowEvent(FramePacer::WaitMs(MsToNextSecond()));
         return;
     }
@@ -353,13 +357,15 @@ void RunPacedFrame() {
 }
 
 void MainLoopStepBody(void*) {
+    g_stepIdle = false;
     if (m_bRestartRequested) {
         if (m_pConfig) m_pConfig->SetFlag(GConfig::FULLSCREEN, !m_pConfig->HasFlag(GConfig::FULLSCREEN));
         InitApplication(nullptr);
     } else if (m_bAppActive) {
         RunPacedFrame();
     } else {
-        plat::WaitWindowEvent(kIdleWaitMs);
+        g_stepIdle = true;
+        if (!g_hosted) plat::WaitWindowEvent(kIdleWaitMs);
     }
 }
 }  // namespace
@@ -372,6 +378,8 @@ void RunGuardedShellStep(void (*step)(void*), void* user) {
     KeepFaultedPlugin();
     SaveBackupAndExit(0);
 }
+
+bool IsMainLoopIdle() { return g_stepIdle || IsShellHalted(); }
 
 void RunMainLoopStep() {
     if (IsShellHalted()) return;

@@ -15,6 +15,11 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
 int InitApplication(OutputDriver* driver);
 // One step of the main loop (restart, frame or idle wait) inside the fault guard.
 void RunMainLoopStep();
+// Whether the last step found nothing to do (no frame due, the window
+// minimised, or the tracker halted); a plug-in host's thread, which paces
+// the steps itself, may then wait longer before the next one. Until a window
+// event, a MIDI message or the clock's turn nothing changes.
+bool IsMainLoopIdle();
 // Runs step(user) on the main thread inside the fault guard; a fault there
 // ends in the internal-error backup (SaveBackupAndExit).
 void RunGuardedShellStep(void (*step)(void*), void* user);

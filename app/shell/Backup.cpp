@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "app/shell/Application.h"
 #include "engine/core/DirListing.h"
 #include "engine/core/FileStream.h"
+#include "engine/core/MemoryStreams.h"
 #include "engine/core/Process.h"
 #include "engine/core/Log.h"
 #include "engine/files/SongSaver.h"
@@ -40,6 +42,9 @@ volatile int32_t g_once = -1;
 std::atomic<bool> g_renderFault{false};
 std::atomic<bool> g_stopTaken{false};  // a stop request's backup is being or was written
 std::atomic<bool> g_halted{false};
+// The bytes of the last backup made, written to the file or not.
+std::mutex g_keptLock;
+std::unique_ptr<MemoryWriteStream> g_kept;
 
 class AppFatalErrorHandler : public FatalErrorHandler {
 public:
@@ -112,20 +117,26 @@ BackupPlan PlanBackup() {
     return plan;
 }
 
-bool WriteSongFile(Song* song, const SongSaveOptions& options) {
-    FileStream* stream = nullptr;
+// The song as the backup holds it into `out`; false when the save failed or
+// faulted.
+bool SaveBackupBytes(Song* song, const SongSaveOptions& options, MemoryWriteStream* out) {
     bool saved = false;
-    auto write = [&] {
-        stream = FileOpen(StartDirPath("backup.ovm").c_str(), "wb");
-        if (!stream) return;
+    auto save = [&] {
         SongSaver saver;
-        saved = saver.Save(stream, kSaveNative, song, &options) == 0;
+        saved = saver.Save(out, kSaveNative, song, &options) == 0;
     };
-    const bool ran = plat::RunGuardedCall(write);
-    // Closed either way: a half-written buffer must not reach the file later.
-    delete stream;
+    const bool ran = plat::RunGuardedCall(save);
     if (!ran) ClearPluginNotes();
-    return ran && saved;
+    return ran && saved && !out->HasWriteError();
+}
+
+bool WriteBytesToFile(const std::string& path, const MemoryWriteStream& bytes) {
+    FileStream* file = FileOpen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool whole = file->Write(bytes.Data(), 1, bytes.ByteSize()) == bytes.ByteSize();
+    const bool closed = file->Close() == 0;
+    delete file;
+    return whole && closed;
 }
 
 bool WriteBackup(const BackupPlan& plan) {
@@ -133,11 +144,19 @@ bool WriteBackup(const BackupPlan& plan) {
     SongSaveOptions options;
     const std::string file = plan.blamed ? PluginBaseName(plan.plugin.path) : std::string();
     if (!file.empty()) options.faultedPlugin = file.c_str();
-    if (WriteSongFile(plan.song, options)) return true;
-    if (file.empty()) return false;
-    // Asked for its parameters, the plug-in that faulted may fault again.
-    options.askFaulted = false;
-    return WriteSongFile(plan.song, options);
+    auto bytes = std::make_unique<MemoryWriteStream>();
+    bool made = SaveBackupBytes(plan.song, options, bytes.get());
+    if (!made && !file.empty()) {
+        // Asked for its parameters, the plug-in that faulted may fault again.
+        options.askFaulted = false;
+        bytes = std::make_unique<MemoryWriteStream>();
+        made = SaveBackupBytes(plan.song, options, bytes.get());
+    }
+    if (!made) return false;
+    const bool written = WriteBytesToFile(StartDirPath("backup.ovm"), *bytes);
+    std::lock_guard<std::mutex> lock(g_keptLock);
+    g_kept = std::move(bytes);
+    return written;
 }
 
 // The line naming the plug-in the fault was taken in; empty when none.
@@ -170,6 +189,14 @@ void ResetFaultState() {
     ForgetFaultedPlugin();
     g_renderFault.store(false, std::memory_order_release);
     g_halted.store(false, std::memory_order_release);
+    std::lock_guard<std::mutex> lock(g_keptLock);
+    g_kept.reset();
+}
+
+bool CopyKeptBackup(FileStream* out) {
+    std::lock_guard<std::mutex> lock(g_keptLock);
+    if (!g_kept || !out) return false;
+    return out->Write(g_kept->Data(), 1, g_kept->ByteSize()) == g_kept->ByteSize() && !out->HasWriteError();
 }
 
 bool WriteBackupSong() { return WriteBackup(PlanBackup()); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class FatalErrorHandler;
+class FileStream;
 
 // The handler start-up hands to the player. Called on the render thread it
 // only raises the render-fault flag (the faulted tick may still hold the
@@ -34,6 +35,11 @@ extern const char* const kBackupFailedMessage;
 // Writes the player's song as "backup.ovm" into the start directory; true
 // when it was written completely.
 bool WriteBackupSong();
+// Every backup's bytes are kept until the next start-up, whether the file
+// could be written or not (a read-only folder): a host asking a halted
+// tracker for its song gets them. Appends them to out; false when no backup
+// was made (or out took less).
+bool CopyKeptBackup(FileStream* out);
 
 // A request from outside to end the program (SIGTERM, SIGINT): the song is
 // written as "backup.ovm" and the user told on stderr (no message box, which

@@ -178,6 +178,17 @@ bool InitVideo() {
     return g_videoState == 1;
 }
 
+bool IsDisplayUnseen() {
+    // SDL's video drivers that show nothing.
+    static constexpr const char* kUnseenDrivers[] = {"dummy", "offscreen"};
+    if (g_videoState != 1) return true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return true;
+    for (const char* unseen : kUnseenDrivers)
+        if (std::strcmp(driver, unseen) == 0) return true;
+    return false;
+}
+
 std::unique_ptr<Window> Window::Create(const std::string& title, int clientWidth, int clientHeight,
                                        const Options& options) {
     if (!InitVideo()) return nullptr;

@@ -17,6 +17,10 @@ namespace plat {
 
 // Starts the video subsystem once (later calls only report the first result).
 bool InitVideo();
+// True when no one can see the windows: the video subsystem is not running,
+// or runs on a driver that shows nothing (dummy, offscreen), as inside a
+// headless host. Such windows get no events from outside the process.
+bool IsDisplayUnseen();
 
 class Window {
 public:

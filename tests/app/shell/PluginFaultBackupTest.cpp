@@ -25,6 +25,7 @@
 #include "engine/plugins/PluginPath.h"
 #include "engine/plugins/UnloadedPlugin.h"
 #include "platform/fault/FaultGuard.h"
+#include "support/StandInEffect.h"
 #include "tests/app/shell/ShellRig.h"
 
 #ifdef RIV_TEST_PLUGIN_DIR
@@ -134,25 +135,11 @@ void WriteSong(const TempDir& dir, const Setting& s) {
     delete out;
 }
 
-// Stands in for the plug-ins a song read back names, so none of them runs here.
-class StandIn : public MultiFx {
-public:
-    explicit StandIn(const char* path) : m_path(path) {}
-    bool Load(const char*) override { return true; }
-    int32_t Init(int32_t, int32_t, int32_t, int32_t) override { return 0; }
-    int32_t Unload() override { return 0; }
-    const char* GetPath() override { return m_path.c_str(); }
-    static MultiFx* Make(const char* path, int32_t) { return new StandIn(path); }
-
-private:
-    std::string m_path;
-};
-
-// A song file read back; its plug-ins are found in folder.
+// A song file read back; its plug-ins are found in folder and stood in for.
 std::unique_ptr<Song> ReadBack(const std::string& path, const std::string& folder, LoadContext* context) {
     SongPluginSetup setup;
     setup.effectFolders = {folder};
-    setup.createEffect = StandIn::Make;
+    setup.createEffect = rivtest::StandInEffect::Make;
     FileStream* in = FileOpen(path.c_str(), "rb");
     EXPECT_NE(in, nullptr);
     if (!in) return nullptr;
@@ -180,7 +167,7 @@ void ExpectMarked(const TempDir& dir, const char* file, const Setting& s, const 
     EXPECT_EQ(kept->params, params);
     // The plug-in that works is made again.
     MultiFx* works = song->GetLoadedEffect(0);
-    ASSERT_NE(dynamic_cast<StandIn*>(works), nullptr);
+    ASSERT_NE(dynamic_cast<rivtest::StandInEffect*>(works), nullptr);
     EXPECT_EQ(PluginBaseName(works->GetPath()), "fx_v1.so");
 }
 

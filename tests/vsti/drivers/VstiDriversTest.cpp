@@ -290,7 +290,8 @@ TEST(HostMidi, EventsArePackedAndKeptInOrder) {
     } list{4, 0, {reinterpret_cast<VstEvent*>(&on), reinterpret_cast<VstEvent*>(&sysex),
                   reinterpret_cast<VstEvent*>(&off), reinterpret_cast<VstEvent*>(&cc)}};
     VstiMidiInDriver midi;
-    QueueHostMidi(reinterpret_cast<VstEvents*>(&list), midi);
+    // The sysex event is no MIDI message.
+    EXPECT_EQ(QueueHostMidi(reinterpret_cast<VstEvents*>(&list), midi), 3);
     uint32_t m = 0xDEADBEEF;
     const uint32_t want[] = {0x00643C90u, 0x00003C80u, 0x007F07B3u};
     for (uint32_t w : want) {

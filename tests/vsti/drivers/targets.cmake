@@ -1,4 +1,4 @@
-# The edition's devices and streams, linked in.
+# The edition's devices, linked in.
 if(RIV_AREA_TEST)
   target_link_libraries(${RIV_AREA_TEST} PRIVATE riv_vsti)
 endif()

@@ -14,6 +14,7 @@
 
 #include "support/TestSupport.h"
 #include "tests/vsti/host/EditionFolder.h"
+#include "tests/vsti/host/TestHostRun.h"
 
 using vstitest::EditionFolder;
 
@@ -27,17 +28,6 @@ bool DisplayAround() {
 #else
     return std::getenv("DISPLAY") != nullptr;
 #endif
-}
-
-// The tests' host on the folder's library; with `display` the edition opens a
-// window on the X display the tests run on, else it runs headless.
-rivtest::ShellRun RunHost(const EditionFolder& folder, const char* mode, bool display) {
-    // A host that ends without closing leaves the instance to the process's end.
-    const std::string env = std::string(display ? "SDL_VIDEODRIVER=x11 " : "SDL_VIDEODRIVER=dummy ") +
-                            "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 ";
-    const std::string cmd = "cd '" + folder.DataFolder() + "' && " + env + "timeout 60 '" + RIV_VSTI_TEST_HOST + "' '" +
-                            folder.Library() + "' " + mode + " 2>&1";
-    return rivtest::RunShell(cmd);
 }
 
 std::string ReadText(const std::string& path) {
@@ -54,7 +44,7 @@ TEST(HostEnd, EndsCleanlyHowEverTheHostEndsIt) {
             for (int i = 0; i < kRepeats; ++i) {
                 EditionFolder folder(RIV_PLUGEDITION, true);
                 ASSERT_TRUE(folder.Ok());
-                const rivtest::ShellRun run = RunHost(folder, mode, display);
+                const rivtest::ShellRun run = vstitest::RunTestHost(folder, mode, display);
                 const std::string what = std::string(mode) + (display ? " with a display" : " headless");
                 EXPECT_TRUE(run.exited && run.code == 0) << what << ", code " << run.code << "\n" << run.output;
                 EXPECT_NE(run.output.find("done"), std::string::npos) << what << "\n" << run.output;
@@ -72,7 +62,7 @@ TEST(HostEnd, ASecondInstanceIsRefusedAtOnce) {
         if (display && !DisplayAround()) continue;
         EditionFolder folder(RIV_PLUGEDITION, true);
         ASSERT_TRUE(folder.Ok());
-        const rivtest::ShellRun run = RunHost(folder, "second", display);
+        const rivtest::ShellRun run = vstitest::RunTestHost(folder, "second", display);
         const std::string what = display ? "with a display" : "headless";
         ASSERT_TRUE(run.exited && run.code == 0) << what << "\n" << run.output;
         EXPECT_NE(run.output.find("second=null"), std::string::npos) << what << "\n" << run.output;

@@ -9,12 +9,12 @@
 #include <random>
 #include <thread>
 
+#include "engine/core/MemoryStreams.h"
 #include "engine/files/SongSaver.h"
 #include "support/JackTestServer.h"
 #include "tests/engine/player/PlayerHarness.h"
 #include "tests/vsti/host/FakeHost.h"
 #include "tests/vsti/host/SongBytes.h"
-#include "vsti/MemoryStreams.h"
 
 using namespace vstitest;
 using namespace playertest;

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/MemoryStreams.h"
 #include "engine/files/SongReader.h"
 #include "engine/files/SongSaver.h"
 #include "engine/model/Song.h"
-#include "vsti/MemoryStreams.h"
 
 namespace vstitest {
 

@@ -11,3 +11,8 @@ if(RIV_AREA_TEST)
   add_dependencies(${RIV_AREA_TEST} PlugEdition vsti_test_host)
   target_link_libraries(${RIV_AREA_TEST} PRIVATE riv_vsti ${CMAKE_DL_LIBS})
 endif()
+# The effect that faults in the audio tick, for the halted edition's chunk.
+if(RIV_AREA_TEST AND TARGET fx_fault_process)
+  add_dependencies(${RIV_AREA_TEST} fx_fault_process)
+  target_compile_definitions(${RIV_AREA_TEST} PRIVATE RIV_TEST_PLUGIN_DIR="${CMAKE_BINARY_DIR}/tests/plugins")
+endif()

@@ -6,6 +6,10 @@
 //           it, and goes on for a while
 //   second  opens an instance and asks for a second one: prints
 //           "second=null" or "second=instance" and "second_ms=<time>"
+//   fault SONG OUT  opens an instance, hands it the song file as its chunk
+//           and writes the chunk it gives back to OUT.before; plays until
+//           the chunk it gives changes (the tracker halted) or kFaultWait
+//           passed, writes that one to OUT.after and closes it
 // It prints "done" just before it returns from main.
 #include <dlfcn.h>
 
@@ -13,6 +17,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +32,7 @@ namespace {
 constexpr int kFrames = 512;
 constexpr auto kPlayTime = std::chrono::milliseconds(400);
 constexpr auto kAfterUnload = std::chrono::milliseconds(500);
+constexpr auto kFaultWait = std::chrono::seconds(10);
 
 VstTimeInfo g_time{};
 
@@ -56,14 +63,50 @@ void Play(AEffect* fx) {
     audio.join();
 }
 
+using Bytes = std::vector<char>;
+
+Bytes ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool WriteFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+Bytes Chunk(AEffect* fx) {
+    void* data = nullptr;
+    const VstIntPtr size = fx->dispatcher(fx, effGetChunk, 0, 0, &data, 0.0f);
+    if (size <= 0 || !data) return {};
+    return Bytes(static_cast<char*>(data), static_cast<char*>(data) + size);
+}
+
+// The "fault" mode; false when a file could not be read or written.
+bool PlayUntilHalted(AEffect* fx, const std::string& song, const std::string& out) {
+    Bytes bytes = ReadFile(song);
+    if (bytes.empty()) return false;
+    fx->dispatcher(fx, effSetChunk, 0, VstIntPtr(bytes.size()), bytes.data(), 0.0f);
+    const Bytes before = Chunk(fx);
+    if (!WriteFile(out + ".before", before)) return false;
+    Bytes after = before;
+    for (auto until = std::chrono::steady_clock::now() + kFaultWait;
+         after == before && std::chrono::steady_clock::now() < until;) {
+        Play(fx);
+        after = Chunk(fx);
+    }
+    return WriteFile(out + ".after", after);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: vsti_test_host LIBRARY close|exit|unload|second\n");
+    const std::string mode = argc >= 3 ? argv[2] : "";
+    if (argc < 3 || (mode == "fault" && argc < 5)) {
+        std::fprintf(stderr, "usage: vsti_test_host LIBRARY close|exit|unload|second|fault SONG OUT\n");
         return 2;
     }
-    const std::string mode = argv[2];
     void* lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
     auto entry = lib ? reinterpret_cast<VstPluginMainProc>(dlsym(lib, "VSTPluginMain")) : nullptr;
     AEffect* fx = entry ? entry(Host) : nullptr;
@@ -74,7 +117,7 @@ int main(int argc, char** argv) {
     fx->dispatcher(fx, effOpen, 0, 0, nullptr, 0.0f);
     fx->dispatcher(fx, effSetSampleRate, 0, 0, nullptr, 44100.0f);
     fx->dispatcher(fx, effMainsChanged, 0, 1, nullptr, 0.0f);
-    Play(fx);
+    if (mode != "fault") Play(fx);
     if (mode == "close") {
         fx->dispatcher(fx, effClose, 0, 0, nullptr, 0.0f);
         dlclose(lib);
@@ -86,6 +129,9 @@ int main(int argc, char** argv) {
         AEffect* second = entry(Host);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         std::printf("second=%s\nsecond_ms=%.1f\n", second ? "instance" : "null", ms);
+        fx->dispatcher(fx, effClose, 0, 0, nullptr, 0.0f);
+    } else if (mode == "fault") {
+        if (!PlayUntilHalted(fx, argv[3], argv[4])) return 4;
         fx->dispatcher(fx, effClose, 0, 0, nullptr, 0.0f);
     } else if (mode != "exit") {
         std::fprintf(stderr, "unknown mode %s\n", mode.c_str());

@@ -1,7 +1,8 @@
 #pragma once
-// Songs to and from host chunks: file streams over memory. Like FileStream,
-// Read and Write count whole items; Seek's origin 2 is relative to the end;
-// every position stays within 0 .. size (seeking never lengthens a stream).
+// Songs in memory (host chunks, the backup's bytes): file streams over
+// memory. Like FileStream, Read and Write count whole items; Seek's origin 2
+// is relative to the end; every position stays within 0 .. size (seeking
+// never lengthens a stream).
 #include <cstddef>
 #include <cstdint>
 #include <memory>

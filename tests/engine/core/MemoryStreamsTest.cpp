@@ -1,11 +1,11 @@
-// The memory streams songs travel in to and from host chunks.
+// The memory streams songs travel in (host chunks, the backup's bytes).
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <numeric>
 #include <vector>
 
-#include "vsti/MemoryStreams.h"
+#include "engine/core/MemoryStreams.h"
 
 namespace {
 

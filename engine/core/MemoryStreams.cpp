@@ -1,4 +1,4 @@
-#include "vsti/MemoryStreams.h"
+#include "engine/core/MemoryStreams.h"
 
 #include <algorithm>
 #include <cstring>
