@@ -3,7 +3,6 @@
 // (its faulted effect marked), whether the data folder took backup.ovm or is
 // read-only. Each run is the tests' host program in a process of its own.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -98,14 +97,11 @@ Read ReadChunk(const std::vector<uint8_t>& bytes) {
     return r;
 }
 
-// A command prefix that keeps the host from writing into the folder. Its
-// mode does for a user; root writes anyway, so there the host runs in a mount
-// namespace of its own with the folder mounted read-only.
-std::string ReadOnly(const std::string& folder) {
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    if (geteuid() != 0) return "";
-    return "unshare -m sh -c 'mount --bind \"$0\" \"$0\" && mount -o remount,ro,bind \"$0\" \"$0\" && exec \"$@\"' '" +
-           folder + "' ";
+// Keeps the host from writing backup.ovm into the folder, for any user (root
+// writes into a read-only folder): a folder stands where the file would go.
+bool RefuseTheBackupFile(const vstitest::EditionFolder& folder) {
+    std::error_code ec;
+    return std::filesystem::create_directory(folder.DataFile("backup.ovm"), ec);
 }
 
 struct Outcome {
@@ -117,12 +113,12 @@ struct Outcome {
 TEST(HaltedEdition, TheHostKeepsTheBackupsSongWhetherOrNotTheFolderTakesTheFile) {
     struct Case {
         const char* what;
-        bool readOnly;
+        bool refused;   // the folder does not take backup.ovm
         const char* told;
     };
     const Case cases[] = {
         {"a writable data folder", false, "Internal error, backup.ovm saved"},
-        {"a read-only data folder", true, "Internal error, backup.ovm could not be written"},
+        {"a data folder that does not take the file", true, "Internal error, backup.ovm could not be written"},
     };
     std::vector<Outcome> outcomes;
     for (const Case& c : cases) {
@@ -132,18 +128,17 @@ TEST(HaltedEdition, TheHostKeepsTheBackupsSongWhetherOrNotTheFolderTakesTheFile)
         ASSERT_TRUE(PointEffectsAtTestPlugins(folder));
         rivtest::TempDir work;
         ASSERT_TRUE(WriteSong(work.file("song.ovm")));
-        const std::string prefix =
-            std::string("RIV_FAULT_GUARD=1 ") + (c.readOnly ? ReadOnly(folder.DataFolder()) : std::string());
+        if (c.refused) ASSERT_TRUE(RefuseTheBackupFile(folder));
         const rivtest::ShellRun run = vstitest::RunTestHost(
-            folder, "fault '" + work.file("song.ovm") + "' '" + work.file("chunk") + "'", false, prefix);
-        std::filesystem::permissions(folder.DataFolder(), std::filesystem::perms::owner_all);
+            folder, "fault '" + work.file("song.ovm") + "' '" + work.file("chunk") + "'", false, "RIV_FAULT_GUARD=1 ");
         ASSERT_TRUE(run.exited && run.code == 0) << "code " << run.code << "\n" << run.output;
         EXPECT_NE(run.output.find(c.told), std::string::npos) << run.output;
         Outcome o;
         o.before = rivtest::ReadFileBytes(work.file("chunk.before"));
         o.after = rivtest::ReadFileBytes(work.file("chunk.after"));
-        o.file = rivtest::ReadFileBytes(folder.DataFile("backup.ovm"));
-        EXPECT_EQ(std::filesystem::exists(folder.DataFile("backup.ovm")), !c.readOnly);
+        const bool written = std::filesystem::is_regular_file(folder.DataFile("backup.ovm"));
+        if (written) o.file = rivtest::ReadFileBytes(folder.DataFile("backup.ovm"));
+        EXPECT_EQ(written, !c.refused);
 
         // Before: the song with its effect, not yet marked.
         const Read before = ReadChunk(o.before);
@@ -159,12 +154,12 @@ TEST(HaltedEdition, TheHostKeepsTheBackupsSongWhetherOrNotTheFolderTakesTheFile)
         EXPECT_EQ(after.title, kTitle);
         EXPECT_EQ(after.plugin, kFaulting);
         EXPECT_TRUE(after.faulted);
-        if (!c.readOnly) {
+        if (!c.refused) {
             EXPECT_EQ(o.after, o.file) << "the host gets the file's bytes";
         }
         outcomes.push_back(o);
     }
-    // The read-only folder changes nothing of what the host gets.
+    // A folder that does not take the file changes nothing of what the host gets.
     ASSERT_EQ(outcomes.size(), 2u);
     EXPECT_EQ(outcomes[0].before, outcomes[1].before);
     EXPECT_EQ(outcomes[0].after, outcomes[1].after);
