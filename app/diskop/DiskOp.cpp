@@ -114,6 +114,10 @@ SaveDialogChoices& SaveChoices() {
 }
 
 void DiskOpFirstStart() {
+    // An earlier start in this process (a hosted edition opened again) left
+    // its folders, pick and choices here: this start lists its own folder.
+    DiskOp() = DiskOpBrowser();
+    SaveChoices() = SaveDialogChoices();
     GConfig* const config = Shell().Config();
     if (!config) return;
     const char* folders[7];

@@ -50,7 +50,9 @@ SaveDialogChoices& SaveChoices();
 
 extern const char* const kOverwriteQuestion;   // "       Overwrite file??"
 
-// The configured folders become the kinds' folders (first graphics start).
+// A program's start (first graphics start): the browser and the save choices
+// begin afresh in the current folder, and the configured folders become the
+// kinds' folders.
 void DiskOpFirstStart();
 
 // The list build when needed, then the pending load when loadNow is set.

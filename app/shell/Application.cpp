@@ -186,6 +186,7 @@ int InitApplication(OutputDriver* driver) {
         m_pMain = new GMain();
         m_pScreenManager->openingCurtain = !g_hosted;
         g_pacer = FramePacer();
+        g_soundLostTold = nullptr;  // pointed into an earlier start's driver
         ResetFaultState();
         WireObjects();
         InstallScreens();

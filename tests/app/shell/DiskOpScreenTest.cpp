@@ -1,6 +1,7 @@
 // The disk-op screen inside a running program: the list of a folder, a row
 // click that enters a folder, one that picks a file (a damaged module loads
-// nothing, changes nothing and says so), and the skin kind.
+// nothing, changes nothing and says so), and the skin kind; a second start
+// in the same process begins in its own folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -97,6 +98,53 @@ TEST(DiskOpScreen, ListsEntersFoldersAndPicksFilesByMouse) {
     EXPECT_NE(r.err.find("told 1 A.mod: not a song the player can load\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("/mods/sub rows ..,deep.ovm\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("skins rows Default.ovs\n"), std::string::npos) << r.err;
+}
+
+// The first start leaves the browser in another kind's subfolder with a save
+// choice changed; the second reports what its browser begins with.
+void LeaveTheBrowserElsewhere() {
+    ++g_frame;
+    if (g_frame == 3) rivtest::OpenDiskOpOn(kDiskOpEffects);
+    if (g_frame == 4) DiskOp().EnterFolder("fx");
+    if (g_frame == 6) {
+        std::fprintf(stderr, "first start rows %s\n", Rows().c_str());
+        SaveChoices().separateFiles = 1;
+        m_pMain->quit = 1;
+    }
+}
+
+void ReportTheFreshBrowser() {
+    ++g_frame;
+    if (g_frame == 2)
+        std::fprintf(stderr, "second start kind %d separate files %d\n", DiskOp().kind, SaveChoices().separateFiles);
+    if (g_frame == 3) rivtest::OpenDiskOpOn(kDiskOpEffects);
+    if (g_frame == 5) std::fprintf(stderr, "second start effect rows %s\n", Rows().c_str());
+    if (g_frame == 6) m_pMain->quit = 1;
+}
+
+TEST(DiskOpScreen, ASecondStartInOneProcessBeginsInItsOwnFolder) {
+    TempDir dir;
+    for (const char* start : {"first", "second"}) {
+        ASSERT_EQ(mkdir(dir.file(start).c_str(), 0755), 0);
+        rivtest::LayOut(dir.file(start), rivtest::kAll);
+    }
+    ASSERT_EQ(mkdir(dir.file("first/fx").c_str(), 0755), 0);
+    ASSERT_TRUE(rivtest::WriteFileBytes(dir.file("first/fx/a.so"), {1}));
+    ASSERT_TRUE(rivtest::WriteFileBytes(dir.file("second/b.so"), {1}));
+    const rivtest::ChildResult r = rivtest::RunChild(dir.file("first"), {}, [second = dir.file("second")] {
+        SetExitPause(0);
+        SetFrameHook(LeaveTheBrowserElsewhere);
+        if (WinMain(nullptr, nullptr, "", 1) != 0) return 1;
+        // The browser left the process in first/fx.
+        if (chdir(second.c_str()) != 0) return 2;
+        g_frame = 0;
+        SetFrameHook(ReportTheFreshBrowser);
+        return WinMain(nullptr, nullptr, "", 1);
+    });
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("first start rows ..,a.so\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("second start kind 0 separate files 0\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("second start effect rows ..,Skins,b.so\n"), std::string::npos) << r.err;
 }
 
 }  // namespace
