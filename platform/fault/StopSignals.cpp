@@ -1,5 +1,6 @@
 #include "platform/fault/StopSignals.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -8,17 +9,19 @@ namespace plat {
 
 namespace {
 
-volatile sig_atomic_t g_request = 0;
+// Set by the handler, polled by the main loop and the backup's watch thread.
+std::atomic<int> g_request{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler stores it");
 const int kStopSignals[] = {SIGTERM, SIGINT};
 
 void OnStopSignal(int sig) {
-    if (g_request != 0) {
+    if (g_request.load(std::memory_order_relaxed) != 0) {
         // Asked again: the default action, once this handler returns.
         signal(sig, SIG_DFL);
         raise(sig);
         return;
     }
-    g_request = sig;
+    g_request.store(sig, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -31,7 +34,7 @@ void InstallStopSignals() {
     for (int sig : kStopSignals) sigaction(sig, &sa, nullptr);
 }
 
-int StopRequestSignal() { return g_request; }
+int StopRequestSignal() { return g_request.load(std::memory_order_relaxed); }
 
 const char* StopSignalName(int sig) {
     switch (sig) {
