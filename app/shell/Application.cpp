@@ -311,6 +311,7 @@ void RunFrame() {
     }
     main.savePending = 0;
     main.loadPending = 0;
+    NoteFrameDone();
     if (g_frameHook) g_frameHook();
 }
 

@@ -41,6 +41,7 @@ constexpr int kShutdownGraceSeconds = 10;
 volatile int32_t g_once = -1;
 std::atomic<bool> g_renderFault{false};
 std::atomic<bool> g_stopTaken{false};  // a stop request's backup is being or was written
+std::atomic<uint32_t> g_framesDone{0};  // released by the main loop after each frame
 std::atomic<bool> g_halted{false};
 // The bytes of the last backup made, written to the file or not.
 std::mutex g_keptLock;
@@ -221,10 +222,13 @@ void StartStopRequestWatch() {
             }
             // The main thread is held where it does not touch the song (a
             // message box) or hangs: the song is written from here.
+            g_framesDone.load(std::memory_order_acquire);
             if (SaveBackupForStopRequest(plat::StopRequestSignal())) _exit(0);
         }).detach();
     });
 }
+
+void NoteFrameDone() { g_framesDone.fetch_add(1, std::memory_order_release); }
 
 void SaveBackupAndExit(int32_t fromAudio) {
     if (AtomicIncrement(&g_once) != 0) return;

@@ -51,5 +51,8 @@ bool SaveBackupForStopRequest(int sig);
 // writes the backup itself and ends the process with exit code 0.
 void StartStopRequestWatch();
 constexpr int kStopGraceMs = 3000;
+// The main loop calls it when a frame's changes to the song are done: the
+// stop watch writes the song as the last finished frame left it.
+void NoteFrameDone();
 extern const char* const kStopSavedMessage;       // "Ending on request, backup.ovm saved"
 extern const char* const kStopFailedMessage;      // "Ending on request, backup.ovm could not be written"
