@@ -2,6 +2,7 @@
 // Drivers that play through a sound device: Wave Out (one looping ring on a
 // wave-out queue) and DirectSound (a looping primary or 200 ms secondary
 // buffer written ahead of its write cursor). Both write bus 0 as 16-bit stereo.
+#include "engine/core/Relaxed.h"
 #include "engine/drivers/OutputDriver.h"
 #include "platform/audio/SoundBuffer.h"
 #include "platform/audio/WaveOut.h"
@@ -37,7 +38,7 @@ private:
     plat::WaveOutDevice m_device;
     std::vector<uint8_t> m_ring;
     uint32_t m_ringSize = 0;
-    uint32_t m_latency = 0;
+    Relaxed<uint32_t> m_latency = 0;   // set by the GUI thread, read by Write
     std::unique_ptr<PeriodicTimer> m_timer;
     float m_savedVolume = -1.0f;
     // The volume last set and the 16-bit level it became: while the device
@@ -78,8 +79,8 @@ private:
     uint32_t m_primarySize = 0;
     uint32_t m_secondarySize = 0;
     uint32_t m_ringSize = 0;
-    uint32_t m_latencyInEffect = 0;
-    uint32_t m_latency = 0;
+    Relaxed<uint32_t> m_latencyInEffect = 0;   // Write's, read by GetLatency
+    Relaxed<uint32_t> m_latency = 0;   // set by the GUI thread, read by Write
     plat::SoundBuffer m_primary;
     plat::SoundBuffer m_secondary;
     std::vector<std::string> m_names;

@@ -414,7 +414,7 @@ private:
     int m_nVirtualScanEnd = 0;
     uint8_t m_bRescanChannels = 1;   // a channel in an unknown slot may have woken
     int m_nNextVirtual = 0;
-    int32_t m_nInterpolation = kInterpLinear;
+    Relaxed<int32_t> m_nInterpolation = kInterpLinear;   // set by the GUI thread
     MidiOutDevice* m_pMidiOut[kMidiOutPorts] = {};
     MidiInDevice* m_pMidiIn[kMidiInDevices] = {};
     Song* m_pSong = nullptr;
