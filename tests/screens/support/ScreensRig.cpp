@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include <SDL.h>
+
 #include "app/gui/ScreenManager.h"
 #include "app/gui/Widgets.h"
 #include "app/shell/AppGlobals.h"
@@ -12,6 +14,8 @@
 namespace rivtest {
 
 namespace {
+
+constexpr uint32_t kTimerTickWaitMs = 5000;
 
 std::vector<DrawnText>* g_recording = nullptr;
 
@@ -93,7 +97,23 @@ void ScreensRig::Render(uint32_t frames) {
     }
 }
 
-void ScreensRig::EngineTick() { sndPlayer->GetEngine().Tick(); }
+void ScreensRig::EngineTick() {
+    SndEngine& engine = sndPlayer->GetEngine();
+    if (!sndPlayer->IsAudioRunning()) {
+        engine.Tick();
+        return;
+    }
+    // The timer ticks (an action started the audio): a tick of ours would run
+    // beside it, so wait for it to carry out the events and end its tick.
+    const uint32_t until = SDL_GetTicks() + kTimerTickWaitMs;
+    while (engine.HasPendingEvents() || engine.IsTickBusy()) {
+        if (SDL_TICKS_PASSED(SDL_GetTicks(), until)) {
+            ADD_FAILURE() << "the audio timer carried out no tick";
+            return;
+        }
+        SDL_Delay(1);
+    }
+}
 
 void ScreensRig::Shot(const std::string& name) {
     const char* dir = std::getenv("RIV_TEST_SHOT_DIR");

@@ -43,7 +43,8 @@ protected:
     void Click(int x, int y);
     // Renders frames of audio through the engine by hand (the driver is silent).
     void Render(uint32_t frames);
-    // One engine tick by hand: the posted play and stop events are carried out.
+    // One engine tick by hand: the posted play and stop events are carried out
+    // (with the audio running, the timer's next tick carries them out).
     void EngineTick();
     // Writes the back buffer to <RIV_TEST_SHOT_DIR>/<name>.tga when that is set.
     void Shot(const std::string& name);
