@@ -1,9 +1,11 @@
 #include "engine/files/SongReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -936,7 +938,7 @@ void SongReader::ReadSynth() {
         if (Finite(pan)) synth->m_fPan = Clamp01(pan + 0.5f);
         if (Finite(volume)) synth->m_fVolume = volume;
         synth->m_bDirectOutput = directOff == 0;
-        std::memcpy(synth->m_aSubGroupRoutes, routes, sizeof routes);
+        std::copy(std::begin(routes), std::end(routes), synth->m_aSubGroupRoutes);
     }
     m_pSong->SetSynth(slot, synth);
 }

@@ -136,8 +136,8 @@ public:
     Relaxed<uint8_t> m_nLastInstrument = 0;
     Relaxed<uint8_t> m_nInstrument = 0;
     Relaxed<uint8_t> m_bNoteActive = 0;
-    float m_fOutGainL = 1.0f;
-    float m_fOutGainR = 1.0f;
+    Relaxed<float> m_fOutGainL = 1.0f;   // also set by the mixer's strips
+    Relaxed<float> m_fOutGainR = 1.0f;
     uint8_t m_nOutputBus = 0;       // instrument output bus + 1; 0 = none
     float m_sendLevel[kNumSends];
     ChannelFilter* m_pFilterL = nullptr;

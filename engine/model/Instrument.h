@@ -1,5 +1,6 @@
 #pragma once
 // Instruments: samples chosen by key zones, envelopes, routing, filter and MIDI.
+#include "engine/core/Relaxed.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -65,16 +66,17 @@ struct ZoneLayer {
     int high;
 };
 
+// The mixer's strips change sends and bands while the render reads them.
 struct InstrumentSend {
-    uint8_t on = 0;
-    float level = 1.0f;
+    Relaxed<uint8_t> on = 0;
+    Relaxed<float> level = 1.0f;
     uint8_t target = 0;      // defaults to the send's own index
 };
 
 struct EqBand {
-    uint8_t on = 0;
-    float frequency = 0.0f;  // Hz
-    float gain = 0.0f;       // -1..1
+    Relaxed<uint8_t> on = 0;
+    Relaxed<float> frequency = 0.0f;  // Hz
+    Relaxed<float> gain = 0.0f;       // -1..1
 };
 
 // The instrument filter and its LFO, in stored order.
@@ -91,7 +93,7 @@ struct InstrumentFilter {
     uint32_t type = 1;          // filter kind 0..8
     float lfoPhase = 0.0f;      // degrees
     uint32_t reserved4 = 0;
-    float volume = 1.0f;        // the instrument's mixer volume
+    Relaxed<float> volume = 1.0f;   // the instrument's mixer volume (set while the render reads it)
 };
 
 class Instrument {
@@ -197,11 +199,11 @@ public:
     uint32_t m_aEffectMap[kEffectMapSize];
     InstrumentSend m_aSends[kInstrumentSends];
     uint8_t m_midi[kMidiBlockSize] = {};
-    uint8_t m_aSubGroupFeed[kInstrumentSubGroups] = {};
+    Relaxed<uint8_t> m_aSubGroupFeed[kInstrumentSubGroups] = {};
     uint32_t m_nNewNoteAction = kNewNoteCut;
     uint32_t m_bHasSynth = 0;
     uint32_t m_aEnvRoundRobin[kEnvKinds] = {};
-    float m_fPan = 0.5f;
+    Relaxed<float> m_fPan = 0.5f;
     int32_t m_nTranspose = 0;
     int32_t m_nFineTune = 0;
     uint8_t m_bUseSongSynth = 0;

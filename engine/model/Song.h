@@ -6,6 +6,7 @@
 // count, master volume) go through the accessors below, which load and store them
 // whole (relaxed atomics); every edit that deletes or replaces instruments, samples,
 // patterns or synths is made with the audio stopped.
+#include "engine/core/Relaxed.h"
 #include <cstdint>
 
 #include "engine/model/Instrument.h"
@@ -31,20 +32,22 @@ constexpr int kSongTitleMax = 254;      // characters SetTitle keeps
 constexpr int kSongTextSize = 256;
 constexpr int32_t kRouteNone = -1;
 
+// Set by the mixer's strips while the render reads it.
 struct EffectRoute {
-    int32_t target[kRouteSends];   // effect slot, -1 none
-    float level[kRouteSends];
-    uint8_t on[kRouteSends];
+    Relaxed<int32_t> target[kRouteSends];   // effect slot, -1 none
+    Relaxed<float> level[kRouteSends];
+    Relaxed<uint8_t> on[kRouteSends];
 };
 
+// The mixer's strips change it while the render reads it: each value is Relaxed.
 struct SubGroup {
-    uint8_t on = 0;
-    float volume = 1.0f;
-    uint8_t sendOn[kSubGroupSends] = {};
-    float sendLevel[kSubGroupSends] = {1.0f, 1.0f, 1.0f, 1.0f};
-    uint8_t sendTarget[kSubGroupSends] = {0, 1, 2, 3};   // effect slots
-    float pan = 0.5f;      // stored, not used by the renderer
-    uint8_t flag2 = 0;     // the sub-group's output bus 0..15
+    Relaxed<uint8_t> on = 0;
+    Relaxed<float> volume = 1.0f;
+    Relaxed<uint8_t> sendOn[kSubGroupSends] = {};
+    Relaxed<float> sendLevel[kSubGroupSends] = {1.0f, 1.0f, 1.0f, 1.0f};
+    Relaxed<uint8_t> sendTarget[kSubGroupSends] = {0, 1, 2, 3};   // effect slots
+    Relaxed<float> pan = 0.5f;      // stored, not used by the renderer
+    Relaxed<uint8_t> flag2 = 0;     // the sub-group's output bus 0..15
 };
 
 class Song {

@@ -1,5 +1,6 @@
 #pragma once
 // The effect-slot object: one loaded effect plug-in behind one interface.
+#include "engine/core/Relaxed.h"
 #include <cstdint>
 #include <string>
 
@@ -34,10 +35,11 @@ public:
     virtual bool HasEditor() { return false; }
 
     uint8_t m_bEnabled = 0;
-    float m_fVolume = 0.8f;
-    float m_fPan = 0.5f;      // left weight 1 - pan, right weight pan
-    uint8_t m_bMute = 0;      // a muted slot's output goes nowhere
-    uint8_t m_nOutputBus = 0;
+    // Set by the mixer's strips while the render reads them.
+    Relaxed<float> m_fVolume = 0.8f;
+    Relaxed<float> m_fPan = 0.5f;      // left weight 1 - pan, right weight pan
+    Relaxed<uint8_t> m_bMute = 0;      // a muted slot's output goes nowhere
+    Relaxed<uint8_t> m_nOutputBus = 0;
 };
 
 // Tries the system's own effect interface first, then VST; null when neither loads.

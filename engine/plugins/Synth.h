@@ -1,6 +1,7 @@
 #pragma once
 // Song synths: instrument plug-ins that receive notes as MIDI events and
 // render into their own output buffer every block.
+#include "engine/core/Relaxed.h"
 #include "engine/core/ShownBlock.h"
 #include "engine/drivers/MidiOutDevice.h"
 #include "engine/model/Instrument.h"
@@ -76,12 +77,13 @@ public:
     ShownBlock m_shownOutput;              // the last block as the displays read it
     SynthMidiSink m_midiSink;
     InstrumentSend m_aSends[kInstrumentSends];
-    uint8_t m_bMute = 0;
-    float m_fPan = 0.5f;
-    float m_fVolume = 1.0f;
-    uint8_t m_bDirectOutput = 1;
-    uint8_t m_aSubGroupRoutes[kInstrumentSubGroups] = {};
-    uint8_t m_nOutputBus = 0;
+    // Set by the mixer's strips while the render reads them.
+    Relaxed<uint8_t> m_bMute = 0;
+    Relaxed<float> m_fPan = 0.5f;
+    Relaxed<float> m_fVolume = 1.0f;
+    Relaxed<uint8_t> m_bDirectOutput = 1;
+    Relaxed<uint8_t> m_aSubGroupRoutes[kInstrumentSubGroups] = {};
+    Relaxed<uint8_t> m_nOutputBus = 0;
 };
 
 // A loaded and initialised VST instrument, or null.

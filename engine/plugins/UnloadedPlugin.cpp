@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "engine/plugins/PluginPath.h"
 
@@ -61,7 +62,7 @@ void ApplyKeptRecord(UnloadedSynth& kept, Synth* synth) {
     synth->m_fPan = kept.m_fPan;
     synth->m_fVolume = kept.m_fVolume;
     synth->m_bDirectOutput = kept.m_bDirectOutput;
-    std::memcpy(synth->m_aSubGroupRoutes, kept.m_aSubGroupRoutes, sizeof synth->m_aSubGroupRoutes);
+    std::copy(std::begin(kept.m_aSubGroupRoutes), std::end(kept.m_aSubGroupRoutes), synth->m_aSubGroupRoutes);
 }
 
 void TakeOverKeptRecord(MultiFx* old, MultiFx* incoming) {

@@ -164,7 +164,7 @@ void MixerMeters::Measure(const SndEngine& engine, const Song* song, bool synths
         if (song && (active & (1u << g)) != 0) {
             // The render has already scaled a group that is on by its volume.
             const SubGroup& group = song->m_aSubGroups[g];
-            const float gain = (group.on ? 1.0f : group.volume) * kSubGroupMeterScale;
+            const float gain = (group.on ? 1.0f : group.volume.Load()) * kSubGroupMeterScale;
             peak = SamplePeak(engine.Shown().SubGroup(g), true, kStripMeterPoints, rate, gain, gain);
         }
         Feed(IndexOf(MixerStripKind::SubGroup, g), peak);

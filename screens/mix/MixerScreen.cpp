@@ -81,7 +81,7 @@ StripTarget TargetOf(MixerStripKind kind, int strip) {
     return t;
 }
 
-float* VolumeOf(const StripTarget& t) {
+Relaxed<float>* VolumeOf(const StripTarget& t) {
     if (t.instrument) return &t.instrument->m_filter.volume;
     if (t.synth) return &t.synth->m_fVolume;
     if (t.effect) return &t.effect->m_fVolume;
@@ -89,7 +89,7 @@ float* VolumeOf(const StripTarget& t) {
     return nullptr;
 }
 
-float* PanOf(const StripTarget& t) {
+Relaxed<float>* PanOf(const StripTarget& t) {
     if (t.instrument) return &t.instrument->m_fPan;
     if (t.synth) return &t.synth->m_fPan;
     if (t.effect) return &t.effect->m_fPan;
@@ -104,7 +104,7 @@ InstrumentSend* SendOf(const StripTarget& t, int r) {
     return nullptr;
 }
 
-uint8_t* SubGroupRouteOf(const StripTarget& t, int g) {
+Relaxed<uint8_t>* SubGroupRouteOf(const StripTarget& t, int g) {
     if (g < 0 || g >= kStripSubGroups) return nullptr;
     if (t.instrument) return &t.instrument->m_aSubGroupFeed[g];
     if (t.synth) return &t.synth->m_aSubGroupRoutes[g];
@@ -152,7 +152,7 @@ bool ChannelPlaying(const StripTarget& t) {
     return false;
 }
 
-void Toggle(uint8_t* flag) {
+void Toggle(Relaxed<uint8_t>* flag) {
     if (flag) *flag = *flag ? 0 : 1;
 }
 
@@ -248,11 +248,11 @@ int StripCallback(WidgetParams* p) {
     const int row = int(p->data3);
     switch (part) {
     case P::Volume:
-        if (float* v = VolumeOf(t)) *v = FaderDrag(p->value, p->dragY, kStripVolumeMax, kStripFaderRate);
+        if (Relaxed<float>* v = VolumeOf(t)) *v = FaderDrag(p->value, p->dragY, kStripVolumeMax, kStripFaderRate);
         AfterChannelChange(t);
         return 0;
     case P::Pan:
-        if (float* pan = PanOf(t)) *pan = PanKnob(p->value, p->dragY, p->rightEvent || p->rightHeld);
+        if (Relaxed<float>* pan = PanOf(t)) *pan = PanKnob(p->value, p->dragY, p->rightEvent || p->rightHeld);
         AfterChannelChange(t);
         return 0;
     default: break;
@@ -337,18 +337,18 @@ void GMixerPanelScreen::AddStrip(MixerStripKind kind, int strip) {
     WidgetParams& fp = Params(kind, strip, P::Volume, 0);
     fp.flags = kDragEvents;
     fp.repeatDelay = 1;
-    const float* volume = VolumeOf(t);
+    const Relaxed<float>* volume = VolumeOf(t);
     const int left = originX + fader.x, top = originY + fader.y;
     const uint32_t thumb = kind == K::SubGroup ? kThumbSubGroup : kThumbStrip;
     w.AddScrollBar(left, top, left + fader.w, top + fader.h, kFaderSteps, kThumbHeight,
-                   FaderPosition(volume ? *volume : 0.0f, kStripVolumeMax, volume != nullptr), StripCallback, 0, &fp,
+                   FaderPosition(volume ? volume->Load() : 0.0f, kStripVolumeMax, volume != nullptr), StripCallback, 0, &fp,
                    pressedBitmap, originX, originY, GetSkinBitmap(thumb, false));
     const LayoutRegion& knob = RegionOf(kind, strip, P::Pan);
     WidgetParams& kp = Params(kind, strip, P::Pan, 0);
     kp.flags = kDragEvents | kEventRightPress;  // a right press centres at once
     kp.repeatDelay = 1;
-    const float* pan = PanOf(t);
-    w.AddKnob(originX + knob.x, originY + knob.y, 1.0f, pan ? *pan : kPanCentre, StripCallback, &kp, 0, kKnobPan);
+    const Relaxed<float>* pan = PanOf(t);
+    w.AddKnob(originX + knob.x, originY + knob.y, 1.0f, pan ? pan->Load() : kPanCentre, StripCallback, &kp, 0, kKnobPan);
     switch (kind) {
     case K::Channel: AddChannelRows(strip); break;
     case K::Effect: AddEffectRows(strip); break;
@@ -364,7 +364,7 @@ void GMixerPanelScreen::AddChannelRows(int k) {
     const bool named = name && *name;
     for (int r = 0; r < kStripSends; ++r) {
         const InstrumentSend* send = SendOf(t, r);
-        AddPartKnob(K::Channel, k, P::SendLevel, r, kSendLevelMax, send ? send->level : 0.0f, kKnobLevel);
+        AddPartKnob(K::Channel, k, P::SendLevel, r, kSendLevelMax, send ? send->level.Load() : 0.0f, kKnobLevel);
         AddPart(K::Channel, k, P::SendOn, r, kPressEvents, send && send->on);
         const LayoutRegion& pad = RegionOf(K::Channel, k, P::SendPad, r);
         std::snprintf(text, sizeof text, "%02X", unsigned(r + 1));
@@ -375,7 +375,7 @@ void GMixerPanelScreen::AddChannelRows(int k) {
         AddPartKnob(K::Channel, k, P::EqFrequency, j, 1.0f,
                     band ? EqFrequencyFraction(EqBandNumber(j), band->frequency) : 0.0f, kKnobEq);
         AddPart(K::Channel, k, P::EqOn, j, kPressEvents, band && band->on);
-        AddPartKnob(K::Channel, k, P::EqGain, j, 1.0f, EqGainFraction(band ? band->gain : 0.0f), kKnobEq);
+        AddPartKnob(K::Channel, k, P::EqGain, j, 1.0f, EqGainFraction(band ? band->gain.Load() : 0.0f), kKnobEq);
     }
     AddPart(K::Channel, k, P::Switch, 0, kReleaseEvents, ChannelPlaying(t));
     const BusSwitch bus = BusSwitchOf(t);
@@ -384,7 +384,7 @@ void GMixerPanelScreen::AddChannelRows(int k) {
     const LayoutRegion& groupOut = RegionOf(K::Channel, k, P::GroupOutput);
     DrawBus(originX + groupOut.x + 2, y + groupOut.y - 2, bus, groupLit);
     for (int g = 0; g < kStripSubGroups; ++g) {
-        const uint8_t* route = SubGroupRouteOf(t, g);
+        const Relaxed<uint8_t>* route = SubGroupRouteOf(t, g);
         AddPart(K::Channel, k, P::SubGroupRoute, g, kReleaseEvents, route && *route);
     }
     const ScreenContext c = Context();
@@ -409,7 +409,7 @@ void GMixerPanelScreen::AddEffectRows(int i) {
     char text[16];
     for (int r = 0; r < kStripRoutes; ++r) {
         const bool has = t.routes != nullptr;
-        AddPartKnob(K::Effect, i, P::SendLevel, r, kSendLevelMax, t.effect && has ? t.routes->level[r] : 0.0f,
+        AddPartKnob(K::Effect, i, P::SendLevel, r, kSendLevelMax, t.effect && has ? t.routes->level[r].Load() : 0.0f,
                     kKnobLevel);
         const bool on = has && t.routes->on[r];
         AddPart(K::Effect, i, P::SendOn, r, kPressEvents, on);
@@ -436,11 +436,11 @@ void GMixerPanelScreen::AddSubGroupRows(int g) {
     char text[16];
     for (int r = 0; r < kStripRoutes; ++r) {
         const SubGroup* group = t.group;
-        AddPartKnob(K::SubGroup, g, P::SendLevel, r, kSendLevelMax, group ? group->sendLevel[r] : 0.0f, kKnobLevel);
+        AddPartKnob(K::SubGroup, g, P::SendLevel, r, kSendLevelMax, group ? group->sendLevel[r].Load() : 0.0f, kKnobLevel);
         const bool on = group && group->sendOn[r];
         AddPart(K::SubGroup, g, P::SendOn, r, kPressEvents, on);
         AddPart(K::SubGroup, g, P::SendTarget, r, kPressEvents, false);
-        std::snprintf(text, sizeof text, "%02X", unsigned(HeldSendTarget(group ? group->sendTarget[r] : 0) + 1));
+        std::snprintf(text, sizeof text, "%02X", unsigned(HeldSendTarget(group ? group->sendTarget[r].Load() : 0) + 1));
         const LayoutRegion& field = RegionOf(K::SubGroup, g, P::SendTarget, r);
         DrawMini(x - 13, y + field.y - 2, on, text);
     }

@@ -1,10 +1,15 @@
 // The mixer's value mapping, stepped buses and routes, the gains it gives
 // the playing channels, the meters' sampling points, and its strips driven
 // with the mouse.
+#include <SDL.h>
+
+#include <vector>
+
 #include "ScreensRig.h"
 #include "app/gui/ScreenManager.h"
 #include "engine/mixer/MixChannel.h"
 #include "engine/model/Instrument.h"
+#include "engine/model/Sample.h"
 #include "layouts/MixerLayout.h"
 #include "screens/mix/MixerControls.h"
 
@@ -125,6 +130,60 @@ TEST_F(Mixer, StripsAreDrivenWithTheMouse) {
     Click(X(group) + 5, Y(group) + 4);
     EXPECT_EQ(CurrentSong().m_aSubGroups[2].on, 1);
     Shot("mixer");
+}
+
+// The render thread reads what the strips change while it plays the song.
+TEST_F(Mixer, StripsAreDrivenWhileTheAudioPlays) {
+    Show();
+    std::vector<float> saw(4410);
+    for (size_t i = 0; i < saw.size(); ++i) saw[i] = float(i % 100) / 50.0f - 1.0f;
+    auto* sample = new Sample();
+    sample->CopyData(saw.data(), uint32_t(saw.size()), 1);
+    sample->SetLoopType(1);
+    sample->SetLoopEnd(uint32_t(saw.size() - 1));
+    auto* instrument = new Instrument();
+    delete instrument->SetSample(0, sample, false);
+    CurrentSong().SetInstrument(0, instrument);
+    Pattern* p = MakePattern(0, 64);
+    for (int t = 0; t < 4; ++t) {
+        PatternCell& c = *p->GetCell(t, 0);
+        c.note = uint8_t(48 + t);
+        c.instrument = 1;
+    }
+    main->ProcessPending();
+    sndPlayer->SetAudioRunning(true);
+    main->PlaySong();
+    EngineTick();
+    ASSERT_TRUE(sndPlayer->IsPlaying());
+    const size_t fader = MixerStripRegion(MixerStripKind::Channel, 0, MixerStripPart::Volume);
+    const size_t pan = MixerStripRegion(MixerStripKind::Channel, 0, MixerStripPart::Pan);
+    const size_t mute = MixerStripRegion(MixerStripKind::Channel, 0, MixerStripPart::Switch);
+    const size_t group = MixerStripRegion(MixerStripKind::SubGroup, 2, MixerStripPart::Switch);
+    for (int pass = 0; pass < 2; ++pass) {
+        const int fx = X(fader) + 10, fy = Y(fader) + 2;
+        Mouse(fx, fy, true, false);
+        for (int dy = 0; dy <= 64; dy += 8) {
+            Mouse(fx, fy + dy, true, false);
+            Frame();
+            SDL_Delay(5);
+        }
+        Mouse(fx, fy + 64, false, false);
+        Frame();
+        Mouse(X(pan) + 8, Y(pan) + 8, false, true);
+        Frame();
+        Mouse(X(pan) + 8, Y(pan) + 8, false, false);
+        Frame();
+        Click(X(mute) + 8, Y(mute) + 8);
+        SDL_Delay(20);
+        Click(X(group) + 5, Y(group) + 4);
+        SDL_Delay(20);
+    }
+    EXPECT_FLOAT_EQ(instrument->m_filter.volume, 0.0f);
+    EXPECT_FLOAT_EQ(instrument->m_fPan, 0.5f);
+    EXPECT_FALSE(instrument->IsMuted()) << "two clicks";
+    EXPECT_EQ(CurrentSong().m_aSubGroups[2].on, 0) << "two clicks";
+    EXPECT_TRUE(sndPlayer->IsPlaying());
+    sndPlayer->SetAudioRunning(false);
 }
 
 TEST_F(Mixer, AnEmptyStripIgnoresItsControls) {
