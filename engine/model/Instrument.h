@@ -194,8 +194,8 @@ public:
     uint8_t m_aFixedPitch[kKeyZoneNotes] = {};
     uint16_t m_nFadeOut = 0;
     uint8_t m_bMuted = 0;
-    uint8_t m_bGroupOutput = 1;
-    uint8_t m_nOutputGroup = 0;
+    Relaxed<uint8_t> m_bGroupOutput = 1;   // the mixer's bus switch sets them while notes start
+    Relaxed<uint8_t> m_nOutputGroup = 0;
     uint32_t m_aEffectMap[kEffectMapSize];
     InstrumentSend m_aSends[kInstrumentSends];
     uint8_t m_midi[kMidiBlockSize] = {};

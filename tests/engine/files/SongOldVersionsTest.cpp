@@ -117,7 +117,7 @@ void ExpectInstrumentOfVersion(const Instrument* ins, int v) {
     EXPECT_EQ(ins->GetOutputGroup(), v >= 5 ? 3 : 0);
     EXPECT_EQ(ins->GetNewNoteAction(), kNewNoteFade);
     EXPECT_EQ(ins->m_filter.volume, 0.5f);
-    EXPECT_EQ(ins->m_fPan, v >= 3 ? 0.25f : d.m_fPan);
+    EXPECT_EQ(ins->m_fPan, v >= 3 ? 0.25f : d.m_fPan.Load());
     EXPECT_EQ(ins->m_nTranspose, v >= 3 ? -5 : 0);
     EXPECT_EQ(ins->m_nFineTune, v >= 3 ? 40 : 0);
     for (int i = 0; i < kEffectMapSize; ++i) EXPECT_EQ(ins->GetEffectMap(i), v >= 2 ? uint32_t((i + 1) % 21) : uint32_t(i));
