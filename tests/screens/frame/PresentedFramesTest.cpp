@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "ScreensRig.h"
-#include "engine/model/Instrument.h"
-#include "engine/model/Sample.h"
 
 namespace rivtest {
 namespace {
@@ -45,15 +43,7 @@ protected:
     }
     // A song of looped saw notes on eight tracks, so scopes and meters move.
     void MakeSong() {
-        std::vector<float> saw(4410);
-        for (size_t i = 0; i < saw.size(); ++i) saw[i] = float(i % 100) / 50.0f - 1.0f;
-        auto* sample = new Sample();
-        sample->CopyData(saw.data(), uint32_t(saw.size()), 1);
-        sample->SetLoopType(1);
-        sample->SetLoopEnd(uint32_t(saw.size() - 1));
-        auto* instrument = new Instrument();
-        delete instrument->SetSample(0, sample, false);
-        CurrentSong().SetInstrument(0, instrument);
+        MakeSawInstrument(0);
         Pattern* p = MakePattern(0, 64);
         for (int t = 0; t < 8; ++t)
             for (int r = t % 4; r < 64; r += 4) {

@@ -3,13 +3,10 @@
 // with the mouse.
 #include <SDL.h>
 
-#include <vector>
-
 #include "ScreensRig.h"
 #include "app/gui/ScreenManager.h"
 #include "engine/mixer/MixChannel.h"
 #include "engine/model/Instrument.h"
-#include "engine/model/Sample.h"
 #include "layouts/MixerLayout.h"
 #include "screens/mix/MixerControls.h"
 
@@ -135,15 +132,7 @@ TEST_F(Mixer, StripsAreDrivenWithTheMouse) {
 // The render thread reads what the strips change while it plays the song.
 TEST_F(Mixer, StripsAreDrivenWhileTheAudioPlays) {
     Show();
-    std::vector<float> saw(4410);
-    for (size_t i = 0; i < saw.size(); ++i) saw[i] = float(i % 100) / 50.0f - 1.0f;
-    auto* sample = new Sample();
-    sample->CopyData(saw.data(), uint32_t(saw.size()), 1);
-    sample->SetLoopType(1);
-    sample->SetLoopEnd(uint32_t(saw.size() - 1));
-    auto* instrument = new Instrument();
-    delete instrument->SetSample(0, sample, false);
-    CurrentSong().SetInstrument(0, instrument);
+    Instrument* instrument = MakeSawInstrument(0);
     Pattern* p = MakePattern(0, 64);
     for (int t = 0; t < 4; ++t) {
         PatternCell& c = *p->GetCell(t, 0);

@@ -9,6 +9,8 @@
 #include "app/shell/AppGlobals.h"
 #include "engine/core/TgaWriter.h"
 #include "engine/mixer/SndEngine.h"
+#include "engine/model/Instrument.h"
+#include "engine/model/Sample.h"
 #include "screens/ScreenContext.h"
 
 namespace rivtest {
@@ -138,6 +140,19 @@ void ScreensRig::Shot(const std::string& name) {
         }
     }
     EXPECT_TRUE(WriteTga(std::string(dir) + "/" + name + ".tga", w, h, 24, px)) << name;
+}
+
+Instrument* ScreensRig::MakeSawInstrument(int slot) {
+    std::vector<float> saw(4410);
+    for (size_t i = 0; i < saw.size(); ++i) saw[i] = float(i % 100) / 50.0f - 1.0f;
+    auto* sample = new Sample();
+    sample->CopyData(saw.data(), uint32_t(saw.size()), 1);
+    sample->SetLoopType(1);
+    sample->SetLoopEnd(uint32_t(saw.size() - 1));
+    auto* instrument = new Instrument();
+    delete instrument->SetSample(0, sample, false);
+    CurrentSong().SetInstrument(uint16_t(slot), instrument);
+    return instrument;
 }
 
 Pattern* ScreensRig::MakePattern(int n, int rows) {

@@ -51,6 +51,8 @@ protected:
 
     Song& CurrentSong() { return *sndPlayer->GetSong(); }
     // A pattern of rows made real in the song at number n.
+    // An instrument of one looped saw sample, put in the song at slot.
+    Instrument* MakeSawInstrument(int slot);
     Pattern* MakePattern(int n, int rows = 64);
     // Texts of the last frame drawn with font at y (all fonts with AnyFont).
     std::vector<DrawnText> TextsAt(int y) const;
