@@ -219,8 +219,9 @@ void GDiskOpBrowserScreen::Update() {
     barParams.repeatDelay = 0;
     const int steps = n > 16 ? int(n - 16) : 1;
     const LayoutRegion& bar = Region(DiskOpRegion::ScrollBar);
+    // The thumb is the bar's piece of the pressed picture.
     w.AddScrollBar(bar.x, bar.y, bar.x + bar.w, bar.y + bar.h, steps, 0, int(b.position), ScrollBarCallback, 0,
-                   &barParams, -1, 0, 0, 0xFFFFFFFFu);
+                   &barParams, pressedBitmap, originX, originY, 0xFFFFFFFFu);
     rowParams.flags = kEventLeftPress | kEventLeftHeld | kEventRelease;
     rowParams.repeatDelay = 0;
     rowParams.bitmap = kNoPressedBitmap;

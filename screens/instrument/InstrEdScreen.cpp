@@ -151,10 +151,10 @@ void GInstrEdScreen::DrawZoneLabels(const Instrument* ins) {
     char text[8];
     for (const PianoKey& k : PianoKeys()) {
         const int y0 = k.black ? kBlackLabelY : kWhiteLabelY;
+        // Black on the white keys, drawn without a shadow.
         const uint32_t colour = k.black ? white : 0;
         if (!ins) {
-            mini.SetColour(colour);
-            mini.DrawText(k.labelX, y0, "00");
+            mini.DrawTextColour(k.labelX, y0, colour, "00");
             continue;
         }
         const int m = int(k.note) + ins->m_nTranspose;
@@ -163,8 +163,7 @@ void GInstrEdScreen::DrawZoneLabels(const Instrument* ins) {
         if (layers > kKeyZoneMaxLayers) layers = kKeyZoneMaxLayers;
         for (int l = 0; l < layers; ++l) {
             std::snprintf(text, sizeof text, "%02X", unsigned(ins->GetZoneSample(m, l, kLabelVelocity)) & 0xFFu);
-            mini.SetColour(colour);
-            mini.DrawText(k.labelX, y0 - kLabelStep * l, text);
+            mini.DrawTextColour(k.labelX, y0 - kLabelStep * l, colour, text);
         }
     }
 }

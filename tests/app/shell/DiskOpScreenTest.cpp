@@ -20,6 +20,7 @@
 #include "app/shell/AppGlobals.h"
 #include "app/shell/Application.h"
 #include "app/video/Video.h"
+#include "layouts/DiskOpLayout.h"
 #include "engine/player/SndPlayer.h"
 #include "tests/app/shell/ShellRig.h"
 
@@ -145,6 +146,56 @@ TEST(DiskOpScreen, ASecondStartInOneProcessBeginsInItsOwnFolder) {
     EXPECT_NE(r.err.find("first start rows ..,a.so\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("second start kind 0 separate files 0\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("second start effect rows ..,Skins,b.so\n"), std::string::npos) << r.err;
+}
+
+// The scroll bar's thumb follows the list: a click at the foot of the bar
+// scrolls to the end, and the thumb leaves the top of the bar for its foot.
+uint32_t BarPixel(int y) {
+    auto* video = dynamic_cast<GVideoDDraw*>(m_pVideo);
+    const LayoutRegion& bar = RegionAt(kDiskOpLayout, DiskOpRegion::ScrollBar);
+    return video && video->BackBuffer() ? video->BackBuffer()->GetPixel(bar.x + bar.w / 2, y) : 0;
+}
+
+void ScrollByTheBar() {
+    static uint32_t topBefore, footBefore;
+    ++g_frame;
+    const LayoutRegion& bar = RegionAt(kDiskOpLayout, DiskOpRegion::ScrollBar);
+    const int top = bar.y + 4, foot = bar.y + bar.h - 4;
+    if (g_frame == 3) {
+        m_pScreenManager->OpenScreen(ScreenId::DiskOp);
+        DiskOp().EnterFolder("many");
+    }
+    if (g_frame == 6) {
+        topBefore = BarPixel(top);
+        footBefore = BarPixel(foot);
+        std::fprintf(stderr, "first row %u\n", DiskOp().position);
+    }
+    rivtest::ClickAt(g_frame, 8, bar.x + bar.w / 2, bar.y + bar.h - 1);
+    if (g_frame == 14) {
+        std::fprintf(stderr, "at the end %d top redrawn %d foot redrawn %d\n",
+                     int(DiskOp().position == DiskOp().maxPosition), int(BarPixel(top) != topBefore),
+                     int(BarPixel(foot) != footBefore));
+        m_pMain->quit = 1;
+    }
+}
+
+TEST(DiskOpScreen, TheScrollBarThumbShowsTheListPosition) {
+    TempDir dir;
+    rivtest::LayOut(dir.path(), rivtest::kAll);
+    ASSERT_EQ(mkdir(dir.file("many").c_str(), 0755), 0);
+    for (int i = 0; i < 40; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "many/tune%02d.xm", i);
+        ASSERT_TRUE(rivtest::WriteFileBytes(dir.file(name), {1}));
+    }
+    const rivtest::ChildResult r = rivtest::RunChild(dir.path(), {}, [] {
+        SetExitPause(0);
+        SetFrameHook(ScrollByTheBar);
+        return WinMain(nullptr, nullptr, "", 1);
+    });
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("first row 0\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("at the end 1 top redrawn 1 foot redrawn 1\n"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -150,6 +150,25 @@ TEST_F(InstrumentScreens, LabelsStackTheLayersAndShowFFWithoutAZone) {
     EXPECT_EQ(TextAt(17, 550), "00") << "black keys are labelled higher";
 }
 
+// A white key's label is black without a shadow (a black shadow on the white
+// key would smear the digits); a black key's is white with one. Both show the
+// same glyphs: the black pixels of the one match the white pixels of the other.
+TEST_F(InstrumentScreens, WhiteKeyLabelsCarryNoShadow) {
+    Open(ScreenId::InstrEd);
+    const uint32_t white = video->PackColour(255, 255, 255);
+    constexpr int kBoxW = 12, kBoxH = 9;
+    int inked = 0;
+    for (int dy = 0; dy < kBoxH; ++dy) {
+        for (int dx = 0; dx < kBoxW; ++dx) {
+            const bool onWhiteKey = Pixel(10 + dx, 582 + dy) == 0;
+            const bool onBlackKey = Pixel(17 + dx, 550 + dy) == white;
+            EXPECT_EQ(onWhiteKey, onBlackKey) << "at +" << dx << ",+" << dy;
+            inked += onBlackKey;
+        }
+    }
+    EXPECT_GT(inked, 0) << "the labels were drawn";
+}
+
 TEST_F(InstrumentScreens, ValueRowsStopAtTheirLimitsByMouse) {
     Instrument& ins = Open(ScreenId::InstrEd);
     ins.GetSample(0)->SetVolume(127);
