@@ -436,6 +436,8 @@ private:
     uint32_t m_nBytesToRender = 0;
     uint8_t m_bFirstTick = 1;
     std::atomic<uint8_t> m_bTickBusy{0};
+    // A tick faulted: the timer's later calls tick nothing until it is started again.
+    std::atomic<uint8_t> m_bTickFaulted{0};
 
     // Render.
     std::atomic<float> m_fMasterVolume{1.0f};

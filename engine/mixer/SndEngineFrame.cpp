@@ -290,13 +290,16 @@ void SndEngine::Tick() {
 
 void EngineTimerClient::OnTimer() {
     SndEngine* engine = m_pEngine;
-    if (!engine) return;
+    // A periodic timer fires on after a faulted tick: the song and the plug-in
+    // are the backup's now.
+    if (!engine || engine->m_bTickFaulted.load(std::memory_order_acquire)) return;
     const uint32_t t0 = plat::TimeGetTime();
     plat::FaultInfo info;
     const bool ran = plat::RunGuarded([](void* e) { static_cast<SndEngine*>(e)->Tick(); }, engine, &info);
     const uint32_t t1 = plat::TimeGetTime();
     if (!ran) {
         // The tick was abandoned where it faulted; only the backup is left to do.
+        engine->m_bTickFaulted.store(1, std::memory_order_release);
         engine->m_bTickBusy.store(0, std::memory_order_release);
         if (engine->m_pFatalHandler) engine->m_pFatalHandler->FatalErrorCallback(1);
         return;
@@ -314,6 +317,7 @@ void EngineTimerClient::OnTimer() {
 int32_t SndEngine::StartTimer() {
     AudioTimer* timer = GetTimer();
     if (!timer || timer->IsRunning()) return 0;
+    m_bTickFaulted.store(0, std::memory_order_release);
     m_bFirstTick = 1;
     uint32_t pos = 0;
     m_pDriver->GetPosition(&pos);

@@ -476,12 +476,20 @@ int FaultingTick(void (*fault)()) {
     plat::SetFaultGuardEnabled(true);
     Rig rig;
     static void (*s_fault)();
+    static int s_ticks;
     s_fault = fault;
-    rig.driver->onPosition = [] { s_fault(); };
+    s_ticks = 0;
+    rig.driver->onPosition = [] {
+        ++s_ticks;
+        s_fault();
+    };
     rig.driver->client->OnTimer();
-    // Reached only when the guard took the fault: the handler got 1, no re-arm.
+    // A periodic timer calls again while the main thread writes the backup.
+    rig.driver->client->OnTimer();
+    // Reached only when the guard took the fault: the handler got 1, no re-arm,
+    // and the second call ticked nothing.
     const bool ok = rig.handler.calls == std::vector<int32_t>{1} && rig.driver->timer.starts.empty() &&
-                    !rig.engine.IsTickBusy();
+                    !rig.engine.IsTickBusy() && s_ticks == 1;
     _exit(ok ? 0 : 3);
 }
 
