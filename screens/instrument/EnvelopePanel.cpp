@@ -76,9 +76,9 @@ EnvPixel DragEnvelopePoint(Envelope& e, int i, int mx, int my, int base, int val
 }
 
 void StepEnvelopeIndex(Envelope& e, EnvIndex which, int delta) {
-    uint8_t* index = which == EnvIndex::Sustain ? &e.sustainPoint : which == EnvIndex::LoopStart ? &e.loopStart : &e.loopEnd;
-    if (delta > 0) ++*index;
-    else if (*index > 0) --*index;
+    Relaxed<uint8_t>& index = which == EnvIndex::Sustain ? e.sustainPoint : which == EnvIndex::LoopStart ? e.loopStart : e.loopEnd;
+    if (delta > 0) index = uint8_t(index + 1);
+    else if (index > 0) index = uint8_t(index - 1);
     e.Validate();
 }
 
