@@ -132,18 +132,7 @@ TEST_F(Mixer, StripsAreDrivenWithTheMouse) {
 // The render thread reads what the strips change while it plays the song.
 TEST_F(Mixer, StripsAreDrivenWhileTheAudioPlays) {
     Show();
-    Instrument* instrument = MakeSawInstrument(0);
-    Pattern* p = MakePattern(0, 64);
-    for (int t = 0; t < 4; ++t) {
-        PatternCell& c = *p->GetCell(t, 0);
-        c.note = uint8_t(48 + t);
-        c.instrument = 1;
-    }
-    main->ProcessPending();
-    sndPlayer->SetAudioRunning(true);
-    main->PlaySong();
-    EngineTick();
-    ASSERT_TRUE(sndPlayer->IsPlaying());
+    Instrument* instrument = PlaySaw(64);
     const size_t fader = MixerStripRegion(MixerStripKind::Channel, 0, MixerStripPart::Volume);
     const size_t pan = MixerStripRegion(MixerStripKind::Channel, 0, MixerStripPart::Pan);
     const size_t mute = MixerStripRegion(MixerStripKind::Channel, 0, MixerStripPart::Switch);

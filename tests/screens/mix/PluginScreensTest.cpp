@@ -1,12 +1,16 @@
 // The effect slot and song synth screens: the parameter list's rows, steps,
 // slider and scroll, the " Edit " button of a plug-in with its own window,
 // and "Delete", which only posts the empty slot for the next frame.
+#include <SDL.h>
+
+#include <algorithm>
 #include <array>
 #include <string>
 
 #include "ScreensRig.h"
 #include "app/gui/ScreenManager.h"
 #include "engine/mixer/SndEngine.h"
+#include "engine/model/Instrument.h"
 #include "engine/plugins/MultiFx.h"
 #include "engine/plugins/Synth.h"
 #include "layouts/MultiFxLayout.h"
@@ -249,6 +253,49 @@ TEST_F(PluginScreens, DeletingTheSynthPostsTheEmptySlot) {
     Frames(2);
     EXPECT_EQ(CurrentSong().GetSynth(slot), nullptr);
     EXPECT_EQ(ParamRowsShown(), 0);
+}
+
+// Our own effects in the current slot, their parameter rows stepped and
+// dragged while the saw plays into them: the render processes as they move.
+TEST_F(PluginScreens, RealEffectParametersMoveWhileTheAudioPlays) {
+    const char* libraries[] = {"EchoBank.so", "JetSweep.so"};
+    Start();
+    for (const char* library : libraries) {
+        SCOPED_TRACE(library);
+        const std::string path = std::string(RIV_RUN_DIR) + "/" + library;
+        MultiFx* fx = CreateEffectPlugin(path.c_str(), sndPlayer->GetEngine().m_nSampleRate);
+        ASSERT_NE(fx, nullptr) << path;
+        sndPlayer->GetEngine().SetEffect(main->GetCurEffect(), fx);
+        ASSERT_EQ(sndPlayer->GetEngine().GetEffect(main->GetCurEffect()), fx);
+        manager->ToggleScreen(ScreenId::MultiFx);
+        Frames(2);
+        Instrument* ins = PlaySaw(4);
+        ins->m_aSends[main->GetCurEffect()].on = 1;
+        const int rows = std::min(kParamRows, int(fx->GetNumParams()));
+        for (int r = 0; r < rows; ++r) {
+            const Point slider = RowCentre(r, ParamRowPart::Slider);
+            const LayoutRegion& s = kMultiFxLayout.regions[ParamRowRegion(r, ParamRowPart::Slider)];
+            const int left = slider.x - s.w / 2 + 1, right = slider.x + s.w / 2 - 1;
+            for (int x = left; x < right; x += s.w / 8 + 1) {
+                Mouse(x, slider.y, true, false);
+                Frame();
+                SDL_Delay(3);
+            }
+            Mouse(right, slider.y, true, false);
+            Frame();
+            Mouse(right, slider.y, false, false);
+            Frame();
+            Hold(RowCentre(r, ParamRowPart::Decrement), 2);
+            const float before = fx->GetParameter(r);
+            Hold(RowCentre(r, ParamRowPart::Increment), 4);
+            if (before < 1.0f) EXPECT_GT(fx->GetParameter(r), before) << "row " << r;
+        }
+        EXPECT_TRUE(sndPlayer->IsPlaying());
+        sndPlayer->SetAudioRunning(false);
+        sndPlayer->Stop(0, 1);
+        manager->ToggleScreen(ScreenId::MultiFx);
+        Frame();
+    }
 }
 
 }  // namespace
