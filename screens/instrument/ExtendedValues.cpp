@@ -139,7 +139,7 @@ void FormatStepper(const Instrument* ins, InsEExtStepper which, char* out, size_
         break;
     case InsEExtStepper::Program: std::snprintf(out, size, " %03i", (m ? int(m[kMidiProgram]) : 0) + 1); break;
     case InsEExtStepper::Volume:
-        if (m && m[kMidiSendVolume]) std::snprintf(out, size, "%03i", m[kMidiVolume]);
+        if (m && m[kMidiSendVolume]) std::snprintf(out, size, "%03i", int(m[kMidiVolume]));
         else std::snprintf(out, size, "Off");
         break;
     case InsEExtStepper::Balance: {

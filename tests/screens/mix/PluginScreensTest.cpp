@@ -114,6 +114,25 @@ protected:
         return n;
     }
     void ClickAt(Point p) { Click(p.x, p.y); }
+    // Each parameter row set across its slider by clicks, then stepped down and up.
+    template <typename Plugin>
+    void DriveRows(Plugin* plugin) {
+        const int rows = std::min(kParamRows, int(plugin->GetNumParams()));
+        for (int r = 0; r < rows; ++r) {
+            const LayoutRegion& s = kMultiFxLayout.regions[ParamRowRegion(r, ParamRowPart::Slider)];
+            const int y = kEditY + s.y + s.h / 2;
+            for (int x = s.x; x <= s.x + s.w; x += s.w / 8) {
+                Click(x, y);
+                SDL_Delay(3);
+            }
+            Click(s.x + s.w, y);
+            EXPECT_FLOAT_EQ(plugin->GetParameter(r), 1.0f) << "row " << r << " set at its right end";
+            Hold(RowCentre(r, ParamRowPart::Decrement), 2);
+            const float before = plugin->GetParameter(r);
+            Hold(RowCentre(r, ParamRowPart::Increment), 4);
+            EXPECT_GT(plugin->GetParameter(r), before) << "row " << r;
+        }
+    }
     int unloads = 0, ends = 0;
     void Hold(Point p, int frames) {
         Mouse(p.x, p.y, true, false);
@@ -271,31 +290,36 @@ TEST_F(PluginScreens, RealEffectParametersMoveWhileTheAudioPlays) {
         Frames(2);
         Instrument* ins = PlaySaw(4);
         ins->m_aSends[main->GetCurEffect()].on = 1;
-        const int rows = std::min(kParamRows, int(fx->GetNumParams()));
-        for (int r = 0; r < rows; ++r) {
-            const Point slider = RowCentre(r, ParamRowPart::Slider);
-            const LayoutRegion& s = kMultiFxLayout.regions[ParamRowRegion(r, ParamRowPart::Slider)];
-            const int left = slider.x - s.w / 2 + 1, right = slider.x + s.w / 2 - 1;
-            for (int x = left; x < right; x += s.w / 8 + 1) {
-                Mouse(x, slider.y, true, false);
-                Frame();
-                SDL_Delay(3);
-            }
-            Mouse(right, slider.y, true, false);
-            Frame();
-            Mouse(right, slider.y, false, false);
-            Frame();
-            Hold(RowCentre(r, ParamRowPart::Decrement), 2);
-            const float before = fx->GetParameter(r);
-            Hold(RowCentre(r, ParamRowPart::Increment), 4);
-            if (before < 1.0f) EXPECT_GT(fx->GetParameter(r), before) << "row " << r;
-        }
+        DriveRows(fx);
         EXPECT_TRUE(sndPlayer->IsPlaying());
         sndPlayer->SetAudioRunning(false);
         sndPlayer->Stop(0, 1);
         manager->ToggleScreen(ScreenId::MultiFx);
         Frame();
     }
+}
+
+// The plug-in host tests' synth in the current song synth slot, its rows
+// moved while the instrument plays through it.
+TEST_F(PluginScreens, AHostedSynthsParametersMoveWhileItPlays) {
+#ifndef RIV_TEST_PLUGIN_DIR
+    GTEST_SKIP() << "the plug-in host tests' synth is not part of this build";
+#else
+    Start();
+    const int slot = int(main->GetCurSynth()) - 1;
+    Synth* synth = CreateSynthPlugin(RIV_TEST_PLUGIN_DIR "/vst_synth.so", sndPlayer->GetEngine().m_nSampleRate);
+    ASSERT_NE(synth, nullptr);
+    CurrentSong().SetSynth(uint16_t(slot), synth);
+    manager->ToggleScreen(ScreenId::SynthList);
+    Frames(2);
+    Instrument* ins = PlaySaw(4);
+    ins->m_bUseSongSynth = 1;
+    ins->GetMidiSettings()[kMidiSynthSlot] = uint8_t(slot);
+    ins->GetMidiSettings()[kMidiOn] = 1;
+    DriveRows(synth);
+    EXPECT_TRUE(sndPlayer->IsPlaying());
+    sndPlayer->SetAudioRunning(false);
+#endif
 }
 
 }  // namespace
