@@ -156,6 +156,23 @@ TEST_F(Mixer, StripsAreDrivenWhileTheAudioPlays) {
         Click(X(group) + 5, Y(group) + 4);
         SDL_Delay(20);
     }
+    // The output buses and the sub-group send targets, stepped with Ctrl and the right button.
+    const size_t output = MixerStripRegion(MixerStripKind::Channel, 0, MixerStripPart::GroupOutput);
+    const size_t target = MixerStripRegion(MixerStripKind::SubGroup, 1, MixerStripPart::SendTarget, 2);
+    manager->ctrlDown = true;
+    for (int step = 0; step < 3; ++step) {
+        for (size_t region : {output, group, target}) {
+            Mouse(X(region) + 4, Y(region) + 4, false, true);
+            Frame();
+            Mouse(X(region) + 4, Y(region) + 4, false, false);
+            Frame();
+            SDL_Delay(10);
+        }
+    }
+    manager->ctrlDown = false;
+    EXPECT_EQ(instrument->GetOutputGroup(), 3) << "three steps up";
+    EXPECT_EQ(CurrentSong().m_aSubGroups[2].flag2, 3);
+    EXPECT_EQ(CurrentSong().m_aSubGroups[1].sendTarget[2], 5) << "from 2, three steps up";
     EXPECT_FLOAT_EQ(instrument->m_filter.volume, 0.0f);
     EXPECT_FLOAT_EQ(instrument->m_fPan, 0.5f);
     EXPECT_FALSE(instrument->IsMuted()) << "two clicks";

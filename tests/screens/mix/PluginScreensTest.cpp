@@ -299,19 +299,11 @@ TEST_F(PluginScreens, RealEffectParametersMoveWhileTheAudioPlays) {
     }
 }
 
-// The plug-in host tests' synth in the current song synth slot, its rows
-// moved while the instrument plays through it.
-TEST_F(PluginScreens, AHostedSynthsParametersMoveWhileItPlays) {
-#ifndef RIV_TEST_PLUGIN_DIR
-    GTEST_SKIP() << "the plug-in host tests' synth is not part of this build";
-#else
-    Start();
+// A synth in the current song synth slot, rendering for the instrument that
+// plays through it while its parameter rows move.
+TEST_F(PluginScreens, SynthParametersMoveWhileItRenders) {
+    StubSynth* synth = ShowSynth();
     const int slot = int(main->GetCurSynth()) - 1;
-    Synth* synth = CreateSynthPlugin(RIV_TEST_PLUGIN_DIR "/vst_synth.so", sndPlayer->GetEngine().m_nSampleRate);
-    ASSERT_NE(synth, nullptr);
-    CurrentSong().SetSynth(uint16_t(slot), synth);
-    manager->ToggleScreen(ScreenId::SynthList);
-    Frames(2);
     Instrument* ins = PlaySaw(4);
     ins->m_bUseSongSynth = 1;
     ins->GetMidiSettings()[kMidiSynthSlot] = uint8_t(slot);
@@ -319,7 +311,6 @@ TEST_F(PluginScreens, AHostedSynthsParametersMoveWhileItPlays) {
     DriveRows(synth);
     EXPECT_TRUE(sndPlayer->IsPlaying());
     sndPlayer->SetAudioRunning(false);
-#endif
 }
 
 }  // namespace
