@@ -199,8 +199,8 @@ void XmWriter::WriteInstrument(std::vector<uint8_t>& o, const Song* song, int sl
         for (const Envelope* e : {ve, pe})
             for (int p = 0; p < 12; ++p) {
                 const EnvelopePoint* pt = e ? e->GetPoint(p) : nullptr;
-                Put16(o, pt ? pt->x : 0);
-                Put16(o, pt ? pt->y : 0);
+                Put16(o, pt ? pt->x.Load() : 0);
+                Put16(o, pt ? pt->y.Load() : 0);
             }
         Put8(o, ve ? std::min<uint32_t>(ve->GetPointCount(), 12) : 0);
         Put8(o, pe ? std::min<uint32_t>(pe->GetPointCount(), 12) : 0);

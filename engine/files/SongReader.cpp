@@ -485,15 +485,17 @@ void SongReader::ReadInstrumentBody(uint32_t version, Instrument* ins) {
     if (version >= 4) ins->m_bUseSongSynth = in.U8();
     if (!in.Ok()) return;
 
-    uint8_t* midi = ins->m_midi;
+    Relaxed<uint8_t>* midi = ins->m_midi;
     if (version >= 4) {
         midi[kMidiSynthSlot] = in.U8();
-        in.Bytes(midi + kMidiBank, 2);
+        midi[kMidiBank] = in.U8();
+        midi[kMidiBank + 1] = in.U8();
         midi[kMidiSendBank] = in.U8();
         midi[kMidiChannel] = in.U8();
-        in.Bytes(midi + kMidiControllerMap, kMidiControllerMapSize);
+        for (int i = 0; i < kMidiControllerMapSize; ++i) midi[kMidiControllerMap + i] = in.U8();
     } else {
-        in.Bytes(midi + kMidiBank, 2);
+        midi[kMidiBank] = in.U8();
+        midi[kMidiBank + 1] = in.U8();
         midi[kMidiSendBank] = in.U8();
         midi[kMidiChannel] = in.U8();
         midi[kMidiControllerMap] = in.U8();

@@ -245,7 +245,7 @@ int SongWriter::WriteInstrument(const Instrument* ins, int slot, bool raw) {
     m_out.I16(ins->m_nTranspose);
     m_out.I16(ins->m_nFineTune);
     m_out.U32(ins->m_bHasSynth);
-    for (int i = 0; i < kEffectMapStored; ++i) m_out.U8(i < kEffectMapSize ? ins->m_aEffectMap[i] : uint32_t(i));
+    for (int i = 0; i < kEffectMapStored; ++i) m_out.U8(i < kEffectMapSize ? ins->m_aEffectMap[i].Load() : uint32_t(i));
     const InstrumentFilter& f = ins->m_filter;
     m_out.U8(f.on);
     m_out.F32(f.cutoff);
@@ -258,12 +258,13 @@ int SongWriter::WriteInstrument(const Instrument* ins, int slot, bool raw) {
     m_out.F32(f.reserved3);
     m_out.U32(f.type);
     m_out.U8(ins->m_bUseSongSynth);
-    const uint8_t* midi = ins->m_midi;
+    const Relaxed<uint8_t>* midi = ins->m_midi;
     m_out.U8(midi[kMidiSynthSlot]);
-    m_out.Bytes(midi + kMidiBank, 2);
+    m_out.U8(midi[kMidiBank]);
+    m_out.U8(midi[kMidiBank + 1]);
     m_out.U8(midi[kMidiSendBank]);
     m_out.U8(midi[kMidiChannel]);
-    m_out.Bytes(midi + kMidiControllerMap, kMidiControllerMapSize);
+    for (int i = 0; i < kMidiControllerMapSize; ++i) m_out.U8(midi[kMidiControllerMap + i]);
     for (int b : {kMidiPort, kMidiOn, kMidiBalance, kMidiSendBalance, kMidiProgram, kMidiTranspose, kMidiSendVolume,
                   kMidiVolume})
         m_out.U8(midi[b]);
@@ -362,7 +363,8 @@ int SongWriter::WriteEnvelope(const Envelope* env, int kind, int index) {
     m_out.U8(uint32_t(index));
     m_out.U8(uint32_t(kind));
     m_out.U8(env->enabled);
-    uint8_t count = env->count > kEnvelopeMaxPoints ? kEnvelopeMaxPoints : env->count;
+    const uint8_t stored = env->count;
+    uint8_t count = stored > kEnvelopeMaxPoints ? kEnvelopeMaxPoints : stored;
     m_out.U8(count);
     for (int i = 0; i < count; ++i) {
         m_out.U16(env->points[i].x);

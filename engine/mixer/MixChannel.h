@@ -36,7 +36,7 @@ struct MixVoice {
     uint32_t m_nFrequency = 0;
     double m_fPeriod = 0.0;
     uint8_t m_nPan = 128;
-    int32_t m_nNote = 0;
+    Relaxed<int32_t> m_nNote = 0;   // the editors show it (the track's key)
     int8_t m_nBaseFineTune = 0;
     int8_t m_nFineTune = 0;
     uint8_t m_nLoopMode = 0;        // 0 none, 1 forward, 2 ping-pong
@@ -132,7 +132,7 @@ public:
     uint8_t m_nMidiVelocity = 0;
     Relaxed<uint8_t> m_nRoute = 0;  // 0..127 MIDI-out port, 128..255 song synth
     uint8_t m_controllerMap[16];
-    int8_t m_nNoteOffset = 0;
+    Relaxed<int8_t> m_nNoteOffset = 0;
     Relaxed<uint8_t> m_nLastInstrument = 0;
     Relaxed<uint8_t> m_nInstrument = 0;
     Relaxed<uint8_t> m_bNoteActive = 0;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 Envelope::Envelope() {
-    std::memset(points, 0, sizeof(points));
+    for (EnvelopePoint& p : points) p.x = p.y = 0;
     Reset();
 }
 
@@ -57,7 +57,7 @@ void Envelope::InsertPoint(int i) {
     if (i >= 0 && i < count && count < kEnvelopeMaxPoints) {
         int oldCount = count;
         for (int k = oldCount; k > i + 1; --k) points[k] = points[k - 1];
-        ++count;
+        count = uint8_t(oldCount + 1);
         int x, y;
         if (i == oldCount - 1) {
             x = points[i].x + 20;
@@ -75,7 +75,7 @@ void Envelope::InsertPoint(int i) {
 void Envelope::DeletePoint(int i) {
     if (i >= 1 && i < count && count > 1) {
         for (int k = i; k + 1 < count; ++k) points[k] = points[k + 1];
-        --count;
+        count = uint8_t(count - 1);
     }
     Validate();
 }
@@ -148,12 +148,13 @@ int EnvelopeState::Step(bool keyReleased, float realTimeStep) {
             v = (1.0f - t) * float(env.points[k].y) + t * float(env.points[k + 1].y);
         }
         at += increment;
-        int sustain = env.sustainPoint < n ? env.sustainPoint : n - 1;
+        const int sustainPoint = env.sustainPoint, loopEndPoint = env.loopEnd, loopStartPoint = env.loopStart;
+        int sustain = sustainPoint < n ? sustainPoint : n - 1;
         if (env.sustainOn && !keyReleased && float(env.points[sustain].x) <= at) {
             at = float(env.points[sustain].x);
         }
-        int loopEnd = env.loopEnd < n ? env.loopEnd : n - 1;
-        int loopStart = env.loopStart < n ? env.loopStart : n - 1;
+        int loopEnd = loopEndPoint < n ? loopEndPoint : n - 1;
+        int loopStart = loopStartPoint < n ? loopStartPoint : n - 1;
         if (env.loopOn && float(env.points[loopEnd].x) <= at) {
             at = float(env.points[loopStart].x);
         }

@@ -19,9 +19,11 @@ constexpr int kEnvResonance = 3;
 constexpr int kEnvKinds = 4;
 constexpr int kEnvelopesPerKind = 8;
 
+// The envelope panels change points and settings while notes start and copy
+// them: every field is one relaxed value.
 struct EnvelopePoint {
-    uint16_t x;  // envelope ticks 0..420
-    uint16_t y;  // value 0..64
+    Relaxed<uint16_t> x;  // envelope ticks 0..420
+    Relaxed<uint16_t> y;  // value 0..64
 };
 
 struct Envelope {
@@ -29,14 +31,14 @@ struct Envelope {
     Envelope();
 
     EnvelopePoint points[kEnvelopeMaxPoints];
-    uint8_t enabled;
-    uint8_t count;         // used points, 1..12 after Validate
-    uint8_t sustainOn;
-    uint8_t sustainPoint;
-    uint8_t loopOn;
-    uint8_t loopStart;
-    uint8_t loopEnd;
-    uint8_t realTime;      // 1: advances 125 / BPM per tick
+    Relaxed<uint8_t> enabled;
+    Relaxed<uint8_t> count;         // used points, 1..12 after Validate
+    Relaxed<uint8_t> sustainOn;
+    Relaxed<uint8_t> sustainPoint;
+    Relaxed<uint8_t> loopOn;
+    Relaxed<uint8_t> loopStart;
+    Relaxed<uint8_t> loopEnd;
+    Relaxed<uint8_t> realTime;      // 1: advances 125 / BPM per tick
 
     // Plain accessors: they store and return without checks (Validate clamps).
     void SetEnabled(bool on) { enabled = on ? 1 : 0; }

@@ -342,7 +342,7 @@ void Instrument::Validate() {
         if (m_midi[b] > 127) m_midi[b] = 127;
     }
     for (int i = 0; i < kMidiControllerMapSize; ++i) {
-        uint8_t& c = m_midi[kMidiControllerMap + i];
+        Relaxed<uint8_t>& c = m_midi[kMidiControllerMap + i];
         if (c > 127 && c != kMidiNoController) c = kMidiNoController;
     }
     if (m_nNewNoteAction > kNewNoteFade) m_nNewNoteAction = kNewNoteFade;

@@ -79,19 +79,20 @@ struct EqBand {
     Relaxed<float> gain = 0.0f;       // -1..1
 };
 
-// The instrument filter and its LFO, in stored order.
+// The instrument filter and its LFO, in stored order. The filter screen changes
+// them while notes start (the render also steps the LFO phase).
 struct InstrumentFilter {
-    uint8_t on = 0;
-    float cutoff = 5000.0f;     // Hz
-    float lfoDepth = 5000.0f;
-    uint32_t lfoKind = 0;       // 0 none, 1 sine, 2 square, 3 rising saw, 4 falling saw, 5 random
-    float lfoRate = 50.0f;      // note starts per LFO cycle, 1..100
-    float resonance = 0.5f;
+    Relaxed<uint8_t> on = 0;
+    Relaxed<float> cutoff = 5000.0f;     // Hz
+    Relaxed<float> lfoDepth = 5000.0f;
+    Relaxed<uint32_t> lfoKind = 0;       // 0 none, 1 sine, 2 square, 3 rising saw, 4 falling saw, 5 random
+    Relaxed<float> lfoRate = 50.0f;      // note starts per LFO cycle, 1..100
+    Relaxed<float> resonance = 0.5f;
     float reserved1 = 0.5f;     // stored and copied, not used by the engine
     uint32_t reserved2 = 0;
     float reserved3 = 10.0f;
-    uint32_t type = 1;          // filter kind 0..8
-    float lfoPhase = 0.0f;      // degrees
+    Relaxed<uint32_t> type = 1;          // filter kind 0..8
+    Relaxed<float> lfoPhase = 0.0f;      // degrees
     uint32_t reserved4 = 0;
     Relaxed<float> volume = 1.0f;   // the instrument's mixer volume (set while the render reads it)
 };
@@ -148,8 +149,8 @@ public:
     // Entries outside 0..20 are ignored; a value above 20 maps the effect to itself.
     void SetEffectMap(int i, uint32_t value);
     uint32_t GetEffectMap(int i) const;   // identity outside the table
-    uint8_t* GetMidiSettings() { return m_midi; }
-    const uint8_t* GetMidiSettings() const { return m_midi; }
+    Relaxed<uint8_t>* GetMidiSettings() { return m_midi; }
+    const Relaxed<uint8_t>* GetMidiSettings() const { return m_midi; }
     uint16_t GetMidiBank() const { return uint16_t(m_midi[kMidiBank] | m_midi[kMidiBank + 1] << 8); }
     void SetMidiBank(uint16_t bank) {
         m_midi[kMidiBank] = uint8_t(bank);
@@ -192,21 +193,22 @@ public:
     Envelope m_envelopes[kEnvKinds][kEnvelopesPerKind];
     KeyZone* m_zones[kKeyZoneNotes] = {};              // owned lists
     uint8_t m_aFixedPitch[kKeyZoneNotes] = {};
-    uint16_t m_nFadeOut = 0;
-    uint8_t m_bMuted = 0;
+    // The instrument screens and the mixer change these while notes start.
+    Relaxed<uint16_t> m_nFadeOut = 0;
+    Relaxed<uint8_t> m_bMuted = 0;
     Relaxed<uint8_t> m_bGroupOutput = 1;   // the mixer's bus switch sets them while notes start
     Relaxed<uint8_t> m_nOutputGroup = 0;
-    uint32_t m_aEffectMap[kEffectMapSize];
+    Relaxed<uint32_t> m_aEffectMap[kEffectMapSize];
     InstrumentSend m_aSends[kInstrumentSends];
-    uint8_t m_midi[kMidiBlockSize] = {};
+    Relaxed<uint8_t> m_midi[kMidiBlockSize] = {};   // the extended screen steps them while notes start
     Relaxed<uint8_t> m_aSubGroupFeed[kInstrumentSubGroups] = {};
-    uint32_t m_nNewNoteAction = kNewNoteCut;
+    Relaxed<uint32_t> m_nNewNoteAction = kNewNoteCut;
     uint32_t m_bHasSynth = 0;
     uint32_t m_aEnvRoundRobin[kEnvKinds] = {};
     Relaxed<float> m_fPan = 0.5f;
-    int32_t m_nTranspose = 0;
-    int32_t m_nFineTune = 0;
-    uint8_t m_bUseSongSynth = 0;
+    Relaxed<int32_t> m_nTranspose = 0;
+    Relaxed<int32_t> m_nFineTune = 0;
+    Relaxed<uint8_t> m_bUseSongSynth = 0;
     EqBand m_aEq[kEqBands];
     uint32_t m_nColour = kDefaultColour;
     float m_mixBuffer[2 * kMixBufferFrames];   // renderer only; not initialised

@@ -223,7 +223,7 @@ void Sample::FinishData() {
     if (end > frameEnd) end = frameEnd;
     if (start > end) start = end;
     if (start >= end && own->m_nLoopType != kLoopNone) {
-        LogPrintf("loop switched off: %u..%u of %u values\n", own->m_nLoopStart, own->m_nLoopEnd, length);
+        LogPrintf("loop switched off: %u..%u of %u values\n", own->m_nLoopStart.Load(), own->m_nLoopEnd.Load(), length);
         own->m_nLoopType = kLoopNone;
     }
     own->m_nLoopStart = start;

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/core/Relaxed.h"
+
 constexpr uint32_t kSampleGuardBefore = 2;  // guard values before the first value
 constexpr uint32_t kSampleGuardAfter = 6;   // guard values after the last value
 constexpr uint8_t kSampleVolumeMax = 128;
@@ -109,9 +111,10 @@ public:
     uint32_t m_nLength = 0;            // own value count
     uint32_t m_nRefCount = 0;          // clone blocks linked to this one
     uint8_t m_bStereo = 0;
-    uint32_t m_nLoopStart = 0;
-    uint32_t m_nLoopEnd = 0;
-    uint8_t m_nLoopType = kLoopNone;
+    // The sample editor moves the loop while notes start.
+    Relaxed<uint32_t> m_nLoopStart = 0;
+    Relaxed<uint32_t> m_nLoopEnd = 0;
+    Relaxed<uint8_t> m_nLoopType = kLoopNone;
     uint8_t m_bClone = 0;
     SampleData* m_pSource = nullptr;   // not owned
     uint32_t m_nCloneId = 0;           // source instrument << 8 | source sample
@@ -209,10 +212,11 @@ public:
     bool HasSelection() const { return m_bSelActive != 0; }
 
     SampleData* m_pData;         // owned, never null
-    int8_t m_nRelNote = 0;
-    int8_t m_nFineTune = 0;
-    uint8_t m_nVolume = 0;
-    uint8_t m_nPanning = 128;
+    // The instrument editor changes these while notes start.
+    Relaxed<int8_t> m_nRelNote = 0;
+    Relaxed<int8_t> m_nFineTune = 0;
+    Relaxed<uint8_t> m_nVolume = 0;
+    Relaxed<uint8_t> m_nPanning = 128;
     uint8_t m_nBits = 8;
     char m_szName[kSampleNameSize] = {};
     uint32_t m_nSelStart = 0;

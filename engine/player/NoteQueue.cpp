@@ -93,29 +93,32 @@ uint32_t SndPlayer::NextRandom() {
 
 float SndPlayer::NextFilterCutoff(Instrument* inst) {
     InstrumentFilter& f = inst->m_filter;
-    float phase = std::isfinite(f.lfoPhase) ? f.lfoPhase : 0.0f;
-    switch (f.lfoKind) {
+    // Each setting read once: the filter screen may change them meanwhile.
+    const float cutoff = f.cutoff, depth = f.lfoDepth, rate = f.lfoRate;
+    const uint32_t kind = f.lfoKind;
+    const float stored = f.lfoPhase;
+    const float phase = std::isfinite(stored) ? stored : 0.0f;
+    switch (kind) {
     case 1: {
-        float c = f.cutoff - std::cos(phase * kDegreesToRadians) * f.lfoDepth;
-        f.lfoPhase = StepPhase(phase, f.lfoRate, false);
+        float c = cutoff - std::cos(phase * kDegreesToRadians) * depth;
+        f.lfoPhase = StepPhase(phase, rate, false);
         return c;
     }
     case 2: {
-        float c = std::cos(phase * kDegreesToRadians) * f.lfoDepth < 0.0f ? f.cutoff + f.lfoDepth
-                                                                          : f.cutoff - f.lfoDepth;
-        f.lfoPhase = StepPhase(phase, f.lfoRate, false);
+        float c = std::cos(phase * kDegreesToRadians) * depth < 0.0f ? cutoff + depth : cutoff - depth;
+        f.lfoPhase = StepPhase(phase, rate, false);
         return c;
     }
     case 3:
     case 4: {
-        float c = f.cutoff - (2.0f * phase / 360.0f - 1.0f) * f.lfoDepth;
-        f.lfoPhase = StepPhase(phase, f.lfoRate, f.lfoKind == 4);
+        float c = cutoff - (2.0f * phase / 360.0f - 1.0f) * depth;
+        f.lfoPhase = StepPhase(phase, rate, kind == 4);
         return c;
     }
     case 5:
-        return f.cutoff - (2.0f * float(NextRandom()) / 32767.0f - 1.0f) * f.lfoDepth;
+        return cutoff - (2.0f * float(NextRandom()) / 32767.0f - 1.0f) * depth;
     default:
-        return f.cutoff;
+        return cutoff;
     }
 }
 
@@ -125,8 +128,11 @@ bool SndPlayer::TriggerNote(uint32_t slot, uint32_t note, uint32_t volume, int t
     if (!inst || !m_engine.GetTrackChannel(track)) return false;
     bool started = false;
 
-    const uint8_t* midi = inst->m_midi;
-    if (midi[kMidiOn]) {
+    const Relaxed<uint8_t>* settings = inst->m_midi;
+    if (settings[kMidiOn]) {
+        // One copy of the block: the extended screen may step it meanwhile.
+        uint8_t midi[kMidiBlockSize];
+        for (int i = 0; i < kMidiBlockSize; ++i) midi[i] = settings[i];
         const Sample* s0 = inst->GetSample(inst->GetZoneSample(int(note), 0, kKeyZoneMaxValue));
         int32_t key = int32_t(note);
         if (s0) key = int32_t(note) + inst->m_nTranspose + s0->GetRelativeNote();
@@ -140,7 +146,7 @@ bool SndPlayer::TriggerNote(uint32_t slot, uint32_t note, uint32_t volume, int t
         key += int8_t(midi[kMidiTranspose]);
         if (key < 0) key = 0;
         if (key > 127) key = 127;
-        uint32_t bank = midi[kMidiSendBank] ? inst->GetMidiBank() : 0xFFFF;
+        uint32_t bank = midi[kMidiSendBank] ? uint32_t(midi[kMidiBank] | midi[kMidiBank + 1] << 8) : 0xFFFF;
         uint32_t vol = midi[kMidiSendVolume] ? midi[kMidiVolume] : 0xFFFF;
         uint32_t balance = midi[kMidiSendBalance] ? midi[kMidiBalance] : 0xFFFF;
         uint32_t route = inst->m_bUseSongSynth ? uint32_t(midi[kMidiSynthSlot] & 0x7F) + 128 : midi[kMidiPort];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "app/config/EnvPresets.h"
 #include "app/config/SettingsFiles.h"
@@ -76,9 +77,9 @@ EnvPixel DragEnvelopePoint(Envelope& e, int i, int mx, int my, int base, int val
 }
 
 void StepEnvelopeIndex(Envelope& e, EnvIndex which, int delta) {
-    uint8_t* index = which == EnvIndex::Sustain ? &e.sustainPoint : which == EnvIndex::LoopStart ? &e.loopStart : &e.loopEnd;
-    if (delta > 0) ++*index;
-    else if (*index > 0) --*index;
+    Relaxed<uint8_t>& index = which == EnvIndex::Sustain ? e.sustainPoint : which == EnvIndex::LoopStart ? e.loopStart : e.loopEnd;
+    if (delta > 0) index = uint8_t(index + 1);
+    else if (index > 0) index = uint8_t(index - 1);
     e.Validate();
 }
 
@@ -215,6 +216,18 @@ void EnvelopePanel::DrawOverlay(Instrument* ins, bool lines) {
 
 namespace {
 
+// A note start copies the envelope: a change of the whole point list (a point
+// added or removed, a preset) is made with no render running.
+class WholeEdit {
+public:
+    explicit WholeEdit(SndPlayer* player) {
+        if (player) m_hold.emplace(*player);
+    }
+
+private:
+    std::optional<SndPlayer::AudioHold> m_hold;
+};
+
 struct Target {
     EnvelopePanel* panel;
     Instrument* ins;
@@ -264,7 +277,10 @@ int EnvelopePanel::OnPreset(WidgetParams* p) {
     if (!t.env || !main) return 1;
     if (p->rightEvent) {
         if (!StorePreset(main->env, int(p->data1), int(p->data0), *t.env)) OpenQuestion(kEnvWriteFailed, ToggleDialog);
-    } else LoadPreset(main->env, int(p->data1), int(p->data0), *t.env);
+    } else {
+        WholeEdit hold(Context().player);
+        LoadPreset(main->env, int(p->data1), int(p->data0), *t.env);
+    }
     return 1;
 }
 
@@ -273,6 +289,7 @@ int EnvelopePanel::OnAddDel(WidgetParams* p) {
     GMain* main = Context().editor;
     if (!t.env || !main) return 1;
     const int sel = SelectedPoint(*t.env, int(p->data1));
+    WholeEdit hold(Context().player);
     if (p->data0 == 0) t.env->InsertPoint(sel);
     else t.env->DeletePoint(sel);
     return 1;

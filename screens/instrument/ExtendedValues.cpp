@@ -56,21 +56,21 @@ struct ControllerTable {
 };
 
 // A value with an on flag: up from off turns it on at 0; down from 0 turns it off.
-void StepSwitched(uint8_t& value, uint8_t& on, int max, int delta) {
+void StepSwitched(Relaxed<uint8_t>& value, Relaxed<uint8_t>& on, int max, int delta) {
     if (delta > 0) {
         if (!on) {
             on = 1;
             value = 0;
         } else if (value < max) {
-            ++value;
+            value = uint8_t(value + 1);
         }
     } else if (on) {
         if (value == 0) on = 0;
-        else --value;
+        else value = uint8_t(value - 1);
     }
 }
 
-int32_t& TuneField(Instrument& ins, InsEExtSlider which) {
+Relaxed<int32_t>& TuneField(Instrument& ins, InsEExtSlider which) {
     return which == InsEExtSlider::Transpose ? ins.m_nTranspose : ins.m_nFineTune;
 }
 
@@ -86,19 +86,19 @@ const char* EffectName(uint32_t e) { return kEffectNameTable[e < uint32_t(kEffec
 void SetOutputKind(Instrument& ins, int kind) { ins.m_bUseSongSynth = kind ? 1 : 0; }
 
 void ToggleOutput(Instrument& ins) {
-    uint8_t* m = ins.GetMidiSettings();
+    Relaxed<uint8_t>* m = ins.GetMidiSettings();
     m[kMidiOn] = m[kMidiOn] ? 0 : 1;
 }
 
 void StepTarget(Instrument& ins, int delta) {
-    uint8_t* m = ins.GetMidiSettings();
-    uint8_t& t = ins.m_bUseSongSynth ? m[kMidiSynthSlot] : m[kMidiPort];
+    Relaxed<uint8_t>* m = ins.GetMidiSettings();
+    Relaxed<uint8_t>& t = ins.m_bUseSongSynth ? m[kMidiSynthSlot] : m[kMidiPort];
     const int max = ins.m_bUseSongSynth ? kSynthSlots - 1 : kPorts - 1;
     t = uint8_t(std::clamp(std::clamp(int(t), 0, max) + (delta > 0 ? 1 : -1), 0, max));
 }
 
 void StepStepper(Instrument& ins, InsEExtStepper which, int delta) {
-    uint8_t* m = ins.GetMidiSettings();
+    Relaxed<uint8_t>* m = ins.GetMidiSettings();
     const int d = delta > 0 ? 1 : -1;
     switch (which) {
     case InsEExtStepper::Channel:
@@ -131,19 +131,19 @@ void StepStepper(Instrument& ins, InsEExtStepper which, int delta) {
 }
 
 void FormatStepper(const Instrument* ins, InsEExtStepper which, char* out, size_t size) {
-    const uint8_t* m = ins ? ins->GetMidiSettings() : nullptr;
+    const Relaxed<uint8_t>* m = ins ? ins->GetMidiSettings() : nullptr;
     switch (which) {
     case InsEExtStepper::Channel:
         if (m) std::snprintf(out, size, "%02i", m[kMidiChannel] + 1);
         else std::snprintf(out, size, "00");
         break;
-    case InsEExtStepper::Program: std::snprintf(out, size, " %03i", (m ? m[kMidiProgram] : 0) + 1); break;
+    case InsEExtStepper::Program: std::snprintf(out, size, " %03i", (m ? int(m[kMidiProgram]) : 0) + 1); break;
     case InsEExtStepper::Volume:
-        if (m && m[kMidiSendVolume]) std::snprintf(out, size, "%03i", m[kMidiVolume]);
+        if (m && m[kMidiSendVolume]) std::snprintf(out, size, "%03i", int(m[kMidiVolume]));
         else std::snprintf(out, size, "Off");
         break;
     case InsEExtStepper::Balance: {
-        const int v = m ? m[kMidiBalance] : kBalanceCentre;
+        const int v = m ? int(m[kMidiBalance]) : kBalanceCentre;
         if (!m || !m[kMidiSendBalance]) std::snprintf(out, size, "Off");
         else if (v < kBalanceCentre) std::snprintf(out, size, "L%02i", kBalanceCentre - v);
         else if (v > kBalanceCentre) std::snprintf(out, size, "R%02i", v - kBalanceCentre);
@@ -165,10 +165,10 @@ void FormatStepper(const Instrument* ins, InsEExtStepper which, char* out, size_
 
 void StepController(Instrument& ins, int e, int delta) {
     if (e < 0 || e >= kMidiControllerMapSize) return;
-    uint8_t& v = ins.GetMidiSettings()[kMidiControllerMap + e];
+    Relaxed<uint8_t>& v = ins.GetMidiSettings()[kMidiControllerMap + e];
     if (delta > 0) {
         if (v == kMidiNoController) v = 0;
-        else if (v < kMidiValueMax) ++v;
+        else if (v < kMidiValueMax) v = uint8_t(v + 1);
         else v = kMidiValueMax;
     } else if (v != kMidiNoController) {
         v = v == 0 ? kMidiNoController : uint8_t(std::clamp(v - 1, 0, kMidiValueMax));
@@ -176,7 +176,7 @@ void StepController(Instrument& ins, int e, int delta) {
 }
 
 void FormatController(const Instrument* ins, int e, char* out, size_t size) {
-    const uint8_t v = ins && e >= 0 && e < kMidiControllerMapSize ? ins->GetMidiSettings()[kMidiControllerMap + e]
+    const uint8_t v = ins && e >= 0 && e < kMidiControllerMapSize ? ins->GetMidiSettings()[kMidiControllerMap + e].Load()
                                                                   : kMidiNoController;
     if (v == kMidiNoController) std::snprintf(out, size, "None");
     else std::snprintf(out, size, "%02X: %s", unsigned(v), ControllerName(v));
@@ -202,7 +202,7 @@ void FormatRemap(const Instrument* ins, int i, char* out, size_t size) {
 }
 
 void StepTune(Instrument& ins, InsEExtSlider which, int delta) {
-    int32_t& v = TuneField(ins, which);
+    Relaxed<int32_t>& v = TuneField(ins, which);
     v = std::clamp(v + (delta > 0 ? 1 : -1), kInstrumentTuneMin, kInstrumentTuneMax);
 }
 

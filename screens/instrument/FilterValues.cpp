@@ -13,14 +13,14 @@ void HoldB(InstrumentFilter& f) {
     if (f.lfoDepth > f.cutoff) f.lfoDepth = f.cutoff;
 }
 
-float& Field(InstrumentFilter& f, FilterValue which) {
+Relaxed<float>& Field(InstrumentFilter& f, FilterValue which) {
     return which == FilterValue::A ? f.cutoff : which == FilterValue::B ? f.lfoDepth : f.lfoRate;
 }
 
 }  // namespace
 
 void StepFilterValue(InstrumentFilter& f, FilterValue which, int delta) {
-    float& v = Field(f, which);
+    Relaxed<float>& v = Field(f, which);
     if (which == FilterValue::Rate) {
         if (delta < 0) v = v - 1.0f <= kRateFloorAt ? kLfoRateMin : v - 1.0f;
         else v = v + 1.0f > kLfoRateMax ? kLfoRateMax : v + 1.0f;
@@ -54,7 +54,8 @@ int FilterSliderPosition(const InstrumentFilter& f, FilterValue which) {
 }
 
 uint32_t HeldFilterKind(const InstrumentFilter& f) {
-    return f.type < kFilterKindFirst ? kFilterKindFirst : (f.type > kFilterKindLast ? kFilterKindLast : f.type);
+    const uint32_t type = f.type;
+    return type < kFilterKindFirst ? kFilterKindFirst : (type > kFilterKindLast ? kFilterKindLast : type);
 }
 
 void StepFilterKind(InstrumentFilter& f, int delta) {

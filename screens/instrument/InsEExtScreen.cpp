@@ -35,7 +35,7 @@ void FormatTarget(const Instrument* ins, char* out, size_t size) {
         std::snprintf(out, size, "None");
         return;
     }
-    const uint8_t* m = ins->GetMidiSettings();
+    const Relaxed<uint8_t>* m = ins->GetMidiSettings();
     if (ins->m_bUseSongSynth) {
         const int slot = m[kMidiSynthSlot] & 0x7F;
         Song* song = CurrentSong();

@@ -79,8 +79,8 @@ bool TapDelayPlugin::AllocateLine(float sampleRate) {
 void TapDelayPlugin::UpdateGains(int tap) {
     const float level = m_level[tap];
     const float pan = m_pan[tap];
-    m_leftGain[tap] = pan <= 0.0f ? level : (1.0f - pan) * level;
-    m_rightGain[tap] = pan >= 0.0f ? level : (pan + 1.0f) * level;
+    m_leftGain[tap].store(pan <= 0.0f ? level : (1.0f - pan) * level, std::memory_order_relaxed);
+    m_rightGain[tap].store(pan >= 0.0f ? level : (pan + 1.0f) * level, std::memory_order_relaxed);
 }
 
 void TapDelayPlugin::setParameter(VstInt32 index, float value) {
@@ -95,9 +95,9 @@ void TapDelayPlugin::setParameter(VstInt32 index, float value) {
         // A tap never reaches further back than the line.
         double offset = std::trunc(double(getSampleRate()) * t / 1000.0);
         if (!(offset <= double(m_lineLength))) offset = double(m_lineLength);
-        m_offset[tap] = int(offset);
+        m_offset[tap].store(int(offset), std::memory_order_relaxed);
     } else if (index <= kFeedback3) {
-        m_feedback[index - kFeedback1] = value;
+        m_feedback[index - kFeedback1].store(value, std::memory_order_relaxed);
     } else if (index <= kPan3) {
         const int tap = index - kPan1;
         m_pan[tap] = 2.0f * value - 1.0f;
@@ -107,17 +107,17 @@ void TapDelayPlugin::setParameter(VstInt32 index, float value) {
         m_level[tap] = 2.0f * value;
         UpdateGains(tap);
     } else {
-        m_direct = 2.0f * value;
+        m_direct.store(2.0f * value, std::memory_order_relaxed);
     }
 }
 
 void TapDelayPlugin::getParameterDisplay(VstInt32 index, char* text) {
     constexpr VstInt32 kLen = plat::vst2::kVstMaxParamStrLen;
     if (index >= kTime1 && index <= kTime3) float2string(m_time[index - kTime1], text, kLen);
-    else if (index >= kFeedback1 && index <= kFeedback3) float2string(m_feedback[index - kFeedback1], text, kLen);
+    else if (index >= kFeedback1 && index <= kFeedback3) float2string(m_feedback[index - kFeedback1].load(std::memory_order_relaxed), text, kLen);
     else if (index >= kPan1 && index <= kPan3) float2string(m_pan[index - kPan1], text, kLen);
     else if (index >= kLevel1 && index <= kLevel3) dB2string(m_level[index - kLevel1], text, kLen);
-    else if (index == kDirect) dB2string(m_direct, text, kLen);
+    else if (index == kDirect) dB2string(m_direct.load(std::memory_order_relaxed), text, kLen);
 }
 
 bool TapDelayPlugin::getEffectName(char* name) {
@@ -158,10 +158,15 @@ void TapDelayPlugin::Run(float** inputs, float** outputs, VstInt32 frames) {
     float* line = m_line;
     int w = m_writeIndex;
     int r[kTaps];
+    float feedback[kTaps], leftGain[kTaps], rightGain[kTaps];
     for (int k = 0; k < kTaps; ++k) {
-        r[k] = w - m_offset[k];
+        r[k] = w - m_offset[k].load(std::memory_order_relaxed);
         if (r[k] < 0) r[k] += len;
+        feedback[k] = m_feedback[k].load(std::memory_order_relaxed);
+        leftGain[k] = m_leftGain[k].load(std::memory_order_relaxed);
+        rightGain[k] = m_rightGain[k].load(std::memory_order_relaxed);
     }
+    const float direct = m_direct.load(std::memory_order_relaxed);
     for (VstInt32 i = 0; i < frames; ++i) {
         if (++w >= len) w = 0;
         for (int k = 0; k < kTaps; ++k)
@@ -174,9 +179,9 @@ void TapDelayPlugin::Run(float** inputs, float** outputs, VstInt32 frames) {
         const float left = inL[i];
         const float right = inR[i];
         const float sum = left + right;
-        line[w] = t1 * m_feedback[0] + sum + t2 * m_feedback[1] + t3 * m_feedback[2];
-        const float l = left * m_direct + t1 * m_leftGain[0] + t2 * m_leftGain[1] + t3 * m_leftGain[2];
-        const float rr = right * m_direct + t1 * m_rightGain[0] + t2 * m_rightGain[1] + t3 * m_rightGain[2];
+        line[w] = t1 * feedback[0] + sum + t2 * feedback[1] + t3 * feedback[2];
+        const float l = left * direct + t1 * leftGain[0] + t2 * leftGain[1] + t3 * leftGain[2];
+        const float rr = right * direct + t1 * rightGain[0] + t2 * rightGain[1] + t3 * rightGain[2];
         if (Accumulate) {
             outL[i] += l;
             outR[i] += rr;

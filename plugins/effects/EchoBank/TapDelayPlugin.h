@@ -2,6 +2,8 @@
 // Stereo three-tap delay: both inputs are summed into one mono line of up to
 // 4,000 ms; three taps with their own time, feedback, pan and level, plus a
 // direct signal of its own level.
+#include <atomic>
+
 #include "plugins/effects/EchoBank/ProgramBankEffect.h"
 
 class TapDelayPlugin final : public ProgramBankEffect {
@@ -39,9 +41,9 @@ public:
 
     // Read-only views for tests and hosts that inspect the plug-in.
     int LineLength() const { return m_lineLength; }
-    int TapOffset(int tap) const { return m_offset[tap]; }
-    float TapLeftGain(int tap) const { return m_leftGain[tap]; }
-    float TapRightGain(int tap) const { return m_rightGain[tap]; }
+    int TapOffset(int tap) const { return m_offset[tap].load(std::memory_order_relaxed); }
+    float TapLeftGain(int tap) const { return m_leftGain[tap].load(std::memory_order_relaxed); }
+    float TapRightGain(int tap) const { return m_rightGain[tap].load(std::memory_order_relaxed); }
 
 private:
     template <bool Accumulate>
@@ -51,13 +53,16 @@ private:
     int m_maxDelay = kMaxDelayMs;
     int m_lineLength = 0;
     float m_time[kTaps] = {};
-    float m_feedback[kTaps] = {};
     float m_level[kTaps] = {};
     float m_pan[kTaps] = {};
-    float m_leftGain[kTaps] = {};
-    float m_rightGain[kTaps] = {};
-    int m_offset[kTaps] = {};
-    float m_direct = 0.0f;
+    // The host sets parameters from its main thread while its audio thread
+    // processes: what processing reads is one atomic value each, taken once
+    // a block.
+    std::atomic<float> m_feedback[kTaps] = {};
+    std::atomic<float> m_leftGain[kTaps] = {};
+    std::atomic<float> m_rightGain[kTaps] = {};
+    std::atomic<int> m_offset[kTaps] = {};
+    std::atomic<float> m_direct = 0.0f;
     float* m_line = nullptr;
     int m_writeIndex = 0;
 };

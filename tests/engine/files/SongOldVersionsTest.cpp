@@ -129,20 +129,20 @@ void ExpectInstrumentOfVersion(const Instrument* ins, int v) {
     EXPECT_EQ(f.resonance, 0.7f);
     EXPECT_EQ(f.reserved1, 0.2f);
     EXPECT_EQ(f.reserved3, 4.0f);
-    EXPECT_EQ(f.lfoKind, v >= 2 ? 2u : d.m_filter.lfoKind);
+    EXPECT_EQ(f.lfoKind, v >= 2 ? 2u : d.m_filter.lfoKind.Load());
     EXPECT_EQ(f.reserved2, v >= 2 ? 5u : d.m_filter.reserved2);
-    EXPECT_EQ(f.type, v >= 2 ? 4u : d.m_filter.type);
-    EXPECT_EQ(f.lfoPhase, v == 1 ? 90.0f : d.m_filter.lfoPhase);
+    EXPECT_EQ(f.type, v >= 2 ? 4u : d.m_filter.type.Load());
+    EXPECT_EQ(f.lfoPhase, v == 1 ? 90.0f : d.m_filter.lfoPhase.Load());
     EXPECT_EQ(f.reserved4, v == 1 ? 9u : d.m_filter.reserved4);
     EXPECT_EQ(ins->m_bUseSongSynth, v >= 4 ? 1 : 0);
-    const uint8_t* m = ins->m_midi;
-    EXPECT_EQ(m[kMidiSynthSlot], v >= 4 ? 9 : d.m_midi[kMidiSynthSlot]);
+    const Relaxed<uint8_t>* m = ins->m_midi;
+    EXPECT_EQ(m[kMidiSynthSlot], v >= 4 ? 9 : d.m_midi[kMidiSynthSlot].Load());
     EXPECT_EQ(ins->GetMidiBank(), 0x0102);
     EXPECT_EQ(m[kMidiSendBank], 1);
     EXPECT_EQ(m[kMidiChannel], 7);
     EXPECT_EQ(m[kMidiControllerMap], 20);
     for (int i = 1; i < 16; ++i)
-        EXPECT_EQ(m[kMidiControllerMap + i], v >= 4 ? 20 + i : d.m_midi[kMidiControllerMap + i]) << i;
+        EXPECT_EQ(m[kMidiControllerMap + i], v >= 4 ? 20 + i : d.m_midi[kMidiControllerMap + i].Load()) << i;
     EXPECT_EQ(m[kMidiPort], 4);
     EXPECT_EQ(m[kMidiOn], 1);
     EXPECT_EQ(m[kMidiBalance], 60);

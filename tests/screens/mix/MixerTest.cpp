@@ -132,18 +132,7 @@ TEST_F(Mixer, StripsAreDrivenWithTheMouse) {
 // The render thread reads what the strips change while it plays the song.
 TEST_F(Mixer, StripsAreDrivenWhileTheAudioPlays) {
     Show();
-    Instrument* instrument = MakeSawInstrument(0);
-    Pattern* p = MakePattern(0, 64);
-    for (int t = 0; t < 4; ++t) {
-        PatternCell& c = *p->GetCell(t, 0);
-        c.note = uint8_t(48 + t);
-        c.instrument = 1;
-    }
-    main->ProcessPending();
-    sndPlayer->SetAudioRunning(true);
-    main->PlaySong();
-    EngineTick();
-    ASSERT_TRUE(sndPlayer->IsPlaying());
+    Instrument* instrument = PlaySaw(64);
     const size_t fader = MixerStripRegion(MixerStripKind::Channel, 0, MixerStripPart::Volume);
     const size_t pan = MixerStripRegion(MixerStripKind::Channel, 0, MixerStripPart::Pan);
     const size_t mute = MixerStripRegion(MixerStripKind::Channel, 0, MixerStripPart::Switch);
@@ -167,6 +156,23 @@ TEST_F(Mixer, StripsAreDrivenWhileTheAudioPlays) {
         Click(X(group) + 5, Y(group) + 4);
         SDL_Delay(20);
     }
+    // The output buses and the sub-group send targets, stepped with Ctrl and the right button.
+    const size_t output = MixerStripRegion(MixerStripKind::Channel, 0, MixerStripPart::GroupOutput);
+    const size_t target = MixerStripRegion(MixerStripKind::SubGroup, 1, MixerStripPart::SendTarget, 2);
+    manager->ctrlDown = true;
+    for (int step = 0; step < 3; ++step) {
+        for (size_t region : {output, group, target}) {
+            Mouse(X(region) + 4, Y(region) + 4, false, true);
+            Frame();
+            Mouse(X(region) + 4, Y(region) + 4, false, false);
+            Frame();
+            SDL_Delay(10);
+        }
+    }
+    manager->ctrlDown = false;
+    EXPECT_EQ(instrument->GetOutputGroup(), 3) << "three steps up";
+    EXPECT_EQ(CurrentSong().m_aSubGroups[2].flag2, 3);
+    EXPECT_EQ(CurrentSong().m_aSubGroups[1].sendTarget[2], 5) << "from 2, three steps up";
     EXPECT_FLOAT_EQ(instrument->m_filter.volume, 0.0f);
     EXPECT_FLOAT_EQ(instrument->m_fPan, 0.5f);
     EXPECT_FALSE(instrument->IsMuted()) << "two clicks";

@@ -1,12 +1,16 @@
 // The effect slot and song synth screens: the parameter list's rows, steps,
 // slider and scroll, the " Edit " button of a plug-in with its own window,
 // and "Delete", which only posts the empty slot for the next frame.
+#include <SDL.h>
+
+#include <algorithm>
 #include <array>
 #include <string>
 
 #include "ScreensRig.h"
 #include "app/gui/ScreenManager.h"
 #include "engine/mixer/SndEngine.h"
+#include "engine/model/Instrument.h"
 #include "engine/plugins/MultiFx.h"
 #include "engine/plugins/Synth.h"
 #include "layouts/MultiFxLayout.h"
@@ -110,6 +114,25 @@ protected:
         return n;
     }
     void ClickAt(Point p) { Click(p.x, p.y); }
+    // Each parameter row set across its slider by clicks, then stepped down and up.
+    template <typename Plugin>
+    void DriveRows(Plugin* plugin) {
+        const int rows = std::min(kParamRows, int(plugin->GetNumParams()));
+        for (int r = 0; r < rows; ++r) {
+            const LayoutRegion& s = kMultiFxLayout.regions[ParamRowRegion(r, ParamRowPart::Slider)];
+            const int y = kEditY + s.y + s.h / 2;
+            for (int x = s.x; x <= s.x + s.w; x += s.w / 8) {
+                Click(x, y);
+                SDL_Delay(3);
+            }
+            Click(s.x + s.w, y);
+            EXPECT_FLOAT_EQ(plugin->GetParameter(r), 1.0f) << "row " << r << " set at its right end";
+            Hold(RowCentre(r, ParamRowPart::Decrement), 2);
+            const float before = plugin->GetParameter(r);
+            Hold(RowCentre(r, ParamRowPart::Increment), 4);
+            EXPECT_GT(plugin->GetParameter(r), before) << "row " << r;
+        }
+    }
     int unloads = 0, ends = 0;
     void Hold(Point p, int frames) {
         Mouse(p.x, p.y, true, false);
@@ -249,6 +272,45 @@ TEST_F(PluginScreens, DeletingTheSynthPostsTheEmptySlot) {
     Frames(2);
     EXPECT_EQ(CurrentSong().GetSynth(slot), nullptr);
     EXPECT_EQ(ParamRowsShown(), 0);
+}
+
+// Our own effects in the current slot, their parameter rows stepped and
+// dragged while the saw plays into them: the render processes as they move.
+TEST_F(PluginScreens, RealEffectParametersMoveWhileTheAudioPlays) {
+    const char* libraries[] = {"EchoBank.so", "JetSweep.so"};
+    Start();
+    for (const char* library : libraries) {
+        SCOPED_TRACE(library);
+        const std::string path = std::string(RIV_RUN_DIR) + "/" + library;
+        MultiFx* fx = CreateEffectPlugin(path.c_str(), sndPlayer->GetEngine().m_nSampleRate);
+        ASSERT_NE(fx, nullptr) << path;
+        sndPlayer->GetEngine().SetEffect(main->GetCurEffect(), fx);
+        ASSERT_EQ(sndPlayer->GetEngine().GetEffect(main->GetCurEffect()), fx);
+        manager->ToggleScreen(ScreenId::MultiFx);
+        Frames(2);
+        Instrument* ins = PlaySaw(4);
+        ins->m_aSends[main->GetCurEffect()].on = 1;
+        DriveRows(fx);
+        EXPECT_TRUE(sndPlayer->IsPlaying());
+        sndPlayer->SetAudioRunning(false);
+        sndPlayer->Stop(0, 1);
+        manager->ToggleScreen(ScreenId::MultiFx);
+        Frame();
+    }
+}
+
+// A synth in the current song synth slot, rendering for the instrument that
+// plays through it while its parameter rows move.
+TEST_F(PluginScreens, SynthParametersMoveWhileItRenders) {
+    StubSynth* synth = ShowSynth();
+    const int slot = int(main->GetCurSynth()) - 1;
+    Instrument* ins = PlaySaw(4);
+    ins->m_bUseSongSynth = 1;
+    ins->GetMidiSettings()[kMidiSynthSlot] = uint8_t(slot);
+    ins->GetMidiSettings()[kMidiOn] = 1;
+    DriveRows(synth);
+    EXPECT_TRUE(sndPlayer->IsPlaying());
+    sndPlayer->SetAudioRunning(false);
 }
 
 }  // namespace

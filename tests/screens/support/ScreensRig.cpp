@@ -150,8 +150,35 @@ Instrument* ScreensRig::MakeSawInstrument(int slot) {
     sample->SetLoopType(1);
     sample->SetLoopEnd(uint32_t(saw.size() - 1));
     auto* instrument = new Instrument();
+    instrument->ResetKeyMap();
     delete instrument->SetSample(0, sample, false);
     CurrentSong().SetInstrument(uint16_t(slot), instrument);
+    return instrument;
+}
+
+namespace {
+constexpr int kSoundingWaits = 300;
+constexpr uint32_t kSoundingWaitMs = 10;
+}  // namespace
+
+Instrument* ScreensRig::PlaySaw(int every) {
+    Instrument* instrument = MakeSawInstrument(0);
+    Pattern* p = MakePattern(0, 64);
+    for (int row = 0; row < 64; row += every) {
+        for (int t = 0; t < 4; ++t) {
+            PatternCell& c = *p->GetCell(t, row);
+            c.note = uint8_t(48 + t + row % 12);
+            c.instrument = 1;
+        }
+    }
+    main->ProcessPending();
+    sndPlayer->SetAudioRunning(true);
+    main->PlaySong();
+    EngineTick();
+    EXPECT_TRUE(sndPlayer->IsPlaying());
+    // The first row plays once the driver takes its first block.
+    for (int i = 0; i < kSoundingWaits && !sndPlayer->IsTrackSounding(0); ++i) SDL_Delay(kSoundingWaitMs);
+    EXPECT_TRUE(sndPlayer->IsTrackSounding(0)) << "the saw sounds";
     return instrument;
 }
 

@@ -50,9 +50,12 @@ protected:
     void Shot(const std::string& name);
 
     Song& CurrentSong() { return *sndPlayer->GetSong(); }
-    // A pattern of rows made real in the song at number n.
-    // An instrument of one looped saw sample, put in the song at slot.
+    // An instrument of one looped saw sample on every key, put in the song at slot.
     Instrument* MakeSawInstrument(int slot);
+    // The saw as instrument 1 on tracks 0..3, a note every `every` rows of
+    // pattern 0, played with the audio running on the timer (the test stops it).
+    Instrument* PlaySaw(int every);
+    // A pattern of rows made real in the song at number n.
     Pattern* MakePattern(int n, int rows = 64);
     // Texts of the last frame drawn with font at y (all fonts with AnyFont).
     std::vector<DrawnText> TextsAt(int y) const;
