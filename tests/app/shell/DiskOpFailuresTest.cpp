@@ -17,6 +17,8 @@
 #include "app/shell/AppGlobals.h"
 #include "app/shell/Application.h"
 #include "engine/model/Song.h"
+#include "engine/player/SndPlayer.h"
+#include "engine/plugins/Synth.h"
 #include "tests/app/shell/ShellRig.h"
 
 namespace {
@@ -138,6 +140,58 @@ TEST(DiskOpFailures, AnEffectThatDoesNotLoadSaysWhy) {
     EXPECT_EQ(r.err.find("effect then Y: (closed)\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("effect then Y: "), std::string::npos) << r.err;
 }
+
+#ifdef RIV_PLUGEDITION
+std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('/')); }
+std::string NameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// What the song and its current synth slot hold, to compare after the pick.
+const Song* g_songBefore = nullptr;
+const Synth* g_slotBefore = nullptr;
+
+const Synth* CurrentSlot() {
+    const Song* song = m_pSndPlayer->GetSong();
+    return song ? song->GetSynth(int(m_pMain->GetCurSynth()) - 1) : nullptr;
+}
+
+void PickTheEdition() {
+    ++g_frame;
+    if (g_frame == 3) {
+        g_songBefore = m_pSndPlayer->GetSong();
+        g_slotBefore = CurrentSlot();
+        rivtest::OpenDiskOpOn(kDiskOpSynths);
+    }
+    if (g_frame == 4) DiskOp().EnterFolder(FolderOf(RIV_PLUGEDITION));
+    if (g_frame == 6) DiskOpPickFile(NameOf(RIV_PLUGEDITION).c_str());
+    Report(14, "synth");
+    if (g_frame == 14)
+        std::fprintf(stderr, "song %s, slot %s\n", m_pSndPlayer->GetSong() == g_songBefore ? "kept" : "changed",
+                     CurrentSlot() == g_slotBefore ? "kept" : "changed");
+    Key(15, kKeyY);
+    Report(17, "synth then Y");
+    if (g_frame == 19) m_pMain->quit = 1;
+}
+
+// Two shells in one process would share SDL's one event queue and video:
+// the edition refuses to start inside the tracker, and the pick fails as any
+// synth that does not load.
+TEST(DiskOpFailures, TheEditionPickedAsASynthRefusesToStartInsideTheTracker) {
+    TempDir dir;
+    rivtest::LayOut(dir.path(), rivtest::kAll);
+    const rivtest::ChildResult r = rivtest::RunChild(dir.path(), {}, [] {
+        SetExitPause(0);
+        SetFrameHook(PickTheEdition);
+        return WinMain(nullptr, nullptr, "", 1);
+    });
+    ASSERT_FALSE(r.timedOut) << r.err;
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("Orvel Rivuved VSTi: the tracker runs in this process"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("synth: " + NameOf(RIV_PLUGEDITION) + ": the synth did not load\n"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("synth then Y: the plug-in refused to start\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("song kept, slot kept\n"), std::string::npos) << r.err;
+}
+#endif
 
 void ScrollByWheel() {
     ++g_frame;
