@@ -28,6 +28,7 @@ public:
     static constexpr const char* kProgramName = "Rivuved song";
     static constexpr const char* kTitle = "Orvel Rivuved VSTi";
     static constexpr const char* kOneInstanceMessage = "Only 1 instance supported.";
+    static constexpr const char* kInTrackerMessage = "the tracker runs in this process; the edition is for VST hosts";
     static constexpr const char* kChunkRefusedMessage = "the host's song does not load whole; the current song stays";
     // Where the tracker finds its settings, archives and skins: this folder
     // beside the library file. The program that shows the edition's message

@@ -34,6 +34,7 @@
 #include "engine/plugins/PluginCall.h"
 #include "platform/fault/FaultGuard.h"
 #include "platform/fault/StopSignals.h"
+#include "platform/host/InsideHost.h"
 #include "platform/timer/Timer.h"
 
 const char* const kCantOpenDataMessage = "Can't open Orvel.dat file\n";
@@ -447,6 +448,8 @@ void ShutdownApplication(bool normalExit) {
 }
 
 int WinMain(void* instance, void*, const char*, int showCommand) {
+    // The edition refuses to start its own shell beside this one.
+    plat::MarkShellProcess();
     StartPresentStats();
     plat::InstallStopSignals();
     // The main window.

@@ -97,8 +97,8 @@ bool VstPluginInstance::Load(const char* path, std::string& error) {
     }
     vst::AEffect* e = entry(&VstAudioMaster);
     if (!e || e->magic != vst::kEffectMagic || !e->dispatcher) {
-        // Not a VST record: nothing of it may be called.
-        error = "no effect record";
+        // No record, or not a VST one: nothing of it may be called.
+        error = e ? "no effect record" : "the plug-in refused to start";
         m_lib.Close();
         return false;
     }

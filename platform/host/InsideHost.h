@@ -17,6 +17,14 @@ bool IsInsideHost();
 void SetHostBoxProgram(const std::string& path);
 std::string HostBoxProgram();
 
+// The standalone tracker's shell marks its process. Another copy of the
+// shell must not start there (the edition loaded into the tracker as a
+// synth): both would take SDL's one event queue and drive its video from
+// two threads. The mark is kept by SDL, which every copy of this code in
+// the process shares.
+void MarkShellProcess();
+bool IsShellProcess();
+
 // What the refused openings report.
 extern const char* const kInsideHostMessage;  // "no sound device of our own inside a host"
 

@@ -17,6 +17,8 @@
 #include "app/shell/AppGlobals.h"
 #include "app/shell/Application.h"
 #include "engine/model/Song.h"
+#include "engine/player/SndPlayer.h"
+#include "engine/plugins/Synth.h"
 #include "tests/app/shell/ShellRig.h"
 
 namespace {
@@ -108,16 +110,38 @@ TEST(DiskOpFailures, APickThatDoesNotLoadSaysWhyOneMessagePerKeyPress) {
     EXPECT_NE(r.err.find("two then Y again: (closed)\n"), std::string::npos) << r.err;
 }
 
-void PickBrokenEffect() {
+// A plug-in picked in a kind's folder that does not load: the headline, the
+// reason after Y, and whether the song and the current synth slot stayed.
+struct FailingPick {
+    DiskOpKind kind;
+    std::string folder;
+    int row;
+    const char* what;
+};
+FailingPick g_pick{kDiskOpEffects, "", 0, ""};
+const Song* g_songBefore = nullptr;
+const Synth* g_slotBefore = nullptr;
+
+const Synth* CurrentSynthSlot() {
+    const Song* song = m_pSndPlayer->GetSong();
+    return song ? song->GetSynth(int(m_pMain->GetCurSynth()) - 1) : nullptr;
+}
+
+void PickFailingPlugin() {
     ++g_frame;
     if (g_frame == 3) {
-        rivtest::OpenDiskOpOn(kDiskOpEffects);
+        g_songBefore = m_pSndPlayer->GetSong();
+        g_slotBefore = CurrentSynthSlot();
+        rivtest::OpenDiskOpOn(g_pick.kind);
     }
-    if (g_frame == 4) DiskOp().EnterFolder("fx");
-    ClickRow(7, 1);  // broken.so
-    Report(13, "effect");
+    if (g_frame == 4) DiskOp().EnterFolder(g_pick.folder);
+    ClickRow(7, g_pick.row);
+    Report(13, g_pick.what);
+    if (g_frame == 13)
+        std::fprintf(stderr, "song %s, synth slot %s\n", m_pSndPlayer->GetSong() == g_songBefore ? "kept" : "changed",
+                     CurrentSynthSlot() == g_slotBefore ? "kept" : "changed");
     Key(14, kKeyY);
-    Report(16, "effect then Y");
+    Report(16, (std::string(g_pick.what) + " then Y").c_str());
     if (g_frame == 18) m_pMain->quit = 1;
 }
 
@@ -127,17 +151,39 @@ TEST(DiskOpFailures, AnEffectThatDoesNotLoadSaysWhy) {
     ASSERT_EQ(mkdir(dir.file("fx").c_str(), 0755), 0);
     const std::string text = "not a library";
     ASSERT_TRUE(rivtest::WriteFileBytes(dir.file("fx/broken.so"), std::vector<uint8_t>(text.begin(), text.end())));
-    const rivtest::ChildResult r = rivtest::RunChild(dir.path(), {}, [] {
-        SetExitPause(0);
-        SetFrameHook(PickBrokenEffect);
-        return WinMain(nullptr, nullptr, "", 1);
-    });
+    g_pick = {kDiskOpEffects, "fx", 1, "effect"};  // .., broken.so
+    const rivtest::ChildResult r =
+        rivtest::RunChild(dir.path(), {}, [] { return rivtest::RunWithHook(PickFailingPlugin); });
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("effect: broken.so: the effect did not load\n"), std::string::npos) << r.err;
     // The loader's reason comes next (its wording is the loader's).
     EXPECT_EQ(r.err.find("effect then Y: (closed)\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("effect then Y: "), std::string::npos) << r.err;
 }
+
+#ifdef RIV_PLUGEDITION
+// Two shells in one process would share SDL's one event queue and video:
+// the edition refuses to start inside the tracker, and the pick fails as any
+// synth that does not load.
+TEST(DiskOpFailures, TheEditionPickedAsASynthRefusesToStartInsideTheTracker) {
+    TempDir dir;
+    rivtest::LayOut(dir.path(), rivtest::kAll);
+    const std::string edition = RIV_PLUGEDITION;
+    const size_t slash = edition.find_last_of('/');
+    g_pick = {kDiskOpSynths, edition.substr(0, slash), 2, "synth"};  // .., its data folder, the library
+    const rivtest::ChildResult r =
+        rivtest::RunChild(dir.path(), {}, [] { return rivtest::RunWithHook(PickFailingPlugin); });
+    ASSERT_FALSE(r.timedOut) << r.err;
+    EXPECT_EQ(r.code, 0) << r.err;
+    const std::string told[] = {
+        "Orvel Rivuved VSTi: the tracker runs in this process",
+        "synth: " + edition.substr(slash + 1) + ": the synth did not load\n",
+        "synth then Y: the plug-in refused to start\n",
+        "song kept, synth slot kept\n",
+    };
+    for (const std::string& line : told) EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+}
+#endif
 
 void ScrollByWheel() {
     ++g_frame;

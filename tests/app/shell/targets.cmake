@@ -15,3 +15,8 @@ if(RIV_AREA_TEST AND (NOT RIV_TEST_SUBSYSTEMS OR "engine" IN_LIST RIV_TEST_SUBSY
     vst_synth_fault)
   target_compile_definitions(${RIV_AREA_TEST} PRIVATE RIV_TEST_PLUGIN_DIR="${CMAKE_BINARY_DIR}/tests/plugins")
 endif()
+# The VST edition, picked as a synth in the running tracker.
+if(RIV_AREA_TEST AND TARGET PlugEdition)
+  add_dependencies(${RIV_AREA_TEST} PlugEdition)
+  target_compile_definitions(${RIV_AREA_TEST} PRIVATE RIV_PLUGEDITION="$<TARGET_FILE:PlugEdition>")
+endif()
