@@ -4,6 +4,7 @@
 // (JACK_DEFAULT_SERVER) while it lives.
 #include <sys/types.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -35,6 +36,12 @@ private:
     bool m_answering = false;
     pid_t m_pid = 0;
 };
+
+// For a test of what JACK carries: a server of the test's own when jackd is
+// there (RIV_JACK_RUNNING), null otherwise. The run's shared server also
+// holds the clients and ports of every test process running beside the test,
+// and stalls while it drops one that died.
+std::unique_ptr<PrivateJackServer> OwnJackServer(int period = 1024, const char* stem = "rivjack");
 
 // Every client that registers on the default server while it watches, even
 // one that closes at once.
