@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/TestSupport.h"
+
 extern char** environ;
 
 namespace rivtest {
@@ -89,6 +91,10 @@ void PrivateJackServer::Stop() {
 std::unique_ptr<PrivateJackServer> OwnJackServer(int period, const char* stem) {
     if (!std::getenv("RIV_JACK_RUNNING")) return nullptr;
     return std::make_unique<PrivateJackServer>(period, stem);
+}
+
+bool OpenPatiently(const PrivateJackServer* server, const std::function<bool()>& open) {
+    return server ? WaitUntil(open) : open();
 }
 
 JackClientWatch::JackClientWatch() : m_name(UniqueJackName("rivwatch")) {

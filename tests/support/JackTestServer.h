@@ -4,6 +4,7 @@
 // (JACK_DEFAULT_SERVER) while it lives.
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -42,6 +43,12 @@ private:
 // holds the clients and ports of every test process running beside the test,
 // and stalls while it drops one that died.
 std::unique_ptr<PrivateJackServer> OwnJackServer(int period = 1024, const char* stem = "rivjack");
+
+// Opens a client or port of the test's own. A JACK server on a loaded machine
+// turns a new client away now and then (an older client answered its notice
+// too late): with the test's server it is tried until kPatientWait has
+// passed; without one (the ALSA sequencer, or no MIDI system), once.
+bool OpenPatiently(const PrivateJackServer* server, const std::function<bool()>& open);
 
 // Every client that registers on the default server while it watches, even
 // one that closes at once.

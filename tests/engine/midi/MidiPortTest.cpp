@@ -98,7 +98,10 @@ TEST(MidiDevicePorts, EngineInputsNeverListItsOwnOutputs) {
     std::string name = "rivengsink" + std::to_string(getpid());
     Received got;
     plat::MidiIn sink;
-    if (!sink.OpenVirtual(name.c_str(), &Received::On, &got)) GTEST_SKIP() << "no MIDI system";
+    if (!rivtest::OpenPatiently(server.get(), [&] { return sink.OpenVirtual(name.c_str(), &Received::On, &got); })) {
+        ASSERT_FALSE(server) << "no virtual port on the test's JACK server";
+        GTEST_SKIP() << "no MIDI system";
+    }
     SndEngine engine;
     ASSERT_EQ(engine.Init(DriverKind{}, 0, nullptr, nullptr, 44100, new SilentDriver()), 0);
     int outputsToTheSink = 0;
@@ -123,7 +126,10 @@ TEST(MidiDevicePorts, QueuedNotesReachThePortWhenDue) {
     std::string name = "rivengdst" + std::to_string(getpid());
     Received got;
     plat::MidiIn sink;
-    if (!sink.OpenVirtual(name.c_str(), &Received::On, &got)) GTEST_SKIP() << "no MIDI system";
+    if (!rivtest::OpenPatiently(server.get(), [&] { return sink.OpenVirtual(name.c_str(), &Received::On, &got); })) {
+        ASSERT_FALSE(server) << "no virtual port on the test's JACK server";
+        GTEST_SKIP() << "no MIDI system";
+    }
     std::unique_ptr<MidiOutDevice> out = OpenNamed(false, name, CreateMidiOutDevice);
     ASSERT_TRUE(out);
     // Until the MIDI system has made the connection, nothing gets through.
@@ -153,7 +159,10 @@ TEST(MidiDevicePorts, InputDeviceCollectsWhatAPortSends) {
     }
     std::string name = "rivengsrc" + std::to_string(getpid());
     plat::MidiOut source;
-    if (!source.OpenVirtual(name.c_str())) GTEST_SKIP() << "no MIDI system";
+    if (!rivtest::OpenPatiently(server.get(), [&] { return source.OpenVirtual(name.c_str()); })) {
+        ASSERT_FALSE(server) << "no virtual port on the test's JACK server";
+        GTEST_SKIP() << "no MIDI system";
+    }
     std::unique_ptr<MidiInDevice> in = OpenNamed(true, name, CreateMidiInDevice);
     ASSERT_TRUE(in);
     uint32_t m = 0;

@@ -98,7 +98,9 @@ struct PieceHost {
 // A JACK client with one input per output of ours, recording every frame.
 class Reader {
 public:
+    // Again after a failed try.
     bool Open(int ports, size_t capacity) {
+        Close();
         QuietJackMessages();
         m_client = jack_client_open(UniqueName("rivreader").c_str(), JackNoStartServer, nullptr);
         if (!m_client) return false;
@@ -120,8 +122,11 @@ public:
         }
         return true;
     }
-    ~Reader() {
+    ~Reader() { Close(); }
+    void Close() {
         if (m_client) jack_client_close(m_client);
+        m_client = nullptr;
+        m_ports.clear();
     }
     // Records afresh until every port holds frames frames from its first sound
     // on; false when that takes more than ten seconds.
@@ -292,7 +297,7 @@ TEST(AsioJack, OutputsCarryTheBufferSwitchAsFloat) {
         DriverOptions options(outputs, client);
         PieceHost ph;
         Reader reader;
-        ASSERT_TRUE(reader.Open(outputs, 1 << 16));
+        ASSERT_TRUE(rivtest::OpenPatiently(server.get(), [&] { return reader.Open(outputs, 1 << 16); }));
         AsioHost host;
         int32_t preferred = 0;
         OpenAndStart(host, ph, outputs, &preferred);
@@ -322,7 +327,7 @@ TEST(AsioJack, ThreeThousandFrameCyclesThenTheServerStops) {
     DriverOptions options(2, client);
     PieceHost ph;
     auto reader = std::make_unique<Reader>();
-    ASSERT_TRUE(reader->Open(2, 1 << 16));
+    ASSERT_TRUE(rivtest::OpenPatiently(server.get(), [&] { return reader->Open(2, 1 << 16); }));
     auto host = std::make_unique<AsioHost>();
     int32_t preferred = 0;
     OpenAndStart(*host, ph, 2, &preferred);
@@ -370,7 +375,7 @@ TEST(AsioJack, HalfBuffersOfAnotherSizeStillPlayEveryFrame) {
     DriverOptions options(2, client);
     PieceHost ph;
     Reader reader;
-    ASSERT_TRUE(reader.Open(2, 1 << 16));
+    ASSERT_TRUE(rivtest::OpenPatiently(server.get(), [&] { return reader.Open(2, 1 << 16); }));
     AsioHost host;
     AsioDriverInfo info;
     ASSERT_TRUE(host.LoadDriver("JACK"));

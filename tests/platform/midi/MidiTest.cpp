@@ -143,7 +143,10 @@ TEST(MidiPorts, OurOutputReachesAnInputThatOpensIt) {
     }
     std::string name = "rivsrc" + std::to_string(getpid());
     MidiOut source;
-    if (!source.OpenVirtual(name.c_str())) GTEST_SKIP() << "no MIDI system (ALSA sequencer or JACK)";
+    if (!rivtest::OpenPatiently(server.get(), [&] { return source.OpenVirtual(name.c_str()); })) {
+        ASSERT_FALSE(server) << "no virtual port on the test's JACK server";
+        GTEST_SKIP() << "no MIDI system (ALSA sequencer or JACK)";
+    }
     Received got;
     MidiIn in;
     // A loaded machine may drop a fresh JACK client; connect again then.
@@ -169,7 +172,10 @@ TEST(MidiPorts, AnOutputOpensOurVirtualInput) {
     std::string name = "rivdst" + std::to_string(getpid());
     Received got;
     MidiIn sink;
-    if (!sink.OpenVirtual(name.c_str(), &Received::On, &got)) GTEST_SKIP() << "no MIDI system (ALSA sequencer or JACK)";
+    if (!rivtest::OpenPatiently(server.get(), [&] { return sink.OpenVirtual(name.c_str(), &Received::On, &got); })) {
+        ASSERT_FALSE(server) << "no virtual port on the test's JACK server";
+        GTEST_SKIP() << "no MIDI system (ALSA sequencer or JACK)";
+    }
     MidiOut out;
     bool connected = false;
     for (int attempt = 0; attempt < 3 && !connected; ++attempt) {
@@ -196,13 +202,17 @@ TEST(MidiPorts, InputListNeverShowsOurOwnOutputs) {
     std::string sinkName = "rivsink" + std::to_string(getpid());
     Received got;
     MidiIn sink;
-    if (!sink.OpenVirtual(sinkName.c_str(), &Received::On, &got)) GTEST_SKIP() << "no MIDI system (ALSA sequencer or JACK)";
+    if (!rivtest::OpenPatiently(server.get(), [&] { return sink.OpenVirtual(sinkName.c_str(), &Received::On, &got); })) {
+        ASSERT_FALSE(server) << "no virtual port on the test's JACK server";
+        GTEST_SKIP() << "no MIDI system (ALSA sequencer or JACK)";
+    }
     MidiOut out;
     ASSERT_TRUE(OpenNamed(false, sinkName, out, [&](int index) { return out.Open(index); }));
     ASSERT_TRUE(Settle(out, got)) << "the output is connected";
     std::string virtualName = "rivvsrc" + std::to_string(getpid());
     MidiOut source;
-    ASSERT_TRUE(source.OpenVirtual(virtualName.c_str()));
+    // A port that never opens still fails.
+    ASSERT_TRUE(rivtest::OpenPatiently(server.get(), [&] { return source.OpenVirtual(virtualName.c_str()); }));
     const bool sawVirtual = rivtest::WaitUntil([&] {
         bool saw = false;
         for (int i = 0; i < MidiIn::PortCount(); ++i) {
