@@ -44,7 +44,9 @@ struct ChildResult {
     std::string err;
 };
 
-constexpr int kChildSeconds = 60;
+// A child that hangs is ended after this; under ThreadSanitizer on a loaded
+// machine a child of the longest tests runs for up to a quarter of it.
+constexpr int kChildSeconds = 120;
 
 // What the parent does while the child runs (send it signals, say): given the
 // child's id and the file its stderr goes to; it should return within seconds.
