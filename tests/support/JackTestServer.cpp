@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/TestSupport.h"
+
 extern char** environ;
 
 namespace rivtest {
@@ -21,6 +23,8 @@ namespace rivtest {
 namespace {
 
 constexpr int kStartPolls = 1500;  // of 10 ms
+// A server outlives no test (CTest ends one after 300 s).
+constexpr const char* kServerLifeSeconds = "300";
 constexpr const char* kMarkStem = "rivmark";
 
 void Quiet(const char*) {}
@@ -46,7 +50,7 @@ std::string UniqueJackName(const char* stem) {
 
 PrivateJackServer::PrivateJackServer(int period, const char* stem) : m_name(UniqueJackName(stem)) {
     std::string p = std::to_string(period);
-    std::vector<std::string> args = {"timeout", "120", "jackd", "--no-realtime", "-n", m_name,
+    std::vector<std::string> args = {"timeout", kServerLifeSeconds, "jackd", "--no-realtime", "-n", m_name,
                                      "-d", "dummy", "-r", "44100", "-p", p};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -82,6 +86,15 @@ void PrivateJackServer::Stop() {
     waitpid(m_pid, nullptr, 0);
     m_pid = 0;
     m_answering = false;
+}
+
+std::unique_ptr<PrivateJackServer> OwnJackServer(int period, const char* stem) {
+    if (!std::getenv("RIV_JACK_RUNNING")) return nullptr;
+    return std::make_unique<PrivateJackServer>(period, stem);
+}
+
+bool OpenPatiently(const PrivateJackServer* server, const std::function<bool()>& open) {
+    return server ? WaitUntil(open) : open();
 }
 
 JackClientWatch::JackClientWatch() : m_name(UniqueJackName("rivwatch")) {

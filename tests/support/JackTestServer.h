@@ -4,6 +4,8 @@
 // (JACK_DEFAULT_SERVER) while it lives.
 #include <sys/types.h>
 
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -35,6 +37,18 @@ private:
     bool m_answering = false;
     pid_t m_pid = 0;
 };
+
+// For a test of what JACK carries: a server of the test's own when jackd is
+// there (RIV_JACK_RUNNING), null otherwise. The run's shared server also
+// holds the clients and ports of every test process running beside the test,
+// and stalls while it drops one that died.
+std::unique_ptr<PrivateJackServer> OwnJackServer(int period = 1024, const char* stem = "rivjack");
+
+// Opens a client or port of the test's own. A JACK server on a loaded machine
+// turns a new client away now and then (an older client answered its notice
+// too late): with the test's server it is tried until kPatientWait has
+// passed; without one (the ALSA sequencer, or no MIDI system), once.
+bool OpenPatiently(const PrivateJackServer* server, const std::function<bool()>& open);
 
 // Every client that registers on the default server while it watches, even
 // one that closes at once.

@@ -1,6 +1,8 @@
 #pragma once
 // Small helpers shared by the unit tests.
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,14 @@ public:
 private:
     std::string m_path;
 };
+
+// How long a test waits for what another thread or process does: long enough
+// for a loaded machine under a sanitizer; a passing test waits only as long as
+// the thing takes.
+constexpr std::chrono::seconds kPatientWait{30};
+
+// Polls done until it holds or wait has passed; whether it holds.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds wait = kPatientWait);
 
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 

@@ -44,7 +44,9 @@ struct ChildResult {
     std::string err;
 };
 
-constexpr int kChildSeconds = 60;
+// A child that hangs is ended after this; under ThreadSanitizer on a loaded
+// machine a child of the longest tests runs for up to a quarter of it.
+constexpr int kChildSeconds = 120;
 
 // What the parent does while the child runs (send it signals, say): given the
 // child's id and the file its stderr goes to; it should return within seconds.
@@ -214,10 +216,17 @@ inline void Copy(const std::string& from, const std::string& to) {
 // What a start folder holds.
 enum Layout : unsigned { kData = 1, kConfig = 2, kKeys = 4, kSkin = 8, kAll = 15 };
 
+// A held mouse button repeats after ticks of the wall clock, and a click of
+// the tests is held for frames: frames of a loaded machine under a sanitizer
+// last long enough for a repeat, a second step nobody asked for. No test of a
+// child holds a button for this long (an hour at 25 ticks a second).
+constexpr int32_t kMouseRepeatDelayTicks = 25 * 3600;
+
 inline void WriteConfig(const std::string& dir, ModeSetting mode, unsigned layout) {
     GConfig config;
     config.MODE = mode;
     config.WAIT_TIME = 1;
+    config.TICKS_DELAY_MOUSE = kMouseRepeatDelayTicks;
     config.SetFlag(GConfig::FULLSCREEN, false);
     ASSERT_EQ(config.SaveAll((dir + "/Orvel.cfg").c_str(), (dir + "/Keyb.cfg").c_str()), 0);
     if (!(layout & kConfig)) unlink((dir + "/Orvel.cfg").c_str());

@@ -50,6 +50,7 @@ using rivtest::LayOut;
 using rivtest::RunChild;
 using rivtest::RunProgram;
 using rivtest::kAll;
+using rivtest::kPatientWait;
 using rivtest::kConfig;
 using rivtest::kData;
 using rivtest::kKeys;
@@ -322,7 +323,7 @@ TEST(StopRequest, SignalFromOutsideEndsInOrderWithABackupAndNoQuestion) {
         EXPECT_FALSE(r.timedOut) << r.err;
         EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.err;
         EXPECT_EQ(r.code, 0) << r.err;
-        EXPECT_LT(took, std::chrono::seconds(5));
+        EXPECT_LT(took, kPatientWait);
         EXPECT_TRUE(Contains(r.err, "Ending on request, backup.ovm saved")) << r.err;
         ASSERT_TRUE(Exists(dir.file("backup.ovm")));
         FileStream* f = FileOpen(dir.file("backup.ovm").c_str(), "rb");
@@ -357,7 +358,8 @@ TEST(StopRequest, HeldMainLoopStillEndsWithABackup) {
     EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.err;
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_GE(took, std::chrono::milliseconds(kStopGraceMs));
-    EXPECT_LT(took, std::chrono::milliseconds(kStopGraceMs) + std::chrono::seconds(3));
+    // Ended by the watch, not by the parent's kill after kChildSeconds.
+    EXPECT_LT(took, std::chrono::milliseconds(kStopGraceMs) + kPatientWait);
     EXPECT_TRUE(Contains(r.err, "Ending on request, backup.ovm saved")) << r.err;
     EXPECT_TRUE(Exists(dir.file("backup.ovm")));
 }

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/TestSupport.h"
+
 using plat::FakeAsioDevice;
 using plat::FakeAsioStep;
 
@@ -55,10 +57,11 @@ struct Rig {
     // Starts the engine timer: the handshake needs buffer switches meanwhile.
     void StartTimer() {
         std::thread t([&] {
-            for (int i = 0; i < 50 && !driver.GetTimer()->IsRunning(); ++i) {
+            rivtest::WaitUntil([&] {
+                if (driver.GetTimer()->IsRunning()) return true;
                 dev->Switch();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+                return false;
+            });
         });
         driver.GetTimer()->Start(10);
         t.join();
@@ -174,10 +177,11 @@ TEST(AsioDriver, StoppedEngineAndUnsupportedTypeGiveSilence) {
         ASSERT_TRUE(rig.dev->BufferSwitch(0));
         EXPECT_NE(rig.dev->Int32Sample(0, 0, 0), 0);
         std::thread t([&] {
-            for (int i = 0; i < 50 && rig.driver.GetTimer()->IsRunning(); ++i) {
+            rivtest::WaitUntil([&] {
+                if (!rig.driver.GetTimer()->IsRunning()) return true;
                 rig.dev->Switch();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+                return false;
+            });
         });
         rig.driver.GetTimer()->Stop();
         t.join();

@@ -223,10 +223,11 @@ TEST(EngineOnDrivers, AsioBufferSwitchRunsTheTickForTheWantedFrames) {
         fx->SetEnabled(true);
         // Starting is a handshake with the next buffer switch.
         std::thread switcher([&] {
-            for (int i = 0; i < 200 && !engine.GetTimer()->IsRunning(); ++i) {
+            rivtest::WaitUntil([&] {
+                if (engine.GetTimer()->IsRunning()) return true;
                 dev->Switch();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+                return false;
+            });
         });
         engine.SetRunning(true);
         switcher.join();
@@ -239,10 +240,11 @@ TEST(EngineOnDrivers, AsioBufferSwitchRunsTheTickForTheWantedFrames) {
         EXPECT_NEAR(dev->Int32Sample(3, 1, 511), expect, 256);
         EXPECT_EQ(dev->Int32Sample(0, 1, 100), 0);
         std::thread stopper([&] {
-            for (int i = 0; i < 200 && engine.GetTimer()->IsRunning(); ++i) {
+            rivtest::WaitUntil([&] {
+                if (!engine.GetTimer()->IsRunning()) return true;
                 dev->Switch();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+                return false;
+            });
         });
         engine.SetRunning(false);
         stopper.join();

@@ -1,5 +1,6 @@
-// The engine's MIDI devices on real ports of the MIDI system (JACK MIDI or the
-// ALSA sequencer), against virtual ports of the test; skipped without one.
+// The engine's MIDI devices on real ports of the MIDI system (JACK MIDI on a
+// server of the test's own, or the ALSA sequencer), against virtual ports of
+// the test; skipped without one.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@
 #include "engine/drivers/OutputDriver.h"
 #include "engine/mixer/SndEngine.h"
 #include "platform/midi/Midi.h"
+#include "support/JackTestServer.h"
+#include "support/TestSupport.h"
 
 using namespace std::chrono_literals;
 
@@ -33,13 +36,16 @@ int FindPort(bool input, const std::string& name) {
 // number until the port it opened is the one named.
 template <class Device>
 std::unique_ptr<Device> OpenNamed(bool input, const std::string& name, Device* (*create)()) {
-    for (int attempt = 0; attempt < 10; ++attempt) {
+    std::unique_ptr<Device> opened;
+    // A new port shows up in the lists a little later on a loaded machine.
+    rivtest::WaitUntil([&] {
         int index = FindPort(input, name);
-        if (index < 0) return nullptr;
+        if (index < 0) return false;
         std::unique_ptr<Device> d(create());
-        if (d->Open(index) == 0 && std::string(d->GetName()).find(name) != std::string::npos) return d;
-    }
-    return nullptr;
+        if (d->Open(index) == 0 && std::string(d->GetName()).find(name) != std::string::npos) opened = std::move(d);
+        return opened != nullptr;
+    });
+    return opened;
 }
 
 // Controller 1 on channel 16 is the connection probe and is counted apart.
@@ -85,10 +91,17 @@ private:
 // The engine opens its MIDI outputs before it numbers the inputs: with no other
 // MIDI program on the system, our own output must still not become an input.
 TEST(MidiDevicePorts, EngineInputsNeverListItsOwnOutputs) {
+    const auto server = rivtest::OwnJackServer();
+    if (server) {
+        ASSERT_TRUE(server->Running());
+    }
     std::string name = "rivengsink" + std::to_string(getpid());
     Received got;
     plat::MidiIn sink;
-    if (!sink.OpenVirtual(name.c_str(), &Received::On, &got)) GTEST_SKIP() << "no MIDI system";
+    if (!rivtest::OpenPatiently(server.get(), [&] { return sink.OpenVirtual(name.c_str(), &Received::On, &got); })) {
+        ASSERT_FALSE(server) << "no virtual port on the test's JACK server";
+        GTEST_SKIP() << "no MIDI system";
+    }
     SndEngine engine;
     ASSERT_EQ(engine.Init(DriverKind{}, 0, nullptr, nullptr, 44100, new SilentDriver()), 0);
     int outputsToTheSink = 0;
@@ -106,19 +119,25 @@ TEST(MidiDevicePorts, EngineInputsNeverListItsOwnOutputs) {
 }
 
 TEST(MidiDevicePorts, QueuedNotesReachThePortWhenDue) {
+    const auto server = rivtest::OwnJackServer();
+    if (server) {
+        ASSERT_TRUE(server->Running());
+    }
     std::string name = "rivengdst" + std::to_string(getpid());
     Received got;
     plat::MidiIn sink;
-    if (!sink.OpenVirtual(name.c_str(), &Received::On, &got)) GTEST_SKIP() << "no MIDI system";
+    if (!rivtest::OpenPatiently(server.get(), [&] { return sink.OpenVirtual(name.c_str(), &Received::On, &got); })) {
+        ASSERT_FALSE(server) << "no virtual port on the test's JACK server";
+        GTEST_SKIP() << "no MIDI system";
+    }
     std::unique_ptr<MidiOutDevice> out = OpenNamed(false, name, CreateMidiOutDevice);
     ASSERT_TRUE(out);
     // Until the MIDI system has made the connection, nothing gets through.
-    for (int i = 0; i < 250 && got.probes.load() == 0; ++i) {
+    ASSERT_TRUE(rivtest::WaitUntil([&] {
         out->Controller(15, 1, 0, 0);
         out->Flush(MidiSystemMs());
-        std::this_thread::sleep_for(20ms);
-    }
-    ASSERT_GT(got.probes.load(), 0);
+        return got.probes.load() > 0;
+    }));
     out->SetDelay(50);
     uint32_t t = MidiSystemMs();
     out->NoteOn(60, 3, 100, t);
@@ -127,35 +146,41 @@ TEST(MidiDevicePorts, QueuedNotesReachThePortWhenDue) {
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(got.Count(), 0u);
     out->Flush(t + 50);
-    for (int i = 0; i < 300 && got.Count() < 2; ++i) std::this_thread::sleep_for(10ms);
+    rivtest::WaitUntil([&] { return got.Count() >= 2; });
     std::lock_guard<std::mutex> lk(got.lock);
     EXPECT_EQ(got.messages, (std::vector<uint32_t>{0x93 | 60 << 8 | 100 << 16, 0x83 | 60 << 8}));
     EXPECT_NE(out->GetLastSendTime(), 0u);
 }
 
 TEST(MidiDevicePorts, InputDeviceCollectsWhatAPortSends) {
+    const auto server = rivtest::OwnJackServer();
+    if (server) {
+        ASSERT_TRUE(server->Running());
+    }
     std::string name = "rivengsrc" + std::to_string(getpid());
     plat::MidiOut source;
-    if (!source.OpenVirtual(name.c_str())) GTEST_SKIP() << "no MIDI system";
+    if (!rivtest::OpenPatiently(server.get(), [&] { return source.OpenVirtual(name.c_str()); })) {
+        ASSERT_FALSE(server) << "no virtual port on the test's JACK server";
+        GTEST_SKIP() << "no MIDI system";
+    }
     std::unique_ptr<MidiInDevice> in = OpenNamed(true, name, CreateMidiInDevice);
     ASSERT_TRUE(in);
     uint32_t m = 0;
-    bool connected = false;
-    for (int i = 0; i < 250 && !connected; ++i) {
+    ASSERT_TRUE(rivtest::WaitUntil([&] {
         source.Send(0xFE);
-        std::this_thread::sleep_for(20ms);
+        bool connected = false;
         while (in->PopEvent(&m)) connected = true;
-    }
-    ASSERT_TRUE(connected);
+        return connected;
+    }));
     uint32_t before = MidiSystemMs();
     const uint32_t sent[] = {0x90 | 64 << 8 | 80 << 16, 0x80 | 64 << 8, 0xB0 | 1 << 8 | 2 << 16};
     for (uint32_t m : sent) ASSERT_TRUE(source.Send(m));
     std::vector<uint32_t> got;
-    for (int i = 0; i < 300 && got.size() < 3; ++i) {
+    rivtest::WaitUntil([&] {
         while (in->PopEvent(&m))
             if (m != 0xFE) got.push_back(m);  // late probes
-        std::this_thread::sleep_for(10ms);
-    }
+        return got.size() >= 3;
+    });
     EXPECT_EQ(got, std::vector<uint32_t>(std::begin(sent), std::end(sent)));
     EXPECT_GE(int32_t(in->GetLastEventTime() - before), 0);
 }

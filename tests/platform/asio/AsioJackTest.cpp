@@ -1,6 +1,6 @@
 // The "JACK" ASIO-style driver end to end: a JACK reader client records what
-// our ports play. Needs jackd (RIV_JACK_RUNNING set by scripts/test); the
-// 3,000-frame and server-loss cases run a private dummy server of their own.
+// our ports play. Needs jackd (RIV_JACK_RUNNING set by scripts/test); each
+// case runs a private dummy server of its own.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <unistd.h>
@@ -19,6 +19,7 @@
 #include "platform/asio/Asio.h"
 #include "platform/jack/Jack.h"
 #include "support/JackTestServer.h"
+#include "support/TestSupport.h"
 
 using namespace plat;
 using namespace std::chrono_literals;
@@ -30,8 +31,6 @@ extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line) __attribute
 extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line) __attribute__((weak));
 
 namespace {
-
-bool JackTestsEnabled() { return std::getenv("RIV_JACK_RUNNING") != nullptr; }
 
 std::string UniqueName(const char* stem) { return rivtest::UniqueJackName(stem); }
 
@@ -99,7 +98,9 @@ struct PieceHost {
 // A JACK client with one input per output of ours, recording every frame.
 class Reader {
 public:
+    // Again after a failed try.
     bool Open(int ports, size_t capacity) {
+        Close();
         QuietJackMessages();
         m_client = jack_client_open(UniqueName("rivreader").c_str(), JackNoStartServer, nullptr);
         if (!m_client) return false;
@@ -121,8 +122,11 @@ public:
         }
         return true;
     }
-    ~Reader() {
+    ~Reader() { Close(); }
+    void Close() {
         if (m_client) jack_client_close(m_client);
+        m_client = nullptr;
+        m_ports.clear();
     }
     // Records afresh until every port holds frames frames from its first sound
     // on; false when that takes more than ten seconds.
@@ -260,8 +264,6 @@ void OpenAndStart(AsioHost& host, PieceHost& ph, int outputs, int32_t* preferred
     ASSERT_EQ(host.Start(), AsioResult::Ok);
 }
 
-using PrivateServer = rivtest::PrivateJackServer;
-
 }  // namespace
 
 TEST(AsioJack, InitFailsQuicklyWithoutAServer) {
@@ -285,7 +287,9 @@ TEST(AsioJack, InitFailsQuicklyWithoutAServer) {
 }
 
 TEST(AsioJack, OutputsCarryTheBufferSwitchAsFloat) {
-    if (!JackTestsEnabled()) GTEST_SKIP() << "RIV_JACK_RUNNING not set";
+    const auto server = rivtest::OwnJackServer();
+    if (!server) GTEST_SKIP() << "RIV_JACK_RUNNING not set";
+    ASSERT_TRUE(server->Running());
     AsioDriverList::Reset();
     for (int outputs : {2, 40}) {
         SCOPED_TRACE(std::to_string(outputs) + " outputs");
@@ -293,7 +297,7 @@ TEST(AsioJack, OutputsCarryTheBufferSwitchAsFloat) {
         DriverOptions options(outputs, client);
         PieceHost ph;
         Reader reader;
-        ASSERT_TRUE(reader.Open(outputs, 1 << 16));
+        ASSERT_TRUE(rivtest::OpenPatiently(server.get(), [&] { return reader.Open(outputs, 1 << 16); }));
         AsioHost host;
         int32_t preferred = 0;
         OpenAndStart(host, ph, outputs, &preferred);
@@ -309,20 +313,21 @@ TEST(AsioJack, OutputsCarryTheBufferSwitchAsFloat) {
     }
 }
 
-// One private server (JACK keeps a machine-wide table of eight servers, so the
-// tests never run two, and stop it the clean way): first its 3,000-frame cycles,
-// then the host's calls once the server has stopped.
+// One private server (JACK keeps a machine-wide table of eight servers: the
+// area's lock lets no two of its tests run theirs side by side), stopped the
+// clean way: first its 3,000-frame cycles, then the host's calls once the
+// server has stopped.
 TEST(AsioJack, ThreeThousandFrameCyclesThenTheServerStops) {
-    if (!JackTestsEnabled()) GTEST_SKIP() << "RIV_JACK_RUNNING not set";
-    PrivateServer server(3000, "rivasio");
-    ASSERT_TRUE(server.Running());
+    const auto server = rivtest::OwnJackServer(3000, "rivasio");
+    if (!server) GTEST_SKIP() << "RIV_JACK_RUNNING not set";
+    ASSERT_TRUE(server->Running());
     ASSERT_TRUE(JackServerAvailable());
     AsioDriverList::Reset();
     std::string client = UniqueName("rivasio");
     DriverOptions options(2, client);
     PieceHost ph;
     auto reader = std::make_unique<Reader>();
-    ASSERT_TRUE(reader->Open(2, 1 << 16));
+    ASSERT_TRUE(rivtest::OpenPatiently(server.get(), [&] { return reader->Open(2, 1 << 16); }));
     auto host = std::make_unique<AsioHost>();
     int32_t preferred = 0;
     OpenAndStart(*host, ph, 2, &preferred);
@@ -337,8 +342,8 @@ TEST(AsioJack, ThreeThousandFrameCyclesThenTheServerStops) {
     for (int n : reader->Cycles()) EXPECT_EQ(n, 3000);
     reader.reset();
 
-    server.Stop();
-    for (int i = 0; i < 300 && ph.resets.load() == 0; ++i) std::this_thread::sleep_for(10ms);
+    server->Stop();
+    rivtest::WaitUntil([&] { return ph.resets.load() != 0; });
     EXPECT_EQ(ph.resets.load(), 1);  // the host is told the device is gone, and why
     {
         std::lock_guard<std::mutex> lk(ph.lock);
@@ -362,13 +367,15 @@ TEST(AsioJack, ThreeThousandFrameCyclesThenTheServerStops) {
 }
 
 TEST(AsioJack, HalfBuffersOfAnotherSizeStillPlayEveryFrame) {
-    if (!JackTestsEnabled()) GTEST_SKIP() << "RIV_JACK_RUNNING not set";
+    const auto server = rivtest::OwnJackServer();
+    if (!server) GTEST_SKIP() << "RIV_JACK_RUNNING not set";
+    ASSERT_TRUE(server->Running());
     AsioDriverList::Reset();
     std::string client = UniqueName("rivasio");
     DriverOptions options(2, client);
     PieceHost ph;
     Reader reader;
-    ASSERT_TRUE(reader.Open(2, 1 << 16));
+    ASSERT_TRUE(rivtest::OpenPatiently(server.get(), [&] { return reader.Open(2, 1 << 16); }));
     AsioHost host;
     AsioDriverInfo info;
     ASSERT_TRUE(host.LoadDriver("JACK"));

@@ -1,20 +1,19 @@
 // MIDI ports: message lengths and packing, and a loopback between two of our
-// own ports through the MIDI system (JACK MIDI or the ALSA sequencer) when one
-// is there.
+// own ports through the MIDI system (JACK MIDI on a server of the test's own,
+// or the ALSA sequencer) when one is there.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/midi/Midi.h"
+#include "support/JackTestServer.h"
+#include "support/TestSupport.h"
 
 using namespace plat;
-using namespace std::chrono_literals;
 
 TEST(MidiMessages, LengthByStatus) {
     const std::pair<int, int> table[] = {
@@ -86,13 +85,10 @@ struct Received {
         r->messages.push_back(m);
     }
     std::vector<uint32_t> WaitFor(size_t n) {
-        for (int i = 0; i < 300; ++i) {
-            {
-                std::lock_guard<std::mutex> lk(lock);
-                if (messages.size() >= n) return messages;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
+        rivtest::WaitUntil([&] {
+            std::lock_guard<std::mutex> lk(lock);
+            return messages.size() >= n;
+        });
         std::lock_guard<std::mutex> lk(lock);
         return messages;
     }
@@ -112,26 +108,22 @@ int FindPort(bool input, const std::string& name) {
 template <class Port, class OpenFn>
 bool OpenNamed(bool input, const std::string& name, Port& port, OpenFn open) {
     // A new port shows up in the lists a little later on a loaded machine.
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    return rivtest::WaitUntil([&] {
         int index = FindPort(input, name);
-        if (index < 0) {
-            std::this_thread::sleep_for(50ms);
-            continue;
-        }
+        if (index < 0) return false;
         if (open(index) && port.Name().find(name) != std::string::npos) return true;
         port.Close();
-    }
-    return false;
+        return false;
+    });
 }
 
 // A new connection carries nothing until the MIDI system has made it: send
 // active sensing until one arrives, then start from an empty record.
 bool Settle(MidiOut& out, Received& got) {
-    for (int i = 0; i < 250 && got.probes.load() == 0; ++i) {
+    return rivtest::WaitUntil([&] {
         out.Send(0xFE);
-        std::this_thread::sleep_for(20ms);
-    }
-    return got.probes.load() > 0;
+        return got.probes.load() > 0;
+    });
 }
 
 const std::vector<uint32_t> kSent = {
@@ -145,9 +137,16 @@ const std::vector<uint32_t> kSent = {
 }  // namespace
 
 TEST(MidiPorts, OurOutputReachesAnInputThatOpensIt) {
+    const auto server = rivtest::OwnJackServer();
+    if (server) {
+        ASSERT_TRUE(server->Running());
+    }
     std::string name = "rivsrc" + std::to_string(getpid());
     MidiOut source;
-    if (!source.OpenVirtual(name.c_str())) GTEST_SKIP() << "no MIDI system (ALSA sequencer or JACK)";
+    if (!rivtest::OpenPatiently(server.get(), [&] { return source.OpenVirtual(name.c_str()); })) {
+        ASSERT_FALSE(server) << "no virtual port on the test's JACK server";
+        GTEST_SKIP() << "no MIDI system (ALSA sequencer or JACK)";
+    }
     Received got;
     MidiIn in;
     // A loaded machine may drop a fresh JACK client; connect again then.
@@ -166,10 +165,17 @@ TEST(MidiPorts, OurOutputReachesAnInputThatOpensIt) {
 }
 
 TEST(MidiPorts, AnOutputOpensOurVirtualInput) {
+    const auto server = rivtest::OwnJackServer();
+    if (server) {
+        ASSERT_TRUE(server->Running());
+    }
     std::string name = "rivdst" + std::to_string(getpid());
     Received got;
     MidiIn sink;
-    if (!sink.OpenVirtual(name.c_str(), &Received::On, &got)) GTEST_SKIP() << "no MIDI system (ALSA sequencer or JACK)";
+    if (!rivtest::OpenPatiently(server.get(), [&] { return sink.OpenVirtual(name.c_str(), &Received::On, &got); })) {
+        ASSERT_FALSE(server) << "no virtual port on the test's JACK server";
+        GTEST_SKIP() << "no MIDI system (ALSA sequencer or JACK)";
+    }
     MidiOut out;
     bool connected = false;
     for (int attempt = 0; attempt < 3 && !connected; ++attempt) {
@@ -189,31 +195,32 @@ TEST(MidiPorts, AnOutputOpensOurVirtualInput) {
 // the input list is empty even while an output of ours is open; a virtual
 // source of ours stays listed.
 TEST(MidiPorts, InputListNeverShowsOurOwnOutputs) {
+    const auto server = rivtest::OwnJackServer();
+    if (server) {
+        ASSERT_TRUE(server->Running());
+    }
     std::string sinkName = "rivsink" + std::to_string(getpid());
     Received got;
     MidiIn sink;
-    if (!sink.OpenVirtual(sinkName.c_str(), &Received::On, &got)) GTEST_SKIP() << "no MIDI system (ALSA sequencer or JACK)";
+    if (!rivtest::OpenPatiently(server.get(), [&] { return sink.OpenVirtual(sinkName.c_str(), &Received::On, &got); })) {
+        ASSERT_FALSE(server) << "no virtual port on the test's JACK server";
+        GTEST_SKIP() << "no MIDI system (ALSA sequencer or JACK)";
+    }
     MidiOut out;
     ASSERT_TRUE(OpenNamed(false, sinkName, out, [&](int index) { return out.Open(index); }));
     ASSERT_TRUE(Settle(out, got)) << "the output is connected";
     std::string virtualName = "rivvsrc" + std::to_string(getpid());
     MidiOut source;
-    // A JACK server busy with other clients may turn a new client away for a
-    // moment; a port that never opens still fails.
-    bool opened = source.OpenVirtual(virtualName.c_str());
-    for (int attempt = 0; attempt < 20 && !opened; ++attempt) {
-        std::this_thread::sleep_for(100ms);
-        opened = source.OpenVirtual(virtualName.c_str());
-    }
-    ASSERT_TRUE(opened);
-    bool sawVirtual = false;
-    for (int attempt = 0; attempt < 100 && !sawVirtual; ++attempt) {
+    // A port that never opens still fails.
+    ASSERT_TRUE(rivtest::OpenPatiently(server.get(), [&] { return source.OpenVirtual(virtualName.c_str()); }));
+    const bool sawVirtual = rivtest::WaitUntil([&] {
+        bool saw = false;
         for (int i = 0; i < MidiIn::PortCount(); ++i) {
             const std::string name = MidiIn::PortName(i);
             EXPECT_EQ(name.find("Rivuved Out"), std::string::npos) << "input " << i << " is our output: " << name;
-            if (name.find(virtualName) != std::string::npos) sawVirtual = true;
+            if (name.find(virtualName) != std::string::npos) saw = true;
         }
-        if (!sawVirtual) std::this_thread::sleep_for(50ms);
-    }
+        return saw;
+    });
     EXPECT_TRUE(sawVirtual);
 }

@@ -242,33 +242,51 @@ TEST_F(Clicks, RightCtrlPlaysTheSong) {
     };
     // The engine takes play and stop at its own tick, which a loaded machine
     // may hold back for many frames: each state is waited for, within bounds.
+    // A case starts on the frame after the last one played, and the program
+    // ends after the last case (frames waited out in full would outlast the
+    // child's time limit on a loaded machine under a sanitizer).
     constexpr int kWaitFrames = 300;
-    for (const Case& c : cases) {
-        const std::string name = c.name;
-        want.push_back(name + " before: 0");
-        want.push_back(name + " plays: 1");
-        auto pushed = std::make_shared<bool>(false);
-        auto played = std::make_shared<bool>(false);
-        const int start = frame;
-        At(start, [] { m_pSndPlayer->PostStop(0, 1); });
-        EachFrame(start + 1, start + kWaitFrames, [name, pushed, keys = c.keys] {
-            if (m_pSndPlayer->IsPlaying()) return false;
-            Report(name + " before", 0);
-            for (const auto& k : keys) rivtest::PushKey(k.first, k.second);
-            *pushed = true;
-            return true;
-        });
-        EachFrame(start + 2, start + 2 * kWaitFrames, [name, pushed, played] {
-            if (!*pushed || !m_pSndPlayer->IsPlaying()) return false;
-            Report(name + " plays", 1);
-            *played = true;
-            return true;
-        });
-        At(start + 2 * kWaitFrames, [name, played] {
-            if (!*played) Report(name + " plays", 0);
-        });
-        frame += 2 * kWaitFrames + 1;
+    struct Progress {
+        size_t at = 0;        // the case under way
+        int waited = 0;       // its frames until now
+        bool pushed = false;  // its keys went in
+    };
+    auto progress = std::make_shared<Progress>();
+    const std::vector<Case> all(std::begin(cases), std::end(cases));
+    for (const Case& c : all) {
+        want.push_back(std::string(c.name) + " before: 0");
+        want.push_back(std::string(c.name) + " plays: 1");
     }
+    const int frames = int(all.size()) * (2 * kWaitFrames + 1);
+    EachFrame(frame, frame + frames, [progress, all] {
+        Progress& p = *progress;
+        const Case& c = all[p.at];
+        const std::string name = c.name;
+        const auto next = [&p, &all] {
+            p = Progress{p.at + 1};
+            if (p.at < all.size()) return false;
+            m_pMain->quit = 1;
+            return true;
+        };
+        if (p.waited++ == 0) {
+            m_pSndPlayer->PostStop(0, 1);
+            return false;
+        }
+        if (!p.pushed) {
+            if (!m_pSndPlayer->IsPlaying() && p.waited <= kWaitFrames) {
+                Report(name + " before", 0);
+                for (const auto& k : c.keys) rivtest::PushKey(k.first, k.second);
+                p.pushed = true;
+            }
+        } else if (m_pSndPlayer->IsPlaying()) {
+            Report(name + " plays", 1);
+            return next();
+        }
+        if (p.waited < 2 * kWaitFrames) return false;
+        Report(name + " plays", 0);
+        return next();
+    });
+    frame += frames + 1;
     Run();
 }
 

@@ -12,12 +12,13 @@
 #include "engine/model/Instrument.h"
 #include "engine/model/Sample.h"
 #include "screens/ScreenContext.h"
+#include "support/TestSupport.h"
 
 namespace rivtest {
 
 namespace {
 
-constexpr uint32_t kTimerTickWaitMs = 5000;
+constexpr uint32_t kTimerTickWaitMs = uint32_t(std::chrono::milliseconds(kPatientWait).count());
 
 std::vector<DrawnText>* g_recording = nullptr;
 

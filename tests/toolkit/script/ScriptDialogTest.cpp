@@ -284,10 +284,7 @@ TEST_F(ScriptDialogTest, ARequestFromAnotherThreadWakesTheWindowWait) {
     bool ran = false;
     std::thread other([&] {
         // Until the loop serves requests, they are refused.
-        for (int i = 0; i < 200 && !ran; ++i) {
-            ran = InvokeActionText("Ping", "from afar");
-            if (!ran) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        ran = rivtest::WaitUntil([] { return InvokeActionText("Ping", "from afar"); });
     });
     const bool ok = Run(R"(
 function Main()

@@ -14,11 +14,17 @@ namespace vstitest {
 
 class EditionFolder {
 public:
-    // A box program that only notes its arguments and the descriptors it got.
+    // A box program that notes its arguments and, as the real one does, leaves
+    // its box to a process of its own and ends at once: the box notes the
+    // descriptors it got and stays up, unanswered, while the folder is there
+    // (two minutes at most).
     static constexpr const char* kNotingBox =
         "#!/bin/sh\n"
         "printf '%s\\n' \"$@\" > \"$0.args\"\n"
-        "for f in /proc/$$/fd/*; do readlink \"$f\"; done > \"$0.fds\" 2>/dev/null\n";
+        "(\n"
+        "  ls -l /proc/self/fd/ > \"$0.fds.part\" 2>/dev/null; mv \"$0.fds.part\" \"$0.fds\"\n"
+        "  i=0; while [ -e \"$0\" ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); done\n"
+        ") &\n";
 
     explicit EditionFolder(const std::string& library, bool notingBox = false) {
         namespace fs = std::filesystem;

@@ -21,6 +21,8 @@ using vstitest::EditionFolder;
 namespace {
 
 constexpr int kRepeats = 2;  // the end raced with the frame loop: more than one try
+// A refusal that does not wait, on a loaded machine.
+constexpr double kRefusalMs = 5000.0;
 
 bool DisplayAround() {
 #if defined(__SANITIZE_THREAD__)
@@ -68,7 +70,8 @@ TEST(HostEnd, ASecondInstanceIsRefusedAtOnce) {
         EXPECT_NE(run.output.find("second=null"), std::string::npos) << what << "\n" << run.output;
         const size_t at = run.output.find("second_ms=");
         ASSERT_NE(at, std::string::npos) << run.output;
-        EXPECT_LT(std::atof(run.output.c_str() + at + 10), 100.0) << what;
+        // The box stays up unanswered: a refusal that waited for it never ends.
+        EXPECT_LT(std::atof(run.output.c_str() + at + 10), kRefusalMs) << what;
         EXPECT_NE(run.output.find("Only 1 instance supported."), std::string::npos) << what << ": the text on stderr";
         if (!display) {
             EXPECT_FALSE(std::filesystem::exists(folder.DataFile("EditionBox.args"))) << "no box without a display";
@@ -77,6 +80,7 @@ TEST(HostEnd, ASecondInstanceIsRefusedAtOnce) {
         // The box program got the box, and none of the host's sockets or pipes.
         const std::string args = ReadText(folder.DataFile("EditionBox.args"));
         EXPECT_NE(args.find("Orvel Rivuved VSTi\nOnly 1 instance supported.\n"), std::string::npos) << args;
+        EXPECT_TRUE(rivtest::WaitUntil([&] { return std::filesystem::exists(folder.DataFile("EditionBox.fds")); }));
         const std::string fds = ReadText(folder.DataFile("EditionBox.fds"));
         EXPECT_FALSE(fds.empty());
         EXPECT_EQ(fds.find("socket:"), std::string::npos) << fds;

@@ -12,6 +12,7 @@
 #include "engine/core/MemoryStreams.h"
 #include "engine/files/SongSaver.h"
 #include "support/JackTestServer.h"
+#include "support/TestSupport.h"
 #include "tests/engine/player/PlayerHarness.h"
 #include "tests/vsti/host/FakeHost.h"
 #include "tests/vsti/host/SongBytes.h"
@@ -22,6 +23,8 @@ using namespace playertest;
 namespace {
 
 constexpr int kBlock = 512;
+// The first output pair's peaks together, above silence.
+constexpr float kSounding = 0.001f;
 
 // One looped instrument; a note on row 0 of track 0 unless `withNote` is off.
 std::vector<uint8_t> SongWithInstrument(bool withNote) {
@@ -63,13 +66,18 @@ protected:
     // Runs blocks of host time (the transport moving when playing) for about
     // `seconds` of audio, pausing now and then so the tracker's frames run;
     // the loudest sample of each output pair, as sums over the pair.
-    std::vector<float> Run(double rate, double seconds, bool playing) {
+    // With untilSounding, the run goes on (up to kPatientWait) until the first
+    // pair sounds: the tracker's thread takes a song or the host's MIDI at its
+    // next frame, which comes late on a loaded machine.
+    std::vector<float> Run(double rate, double seconds, bool playing, bool untilSounding = false) {
         Host().time.sampleRate = rate;
         Host().time.flags = kVstPpqPosValid | kVstTempoValid | (playing ? kVstTransportPlaying : 0);
         HostOutputs out(kBlock);
         std::vector<float> peak(32, 0.0f);
         const int blocks = int(seconds * rate / kBlock);
-        for (int b = 0; b < blocks; ++b) {
+        const auto until = std::chrono::steady_clock::now() + rivtest::kPatientWait;
+        const auto sounding = [&] { return peak[0] + peak[1] > kSounding; };
+        for (int b = 0; b < blocks || (untilSounding && !sounding() && std::chrono::steady_clock::now() < until); ++b) {
             m_fx->processReplacing(m_fx, nullptr, out.ptr.data(), kBlock);
             for (int o = 0; o < 32; ++o)
                 for (float x : out.buf[o]) peak[o] = std::max(peak[o], std::fabs(x));
@@ -88,8 +96,8 @@ TEST_F(Playing, TheSongPlaysWithTheHostTransportAtItsRate) {
         // Stopped, the song is silent.
         const std::vector<float> quiet = Run(rate, 0.3, false);
         EXPECT_EQ(quiet[0], 0.0f) << rate;
-        const std::vector<float> loud = Run(rate, 0.5, true);
-        EXPECT_GT(loud[0] + loud[1], 0.001f) << rate;
+        const std::vector<float> loud = Run(rate, 0.5, true, true);
+        EXPECT_GT(loud[0] + loud[1], kSounding) << rate;
         EXPECT_LE(loud[0], 1.0f) << rate;
         // The instrument goes to the first bus only.
         for (int o = 2; o < 32; ++o) EXPECT_EQ(loud[o], 0.0f) << rate << " output " << o;
@@ -113,8 +121,8 @@ TEST_F(Playing, HostMidiPlaysTheInstrument) {
     list.numEvents = 1;
     list.events[0] = reinterpret_cast<VstEvent*>(&on);
     Dispatch(m_fx, effProcessEvents, 0, 0, &list);
-    const std::vector<float> peak = Run(44100.0, 0.5, false);
-    EXPECT_GT(peak[0] + peak[1], 0.001f);
+    const std::vector<float> peak = Run(44100.0, 0.5, false, true);
+    EXPECT_GT(peak[0] + peak[1], kSounding);
 }
 
 // A native song file: the header chunk, then the top chunks; each chunk is

@@ -322,7 +322,8 @@ TEST_F(Edition, AClickOfAMillisecondPressesAButton) {
     const uint32_t before = ReadSong(GetChunk()).bpm;
     uint32_t after = before;
     // Until the edition's first frames have put up the button.
-    for (int attempt = 0; attempt < 50 && after == before; ++attempt) {
+    const auto until = std::chrono::steady_clock::now() + rivtest::kPatientWait;
+    while (after == before && std::chrono::steady_clock::now() < until) {
         ASSERT_EQ(SDL_PeepEvents(click, 2, SDL_ADDEVENT, 0, 0), 2) << SDL_GetError();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         after = ReadSong(GetChunk()).bpm;
