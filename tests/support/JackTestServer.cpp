@@ -4,10 +4,12 @@
 #include <jack/jack.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +43,32 @@ bool Answers(const std::string& server) {
     return true;
 }
 
+// Every JACK server and client of one user on the machine shares one
+// metadata store (/dev/shm/jack_db-UID), which a server deletes as it ends;
+// a client opening the store meanwhile can crash inside libjack. So the
+// tests' own servers live one at a time on the machine: a file lock, taken
+// once per process (a test may hold two servers).
+std::mutex g_machineLock;
+int g_machineLockDepth = 0;
+int g_machineLockFd = -1;
+
+void TakeMachineLock() {
+    std::lock_guard<std::mutex> lk(g_machineLock);
+    if (g_machineLockDepth++ > 0) return;
+    const std::string path = "/tmp/rivtest-jack-" + std::to_string(getuid()) + ".lock";
+    g_machineLockFd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (g_machineLockFd < 0) return;
+    while (flock(g_machineLockFd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+void ReleaseMachineLock() {
+    std::lock_guard<std::mutex> lk(g_machineLock);
+    if (--g_machineLockDepth > 0) return;
+    if (g_machineLockFd >= 0) close(g_machineLockFd);
+    g_machineLockFd = -1;
+}
+
 }  // namespace
 
 std::string UniqueJackName(const char* stem) {
@@ -49,6 +77,7 @@ std::string UniqueJackName(const char* stem) {
 }
 
 PrivateJackServer::PrivateJackServer(int period, const char* stem) : m_name(UniqueJackName(stem)) {
+    TakeMachineLock();
     std::string p = std::to_string(period);
     std::vector<std::string> args = {"timeout", kServerLifeSeconds, "jackd", "--no-realtime", "-n", m_name,
                                      "-d", "dummy", "-r", "44100", "-p", p};
@@ -66,6 +95,10 @@ PrivateJackServer::PrivateJackServer(int period, const char* stem) : m_name(Uniq
     m_oldServer = old ? old : "";
     m_hadServer = old != nullptr;
     setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
+    const char* api = std::getenv("RIV_MIDI_API");
+    m_oldApi = api ? api : "";
+    m_hadApi = api != nullptr;
+    setenv("RIV_MIDI_API", "jack", 1);
     for (int i = 0; m_pid && i < kStartPolls && !(m_answering = Answers(m_name)); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
@@ -78,6 +111,9 @@ PrivateJackServer::~PrivateJackServer() {
         if (e.path().filename().string().rfind("jack_sem.0_" + m_name + "_", 0) == 0) std::filesystem::remove(e.path(), ec);
     if (m_hadServer) setenv("JACK_DEFAULT_SERVER", m_oldServer.c_str(), 1);
     else unsetenv("JACK_DEFAULT_SERVER");
+    if (m_hadApi) setenv("RIV_MIDI_API", m_oldApi.c_str(), 1);
+    else unsetenv("RIV_MIDI_API");
+    ReleaseMachineLock();
 }
 
 void PrivateJackServer::Stop() {

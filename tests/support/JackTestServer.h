@@ -1,7 +1,8 @@
 #pragma once
 // A dummy JACK server of a test's own (jackd -d dummy, bounded by timeout(1)
 // so a test that dies leaves none behind), made the default server
-// (JACK_DEFAULT_SERVER) while it lives.
+// (JACK_DEFAULT_SERVER) and the MIDI system (RIV_MIDI_API=jack) while it
+// lives. One such server runs on the machine at a time.
 #include <sys/types.h>
 
 #include <functional>
@@ -34,6 +35,8 @@ private:
     std::string m_name;
     std::string m_oldServer;
     bool m_hadServer = false;
+    std::string m_oldApi;
+    bool m_hadApi = false;
     bool m_answering = false;
     pid_t m_pid = 0;
 };
