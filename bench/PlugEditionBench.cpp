@@ -1,8 +1,8 @@
 // The edition as a host meets it. BM_Instantiate: the entry call that makes
 // an instance and the close that ends it, as hosts do to scan, to list presets
 // and to restore a session (the aim: the entry call under 0.2 s, counter
-// "entry_s"). Then the process call as a host makes it: 512-frame blocks at
-// 44.1 kHz.
+// "entry_s"); BM_SecondInstanceRefused: the refused second one. Then the
+// process call as a host makes it: 512-frame blocks at 44.1 kHz.
 // BM_ProcessStopped: the song stopped; the counter "realtime_share" is the part
 // of the block's real time the call takes, shown as seconds per second (the
 // aim: at most 0.02, "20ms"). BM_ProcessPlaying: the song named by the
@@ -93,6 +93,28 @@ void BM_Instantiate(benchmark::State& state) {
     state.counters["entry_s"] = benchmark::Counter(entrySeconds, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Instantiate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// A second instance while one is open, as a host that lists presets makes
+// one: the entry refuses it (null) without waiting on anything (the aim: under
+// 0.1 s, counter "refusal_s").
+void BM_SecondInstanceRefused(benchmark::State& state) {
+    if (!OpenEdition()) {
+        state.SkipWithError("PlugEdition did not start");
+        return;
+    }
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        AEffect* second = EditionEntry()(Host);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (second) {
+            state.SkipWithError("a second instance was made");
+            return;
+        }
+    }
+    state.counters["refusal_s"] = benchmark::Counter(seconds, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SecondInstanceRefused)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(20);
 
 void BM_ProcessStopped(benchmark::State& state) {
     AEffect* fx = OpenEdition();
