@@ -46,6 +46,12 @@ constexpr int kMidiControllerMapSize = 16;
 constexpr int kMidiBlockSize = 29;
 constexpr uint8_t kMidiNoController = 0xFF;
 
+// The bank of a MIDI block (the instrument's or a copy of it).
+template <typename Byte>
+uint16_t MidiBankOf(const Byte* block) {
+    return uint16_t(uint8_t(block[kMidiBank]) | uint8_t(block[kMidiBank + 1]) << 8);
+}
+
 // New-note actions.
 constexpr uint32_t kNewNoteCut = 0;
 constexpr uint32_t kNewNoteFade = 1;
@@ -151,7 +157,7 @@ public:
     uint32_t GetEffectMap(int i) const;   // identity outside the table
     Relaxed<uint8_t>* GetMidiSettings() { return m_midi; }
     const Relaxed<uint8_t>* GetMidiSettings() const { return m_midi; }
-    uint16_t GetMidiBank() const { return uint16_t(m_midi[kMidiBank] | m_midi[kMidiBank + 1] << 8); }
+    uint16_t GetMidiBank() const { return MidiBankOf(m_midi); }
     void SetMidiBank(uint16_t bank) {
         m_midi[kMidiBank] = uint8_t(bank);
         m_midi[kMidiBank + 1] = uint8_t(bank >> 8);

@@ -146,7 +146,7 @@ bool SndPlayer::TriggerNote(uint32_t slot, uint32_t note, uint32_t volume, int t
         key += int8_t(midi[kMidiTranspose]);
         if (key < 0) key = 0;
         if (key > 127) key = 127;
-        uint32_t bank = midi[kMidiSendBank] ? uint32_t(midi[kMidiBank] | midi[kMidiBank + 1] << 8) : 0xFFFF;
+        uint32_t bank = midi[kMidiSendBank] ? uint32_t(MidiBankOf(midi)) : 0xFFFF;
         uint32_t vol = midi[kMidiSendVolume] ? midi[kMidiVolume] : 0xFFFF;
         uint32_t balance = midi[kMidiSendBalance] ? midi[kMidiBalance] : 0xFFFF;
         uint32_t route = inst->m_bUseSongSynth ? uint32_t(midi[kMidiSynthSlot] & 0x7F) + 128 : midi[kMidiPort];

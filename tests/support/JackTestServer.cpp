@@ -8,12 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 #include <vector>
 
 #include "support/TestSupport.h"
@@ -24,7 +23,6 @@ namespace rivtest {
 
 namespace {
 
-constexpr int kStartPolls = 1500;  // of 10 ms
 // A server outlives no test (CTest ends one after 300 s).
 constexpr const char* kServerLifeSeconds = "300";
 constexpr const char* kMarkStem = "rivmark";
@@ -99,8 +97,7 @@ PrivateJackServer::PrivateJackServer(int period, const char* stem) : m_name(Uniq
     m_oldApi = api ? api : "";
     m_hadApi = api != nullptr;
     setenv("RIV_MIDI_API", "jack", 1);
-    for (int i = 0; m_pid && i < kStartPolls && !(m_answering = Answers(m_name)); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    m_answering = m_pid && WaitUntil([this] { return Answers(m_name); });
 }
 
 PrivateJackServer::~PrivateJackServer() {
@@ -163,15 +160,10 @@ std::vector<std::string> JackClientWatch::Seen() {
     jack_status_t status;
     if (jack_client_t* c = jack_client_open(mark.c_str(), JackNoStartServer, &status)) {
         jack_client_close(c);
-        for (int i = 0; i < kStartPolls; ++i) {
-            {
-                std::lock_guard<std::mutex> lk(m_lock);
-                bool marked = false;
-                for (const std::string& n : m_seen) marked = marked || n == mark;
-                if (marked) break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        WaitUntil([&] {
+            std::lock_guard<std::mutex> lk(m_lock);
+            return std::find(m_seen.begin(), m_seen.end(), mark) != m_seen.end();
+        });
     }
     std::lock_guard<std::mutex> lk(m_lock);
     std::vector<std::string> seen;

@@ -188,11 +188,8 @@ TEST(DiskOpScreen, TheScrollBarThumbShowsTheListPosition) {
         std::snprintf(name, sizeof name, "many/tune%02d.xm", i);
         ASSERT_TRUE(rivtest::WriteFileBytes(dir.file(name), {1}));
     }
-    const rivtest::ChildResult r = rivtest::RunChild(dir.path(), {}, [] {
-        SetExitPause(0);
-        SetFrameHook(ScrollByTheBar);
-        return WinMain(nullptr, nullptr, "", 1);
-    });
+    const rivtest::ChildResult r =
+        rivtest::RunChild(dir.path(), {}, [] { return rivtest::RunWithHook(ScrollByTheBar); });
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("first row 0\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("at the end 1 top redrawn 1 foot redrawn 1\n"), std::string::npos) << r.err;

@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-#include <SDL.h>
-
 #include "app/gui/ScreenManager.h"
 #include "app/gui/Widgets.h"
 #include "app/shell/AppGlobals.h"
@@ -17,8 +15,6 @@
 namespace rivtest {
 
 namespace {
-
-constexpr uint32_t kTimerTickWaitMs = uint32_t(std::chrono::milliseconds(kPatientWait).count());
 
 std::vector<DrawnText>* g_recording = nullptr;
 
@@ -108,14 +104,8 @@ void ScreensRig::EngineTick() {
     }
     // The timer ticks (an action started the audio): a tick of ours would run
     // beside it, so wait for it to carry out the events and end its tick.
-    const uint32_t until = SDL_GetTicks() + kTimerTickWaitMs;
-    while (engine.HasPendingEvents() || engine.IsTickBusy()) {
-        if (SDL_TICKS_PASSED(SDL_GetTicks(), until)) {
-            ADD_FAILURE() << "the audio timer carried out no tick";
-            return;
-        }
-        SDL_Delay(1);
-    }
+    EXPECT_TRUE(WaitUntil([&] { return !engine.HasPendingEvents() && !engine.IsTickBusy(); }))
+        << "the audio timer carried out no tick";
 }
 
 void ScreensRig::Shot(const std::string& name) {
@@ -157,11 +147,6 @@ Instrument* ScreensRig::MakeSawInstrument(int slot) {
     return instrument;
 }
 
-namespace {
-constexpr int kSoundingWaits = 300;
-constexpr uint32_t kSoundingWaitMs = 10;
-}  // namespace
-
 Instrument* ScreensRig::PlaySaw(int every) {
     Instrument* instrument = MakeSawInstrument(0);
     Pattern* p = MakePattern(0, 64);
@@ -178,8 +163,7 @@ Instrument* ScreensRig::PlaySaw(int every) {
     EngineTick();
     EXPECT_TRUE(sndPlayer->IsPlaying());
     // The first row plays once the driver takes its first block.
-    for (int i = 0; i < kSoundingWaits && !sndPlayer->IsTrackSounding(0); ++i) SDL_Delay(kSoundingWaitMs);
-    EXPECT_TRUE(sndPlayer->IsTrackSounding(0)) << "the saw sounds";
+    EXPECT_TRUE(WaitUntil([&] { return sndPlayer->IsTrackSounding(0); })) << "the saw sounds";
     return instrument;
 }
 

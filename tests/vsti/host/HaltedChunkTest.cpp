@@ -128,7 +128,9 @@ TEST(HaltedEdition, TheHostKeepsTheBackupsSongWhetherOrNotTheFolderTakesTheFile)
         ASSERT_TRUE(PointEffectsAtTestPlugins(folder));
         rivtest::TempDir work;
         ASSERT_TRUE(WriteSong(work.file("song.ovm")));
-        if (c.refused) ASSERT_TRUE(RefuseTheBackupFile(folder));
+        if (c.refused) {
+            ASSERT_TRUE(RefuseTheBackupFile(folder));
+        }
         const rivtest::ShellRun run = vstitest::RunTestHost(
             folder, "fault '" + work.file("song.ovm") + "' '" + work.file("chunk") + "'", false, "RIV_FAULT_GUARD=1 ");
         ASSERT_TRUE(run.exited && run.code == 0) << "code " << run.code << "\n" << run.output;
