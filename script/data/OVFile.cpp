@@ -32,10 +32,15 @@ public:
     }
     FileStream* Stream() const { return m_stream.get(); }
 
+    // The end's position, the current one kept: text written and not yet
+    // flushed counts.
     int64_t Size() {
         if (!m_stream) return 0;
-        const int64_t size = m_stream->Size();
-        return size < 0 ? 0 : size;
+        const int64_t at = m_stream->Tell64();
+        m_stream->Seek64(0, kSeekEnd);
+        const int64_t size = m_stream->Tell64();
+        m_stream->Seek64(at, kSeekStart);
+        return size;
     }
     int64_t Position() { return m_stream ? m_stream->Tell64() : 0; }
     int64_t Remaining() { return std::max<int64_t>(0, Size() - Position()); }

@@ -161,6 +161,28 @@ end)"));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "a5b%s");
 }
 
+// Text printed and not yet on the disk counts in the size, and a position
+// inside it can be taken.
+TEST_F(FileTest, SizeAndPositionCountTextJustPrinted) {
+    EXPECT_TRUE(Run(R"(
+function Main()
+  local f = OVFile(ovScript:GetPath() .. "out.txt", false)
+  f:Print("hello")
+  ovDebug:ODS("size " .. f:GetSize() .. " at " .. f:GetPosition())
+  f:SetPosition(3)
+  ovDebug:ODS("at " .. f:GetPosition())
+  f:Print("X")
+  ovDebug:ODS("size " .. f:GetSize() .. " at " .. f:GetPosition())
+  f:Close()
+end)"));
+    EXPECT_TRUE(log.Has("size 5 at 5"));
+    EXPECT_TRUE(log.Has("at 3"));
+    EXPECT_TRUE(log.Has("size 5 at 4"));
+    EXPECT_FALSE(log.HasPart("Position parameter out of range"));
+    const std::vector<uint8_t> bytes = rivtest::ReadFileBytes(dir.file("out.txt"));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "helXo");
+}
+
 TEST_F(FileTest, MissingFileWarnsWithThePath) {
     EXPECT_TRUE(Run("function Main() if OVFile('/nonexistent/x.bin') == nil then ovDebug:ODS('nil') end end"));
     EXPECT_TRUE(log.HasPart("File(/nonexistent/x.bin) can't be openned"));
