@@ -200,7 +200,11 @@ void Sample::SetCloneLink(Sample* source, int instrument, int sample) {
     m_pData->LinkClone(source ? source->m_pData : nullptr, id);
 }
 
-void Sample::FinishData() {
+void Sample::FinishData() { Finish(EmptyLoop::SwitchOff); }
+
+void Sample::FinishReplacedData() { Finish(EmptyLoop::KeepType); }
+
+void Sample::Finish(EmptyLoop emptyLoop) {
     if (m_nVolume > kSampleVolumeMax) m_nVolume = kSampleVolumeMax;
     SampleData* own = m_pData;
     if (own->m_nLoopType > kLoopPingPong) own->m_nLoopType = kLoopNone;
@@ -222,7 +226,7 @@ void Sample::FinishData() {
     if (end % channels) end = end > UINT32_MAX - channels ? frameEnd : end + (channels - end % channels);
     if (end > frameEnd) end = frameEnd;
     if (start > end) start = end;
-    if (start >= end && own->m_nLoopType != kLoopNone) {
+    if (start >= end && own->m_nLoopType != kLoopNone && emptyLoop == EmptyLoop::SwitchOff) {
         LogPrintf("loop switched off: %u..%u of %u values\n", own->m_nLoopStart.Load(), own->m_nLoopEnd.Load(), length);
         own->m_nLoopType = kLoopNone;
     }

@@ -82,8 +82,8 @@ public:
 
     // Replaces the values with a copy of count values (null values with a count give
     // zeros). Unlinks from a source and clears the clone mark; loop points stay.
-    // takeOwnership: the array was allocated with new[] and is freed here.
-    // Returns false when the new block cannot be allocated (the data is then empty).
+    // takeOwnership: the array was allocated with new[] and is freed here, also
+    // when false is returned. Returns false when the new block cannot be allocated (the data is then empty).
     bool SetData(float* values, uint32_t count, bool stereo, bool takeOwnership);
     // Frees the values, unlinks from a previous source, marks this block as a clone of
     // source (null allowed) and stores the id. A link that would close a cycle is not
@@ -138,7 +138,8 @@ public:
     Sample& operator=(const Sample&) = delete;
 
     // channels: 1 mono, anything else stereo. A clone that gets data stops being one.
-    // takeOwnership: values came from new[]. False when memory ran out.
+    // takeOwnership: values came from new[] and are freed on every path. False
+    // when memory ran out.
     bool SetData(float* values, uint32_t count, int channels, bool takeOwnership);
     // SetData with a copy of values the caller keeps.
     bool CopyData(const float* values, uint32_t count, int channels);
@@ -188,6 +189,10 @@ public:
     // count of 0 switches it off at 0..0; without a value block the loop is left for
     // when values come); sets the mono guard values after the last value.
     void FinishData();
+    // FinishData after the values were replaced under a loop set beforehand: a
+    // loop the values leave empty keeps its type (it plays as none until its
+    // points are set) instead of being switched off.
+    void FinishReplacedData();
     // A new sample with a private copy of the values (through the link) and all
     // settings; null when memory runs out.
     Sample* Clone() const;
@@ -229,4 +234,6 @@ private:
     // Makes block (count values, its reference taken over) the sample's own data and
     // applies the after-edit rules.
     void StoreEdit(SampleBlock* block, uint32_t count, bool cropped);
+    enum class EmptyLoop { SwitchOff, KeepType };
+    void Finish(EmptyLoop emptyLoop);
 };

@@ -178,6 +178,8 @@ int SampleSetName(lua_State* L, OVSample* w, int arg, int results) {
     return results;
 }
 
+constexpr const char* kNoSampleMemory = "Not enough memory for the sample data";
+
 // An array element as a value on the 16-bit scale.
 float SampleValue(const OVArray& a, int32_t k) {
     const double v = a.Get(k);
@@ -216,13 +218,15 @@ int SetData(lua_State* L, OVSample* w, int arg, int results) {
     const int32_t count = array->GetCount();
     std::unique_ptr<float[]> values(new (std::nothrow) float[size_t(count)]);
     if (!values) {
-        ScriptWarning(L, "Not enough memory for the sample data");
+        ScriptWarning(L, kNoSampleMemory);
         return results;
     }
     for (int32_t k = 0; k < count; ++k) values[size_t(k)] = SampleValue(*array, k);
     CurrentSongEdit edit(w->GetSong());
-    if (s->SetData(values.get(), uint32_t(count), channels, true)) values.release();
-    s->FinishData();
+    // The sample frees the array whether its block is made or not.
+    if (!s->SetData(values.release(), uint32_t(count), channels, true)) ScriptWarning(L, kNoSampleMemory);
+    // The loop type set before the values is kept for the points set after them.
+    s->FinishReplacedData();
     return results;
 }
 

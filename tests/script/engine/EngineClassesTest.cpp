@@ -2,13 +2,31 @@
 // patterns, samples and instruments with their ranges, and who owns what.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <new>
 
 #include "engine/model/Instrument.h"
 #include "engine/model/Sample.h"
 #include "engine/model/Song.h"
 #include "engine/player/SndPlayer.h"
 #include "script/ScriptTestHelpers.h"
+
+namespace {
+// Arrays made with new (std::nothrow) above this many bytes are refused, as
+// when the memory left cannot hold them.
+std::atomic<size_t> g_refuseArraysAbove{SIZE_MAX};
+}  // namespace
+
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+    if (size > g_refuseArraysAbove.load()) return nullptr;
+    try {
+        return ::operator new[](size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 
 namespace {
 
@@ -317,8 +335,8 @@ end)", nullptr));
     EXPECT_TRUE(log.Has("loaded kept"));
 }
 
-// The loop type is kept whichever comes first, the type or the points, and the
-// song saved and loaded again keeps the loop.
+// The loop type is kept whichever comes first, the type, the points or the
+// values, and the song saved and loaded again keeps the loop.
 TEST_F(EngineClassesTest, LoopTypeKeptInEitherOrder) {
     struct Case {
         const char* name;
@@ -326,6 +344,7 @@ TEST_F(EngineClassesTest, LoopTypeKeptInEitherOrder) {
         int type;            // read back by GetLoopType, then from the saved song
         int start;
         int end;
+        const char* before = "";   // on s before it has values
     };
     const Case cases[] = {
         {"type before points", "s:SetLoopType(1) s:SetLoopStart(10) s:SetLoopEnd(50)", 1, 10, 50},
@@ -334,12 +353,16 @@ TEST_F(EngineClassesTest, LoopTypeKeptInEitherOrder) {
         {"type alone", "s:SetLoopType(1)", 1, 0, 0},
         {"type off again", "s:SetLoopType(1) s:SetLoopEnd(50) s:SetLoopType(0)", 0, 0, 50},
         {"unknown type ignored", "s:SetLoopType(2) s:SetLoopType(3)", 2, 0, 0},
+        {"type before the values", "s:SetLoopStart(10) s:SetLoopEnd(50)", 1, 10, 50, "s:SetLoopType(1)"},
+        {"ping-pong before the values, no points yet", "", 2, 0, 0, "s:SetLoopType(2)"},
+        {"values replaced under the loop", "s:SetLoopType(1) s:SetLoopEnd(50) s:SetData(OVArray(OV_SWORD, 60), 1)", 1, 0,
+         50},
     };
     for (const Case& c : cases) {
         log.texts.clear();
         const std::string saved = dir.file("loop.ovm");
         EXPECT_TRUE(Run(std::string(kInitNoSound) + "function Main()\n  Start()\n"
-                        "  local s = OVSample()\n  s:SetData(OVArray(OV_SWORD, 100), 1)\n  " + c.steps + "\n"
+                        "  local s = OVSample()\n  " + c.before + "\n  s:SetData(OVArray(OV_SWORD, 100), 1)\n  " + c.steps + "\n"
                         "  ovDebug:ODS('loop ' .. s:GetLoopType() .. ' ' .. s:GetLoopStart() .. ' ' .. s:GetLoopEnd())\n"
                         "  local i = OVInstrument()\n  i:SetSample(0, s)\n  local song = OVSong()\n"
                         "  song:SetInstrument(0, i)\n  ovPlayer:SetCurrentSong(song)\n  ovPlayer:SaveSong('" + saved + "')\n"
@@ -354,6 +377,23 @@ TEST_F(EngineClassesTest, LoopTypeKeptInEitherOrder) {
         const int savedType = c.start < c.end ? c.type : 0;
         EXPECT_TRUE(log.Has("saved " + std::to_string(savedType))) << c.name;
     }
+}
+
+// Values whose block the memory cannot hold: SetData warns and the sample,
+// freeing the converted values once, takes values again afterwards with the
+// loop type set before.
+TEST_F(EngineClassesTest, SetDataWithoutMemoryForTheBlock) {
+    constexpr int32_t kCount = 1 << 20;
+    // The converted values are made; the block with its guard values is not.
+    g_refuseArraysAbove = size_t(kCount) * sizeof(float);
+    const bool ran = Run("function Main()\n  local s = OVSample()\n  s:SetLoopType(1)\n"
+                         "  s:SetData(OVArray(OV_UBYTE, " + std::to_string(kCount) + "), 1)\n"
+                         "  s:SetData(OVArray(OV_SWORD, 8), 1)\n  s:SetLoopEnd(4)\n"
+                         "  ovDebug:ODS('loop ' .. s:GetLoopType() .. ' ' .. s:GetLoopEnd())\nend\n");
+    g_refuseArraysAbove = SIZE_MAX;
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(Warnings("Not enough memory for the sample data"), 1u);
+    EXPECT_TRUE(log.Has("loop 1 4"));
 }
 
 // GetPlayMode answers what the script asked for at once, before the engine's
