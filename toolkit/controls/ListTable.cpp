@@ -306,6 +306,7 @@ void GUITable::MoveCursorWithView(int32_t oldScroll) {
 }
 
 void GUITable::OnEvent(GUIScreen& screen, int32_t code, const GUIData* data) {
+    // A locked table still takes the left button's release: it selects there.
     if (IsLocked() && code != kEventLButtonUp) return;
     GUIRef<GUIControl> hold(this);
     const Point sp = PointOf(data);
@@ -355,7 +356,7 @@ void GUITable::OnEvent(GUIScreen& screen, int32_t code, const GUIData* data) {
         break;
     }
     case kEventLButtonUp:
-        if (inside && !m_editing && !bar.Contains(p) && !IsLocked()) SelectAt(p, true);
+        if (inside && !m_editing && !bar.Contains(p)) SelectAt(p, true);
         m_dragging = false;
         break;
     case kEventKeyDown:

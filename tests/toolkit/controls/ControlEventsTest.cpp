@@ -367,6 +367,25 @@ TEST_F(TableTest, ALeftClickSelectsTheRowAndFiresPerColumn) {
     EXPECT_EQ(GetInt(t, "RowSelected"), 2);
 }
 
+// A locked table ignores the press and the drag but selects on the release.
+TEST_F(TableTest, ALockedTableSelectsOnTheLeftButtonsRelease) {
+    auto* t = MakeTable(2, 10);
+    BindAction(*t, "CellSelected", "Picked");
+    t->SetProperty(t->FindProperty("Lock"), nullptr, GUIData::Bool(true).get());
+    Send(win, kEventLButtonDown, 10, 3 * 14 + 3);
+    Send(win, kEventMouseMove, 10, 4 * 14 + 3);
+    EXPECT_TRUE(runner.fired.empty());
+    EXPECT_EQ(GetInt(t, "RowSelected"), -1);
+    Send(win, kEventLButtonUp, 10, 3 * 14 + 3);
+    ASSERT_EQ(runner.fired.size(), 2u);
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_EQ(*runner.fired[size_t(c)].item.GetNumber("Column"), c);
+        EXPECT_EQ(*runner.fired[size_t(c)].item.GetNumber("Row"), 3);
+        EXPECT_EQ(*runner.fired[size_t(c)].item.GetString("MouseButtonUp"), "true");
+    }
+    EXPECT_EQ(GetInt(t, "RowSelected"), 3);
+}
+
 TEST_F(TableTest, TheScrollColumnTakesClicksEvenWhenAllRowsFit) {
     auto* t = MakeTable(2, 3);
     BindAction(*t, "CellSelected", "Picked");
