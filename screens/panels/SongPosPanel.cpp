@@ -49,6 +49,9 @@ constexpr CellRows kBottomCell = {193, 192, 237, 238, 232, SongPosGeometry::kBot
 
 const MixChannel* TrackChannel(SndPlayer& player, int track) { return player.GetEngine().GetTrackChannel(track); }
 
+// The song's channel count; none while the player has no song.
+int SongChannels(const Song* song) { return song ? song->GetNumChannels() : 0; }
+
 }  // namespace
 
 SongPosGeometry::SongPosGeometry(int channels) {
@@ -137,7 +140,7 @@ void GSongPosCellsPanel::DrawBackground() {
     if (!ctx.video || !ctx.player || !ctx.editor) return;
     SndPlayer& player = *ctx.player;
     GMain& main = *ctx.editor;
-    const SongPosGeometry g(player.GetSong()->GetNumChannels());
+    const SongPosGeometry g(SongChannels(player.GetSong()));
     if (g.columns == 0) return;
     GVideo& video = *ctx.video;
     const RecordMarkStyle markStyle = RecordMarkStyleFor(g.tracks);
@@ -174,8 +177,8 @@ void GSongPosCellsPanel::DrawOverlay() {
     const ScreenContext ctx = Context();
     if (!ctx.video || !ctx.player) return;
     SndPlayer& player = *ctx.player;
-    Song& song = *player.GetSong();
-    const SongPosGeometry g(song.GetNumChannels());
+    const Song* song = player.GetSong();
+    const SongPosGeometry g(SongChannels(song));
     if (g.columns == 0) return;
     const SndEngine& engine = player.GetEngine();
     const uint32_t lines = GetSkinColours().linesColour;
@@ -188,7 +191,7 @@ void GSongPosCellsPanel::DrawOverlay() {
             const int centre = bottom ? SongPosGeometry::kBottomCentre : SongPosGeometry::kTopCentre;
             if (player.IsTrackMuted(t)) continue;
             uint32_t colour = lines;
-            const Instrument* ins = instrumentColours ? song.GetInstrument(player.GetTrackInstrument(t)) : nullptr;
+            const Instrument* ins = instrumentColours ? song->GetInstrument(player.GetTrackInstrument(t)) : nullptr;
             if (ins) {
                 const uint32_t c = ins->m_nColour;
                 colour = ctx.video->PackColour(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c));
@@ -213,7 +216,7 @@ void GSongPosCellsPanel::Update() {
     if (!ctx.player || !ctx.editor) return;
     SndPlayer& player = *ctx.player;
     SndEngine& engine = player.GetEngine();
-    const SongPosGeometry g(player.GetSong()->GetNumChannels());
+    const SongPosGeometry g(SongChannels(player.GetSong()));
     GWidgets& widgets = Widgets();
     GFont& numbers = GetFont(g.tracks <= kStdNumbersUpTo ? FontId::Std : FontId::Mini);
     for (int k = 0; k < g.columns; ++k) {

@@ -4,10 +4,12 @@
 
 #include "ScreensRig.h"
 #include "app/gui/ScreenManager.h"
+#include "app/shell/AppGlobals.h"
 #include "app/gui/SkinBitmaps.h"
 #include "app/video/Video.h"
 #include "engine/mixer/ShownRender.h"
 #include "engine/mixer/SndEngine.h"
+#include "engine/player/SndPlayer.h"
 #include "screens/panels/SongPosPanel.h"
 #include "tests/engine/mixer/MixerTestUtil.h"
 
@@ -183,6 +185,20 @@ TEST_F(SongPosPanelRig, LeftMutesRightMarksBothSolos) {
     for (int t = 0; t < 64; ++t) EXPECT_EQ(sndPlayer->IsTrackMuted(t), t != 1) << t;
     BothButtons(x, 150);
     for (int t = 0; t < 64; ++t) EXPECT_FALSE(sndPlayer->IsTrackMuted(t)) << t;
+}
+
+// A player without a song (its device not started, or closed): the panel
+// draws and registers no cells, and reads no song.
+TEST_F(SongPosPanelRig, APlayerWithoutASongHasNoCells) {
+    StartWith(8);
+    SndPlayer idle;
+    ASSERT_EQ(idle.GetSong(), nullptr);
+    m_pSndPlayer = &idle;
+    GSongPosCellsPanel panel;
+    panel.DrawBackground();
+    panel.DrawOverlay();
+    panel.Update();
+    m_pSndPlayer = sndPlayer.get();
 }
 
 }  // namespace
