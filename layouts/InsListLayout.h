@@ -86,9 +86,9 @@ inline constexpr LayoutRegion kInsListRegions[] = {
     {232, 17, ButtonW(5), 16, RegionKind::Toggle, "Rec"},  // Rec
     {232, 32, ButtonW(5), 16, RegionKind::Toggle, "Solo"},  // Solo
     {232, 47, ButtonW(5), 16, RegionKind::Toggle, "S.Ch"},  // SoloChannel
-    {232, 65, ButtonW(5), 16, RegionKind::Button, "Panic"},  // Panic
-    {232, 78, ButtonW(5), 12, RegionKind::Toggle, "Color"},  // Colors
-    {232, 90, ButtonW(5), 16, RegionKind::Button, "Wind"},  // WindowMode
+    {232, 63, ButtonW(5), 16, RegionKind::Button, "Panic"},  // Panic
+    {232, 78, ButtonW(5), 16, RegionKind::Toggle, "Color"},  // Colors
+    {232, 93, ButtonW(5), 16, RegionKind::Button, "Wind"},  // WindowMode
     {228, 108, 50, 10, RegionKind::Lamp, "Synth"},  // SynthLamp
     {228, 120, 50, 10, RegionKind::Lamp, "In"},  // MidiInLamp
     {228, 131, 50, 10, RegionKind::Lamp, "Out"},  // MidiOutLamp

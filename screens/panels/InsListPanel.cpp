@@ -45,7 +45,8 @@ static_assert(kFxPeakPoints / 2 <= int(kShownReferenceFrames), "the effect meter
 constexpr int kFxMeterMax = 39;
 constexpr int kMasterMax = 500;
 constexpr int kListEvents = kEventRightPress | kEventLeftHeld | kEventHeldOutsideCalls;
-constexpr uint32_t kSteppingEvents = kEventLeftPress | kEventLeftHeld | kEventRightHeld;
+// A click steps once on release; the right button held repeats.
+constexpr uint32_t kSampleScrollEvents = kEventRightHeld | kEventRelease;
 constexpr float kFxLevelScale = 32768.0f * 50.0f * 3.07163e-5f;
 
 enum class Toggle : uint32_t { Play, Rec, Solo, SoloChannel, Panic, Colors, WindowMode };
@@ -142,7 +143,6 @@ int EffectRowClick(WidgetParams* p) {
     if (!ctx.editor || !ctx.player) return 0;
     const int row = RowOf(p, kListRows);
     const int index = PageStart(*ctx.editor, EditList::Effects) + row;
-    if (index >= kEffectSlotCount) return 0;
     ctx.editor->SelectEffectInBlock(uint32_t(row + 1));
     MultiFx* fx = EffectAt(*ctx.player, index);
     if (p->rightJustHeld && fx) BeginHostedNameEntry(p, *ctx.player, EditList::Effects, index, fx, fx->GetName());
@@ -374,7 +374,7 @@ GInsListLayoutPanel::GInsListLayoutPanel() {
     for (int k = 0; k < kListRows; ++k) m_muteParams[k].flags = kEventRelease;
     for (uint32_t d = 0; d < 2; ++d) {
         m_scrollButtonParams[d].data0 = d;
-        m_scrollButtonParams[d].flags = kSteppingEvents;
+        m_scrollButtonParams[d].flags = kSampleScrollEvents;
     }
     m_scrollBarParams.flags = kEventLeftHeld | kEventRightHeld | kEventHeldOutsideCalls;
     for (uint32_t t = 0; t < std::size(m_toggleParams); ++t) {

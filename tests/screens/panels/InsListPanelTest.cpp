@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ScreensRig.h"
+#include "app/config/GConfig.h"
 #include "app/editor/EditorHost.h"
 #include "app/gui/ScreenManager.h"
 #include "app/gui/Widgets.h"
@@ -18,6 +19,7 @@
 #include "engine/model/Sample.h"
 #include "engine/plugins/MultiFx.h"
 #include "engine/plugins/Synth.h"
+#include "layouts/InsListLayout.h"
 #include "screens/panels/BusLevels.h"
 #include "screens/panels/InsListPanel.h"
 #include "tests/engine/mixer/MixerTestUtil.h"
@@ -177,6 +179,59 @@ TEST_F(InsListRig, SampleScrollStopsAtTheLastPage) {
         main->ProcessPending();
     }
     EXPECT_EQ(main->instrListScroll, kSampleScrollMax);
+}
+
+// The sample list's "-" and "+": a left click steps once, on its release;
+// the right button held repeats.
+TEST_F(InsListRig, SampleScrollButtonsStepOnReleaseAndRepeatOnTheRight) {
+    Start();
+    g_rigClockStep = 20;  // held buttons repeat on the mouse clock
+    const int x = 519 + 213 + 4, up = 131 + 4, down = 190 + 4;
+    struct Step {
+        const char* name;
+        int y;
+        bool left, right;
+        int frames;
+        uint32_t scroll;   // the scroll asked for afterwards
+    };
+    const Step steps[] = {
+        {"a left press held long does not step", down, true, false, 30, 0},
+        {"its release steps once", down, false, false, 1, 1},
+        {"a left click on \"-\" steps back", up, true, false, 1, 1},
+        {"on its release", up, false, false, 1, 0},
+    };
+    for (const Step& s : steps) {
+        Mouse(x, s.y, s.left, s.right);
+        Frames(s.frames);
+        EXPECT_EQ(main->instrListScrollNext, s.scroll) << s.name;
+    }
+    Mouse(x, down, false, true);
+    Frames(30);
+    EXPECT_GT(main->instrListScrollNext, 2u) << "the right button held repeats";
+    Mouse(x, down, false, false);
+    Frame();
+    g_rigClockStep = 0;
+}
+
+// The Colors toggle is 16 rows high and answers down to its last row; the
+// toggles down the edge share at most one pixel row with the next one, as do
+// the last one and the synth lamp.
+TEST_F(InsListRig, TheColorsToggleIsWholeAndOverlapsNothing) {
+    const InsListRegion column[] = {InsListRegion::Play,  InsListRegion::Rec,    InsListRegion::Solo,
+                                    InsListRegion::SoloChannel, InsListRegion::Panic, InsListRegion::Colors,
+                                    InsListRegion::WindowMode, InsListRegion::SynthLamp};
+    for (size_t i = 0; i + 1 < std::size(column); ++i) {
+        const LayoutRegion& r = RegionAt(kInsListLayout, column[i]);
+        EXPECT_EQ(r.h, 16) << i;
+        EXPECT_GE(RegionAt(kInsListLayout, column[i + 1]).y, r.y + r.h - 1) << i;
+    }
+    Start();
+    const LayoutRegion& colors = RegionAt(kInsListLayout, InsListRegion::Colors);
+    for (const int y : {colors.y + colors.h / 2, colors.y + colors.h - 1}) {
+        const bool before = config->HasFlag(GConfig::SHOW_INSTR_COLORS);
+        Click(519 + colors.x + 8, y);
+        EXPECT_NE(config->HasFlag(GConfig::SHOW_INSTR_COLORS), before) << y;
+    }
 }
 
 TEST_F(InsListRig, LongTitlesAreClippedToTheirField) {
@@ -453,6 +508,30 @@ TEST_F(HostedNameRows, AnEffectRowIsRenamedTheSameWay) {
     Frame();
     EXPECT_STREQ(fx->GetName(), "Echo 2");
     EXPECT_EQ(main->GetCurEffect(), 2);
+}
+
+// Every row of the effect list selects its slot, past the tenth slot too.
+TEST_F(HostedNameRows, EffectRowsSelectOnEveryPage) {
+    struct Case {
+        const char* name;
+        uint32_t block;
+        int row;
+        int slot;
+    };
+    const Case cases[] = {
+        {"first page", 0, 2, 2},
+        {"the last slot", 1, 1, 9},
+        {"past the last slot", 1, 3, 11},
+    };
+    ShowList(ScreenId::MultiFx);
+    for (const Case& c : cases) {
+        main->SetEffectBlock(c.block);
+        main->ProcessPending();
+        Frame();
+        Click(600, 7 + 15 * c.row);
+        main->ProcessPending();
+        EXPECT_EQ(main->GetCurEffect(), c.slot) << c.name;
+    }
 }
 
 }  // namespace
