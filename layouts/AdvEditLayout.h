@@ -1,7 +1,8 @@
 #pragma once
 // The layout of the advanced edit screen (window coordinates): the
 // transposition grid of four ranges by two note sets, the remap buttons, the
-// block interpolation, the instrument and sample operations and " Exit".
+// block interpolation, the instrument and sample operations and " Exit", the
+// wells of the numbers the screen shows and the labels that name each group.
 #include <array>
 
 #include "layouts/Backgrounds.h"
@@ -20,6 +21,27 @@ enum class AdvEditRegion : uint8_t {
     CopySample,
     ExchangeSamples,
     DeleteSample,
+    RemapSourceValue,
+    RemapCurrentValue,
+    SourceInstrumentValue,
+    CurrentInstrumentValue,
+    SourceSampleValue,
+    CurrentSampleValue,
+    TransposeLabel,
+    CurrentInstrumentColumnLabel,
+    AllNotesColumnLabel,
+    TrackRowLabel,
+    PatternRowLabel,
+    SongRowLabel,
+    BlockRowLabel,
+    RemapLabel,
+    RemapSourceLabel,
+    RemapCurrentLabel,
+    InterpolateLabel,
+    SourceInstrumentLabel,
+    SourceSampleLabel,
+    CurrentInstrumentLabel,
+    CurrentSampleLabel,
     FirstTranspose,  // kTransposeRanges x kTransposeSets x kTransposeSteps follow
 };
 
@@ -51,6 +73,28 @@ constexpr std::array<LayoutRegion, kAdvEditRegionCount> MakeAdvEditRegions() {
     t[size_t(AdvEditRegion::CopySample)] = {416, 38, 65, 20, RegionKind::Button, "Copy smp."};
     t[size_t(AdvEditRegion::ExchangeSamples)] = {416, 60, 65, 20, RegionKind::Button, "Xchg. smp."};
     t[size_t(AdvEditRegion::DeleteSample)] = {416, 82, 65, 20, RegionKind::Button, "Del. smp."};
+    // Wells of the numbers the screen draws (4 pixels right of and 2 below the corner).
+    t[size_t(AdvEditRegion::RemapSourceValue)] = {98, 128, 24, 16, RegionKind::TextField, ""};
+    t[size_t(AdvEditRegion::RemapCurrentValue)] = {98, 146, 24, 16, RegionKind::TextField, ""};
+    t[size_t(AdvEditRegion::SourceInstrumentValue)] = {416, 4, 24, 14, RegionKind::TextField, ""};
+    t[size_t(AdvEditRegion::CurrentInstrumentValue)] = {416, 18, 24, 14, RegionKind::TextField, ""};
+    t[size_t(AdvEditRegion::SourceSampleValue)] = {476, 4, 24, 14, RegionKind::TextField, ""};
+    t[size_t(AdvEditRegion::CurrentSampleValue)] = {476, 18, 24, 14, RegionKind::TextField, ""};
+    t[size_t(AdvEditRegion::TransposeLabel)] = {6, 2, 80, 13, RegionKind::Label, "Transpose"};
+    t[size_t(AdvEditRegion::CurrentInstrumentColumnLabel)] = {72, 15, 130, 15, RegionKind::Label, "Current instrument"};
+    t[size_t(AdvEditRegion::AllNotesColumnLabel)] = {207, 15, 128, 15, RegionKind::Label, "All notes"};
+    t[size_t(AdvEditRegion::TrackRowLabel)] = {6, 30, 64, 16, RegionKind::Label, "Track"};
+    t[size_t(AdvEditRegion::PatternRowLabel)] = {6, 48, 64, 16, RegionKind::Label, "Pattern"};
+    t[size_t(AdvEditRegion::SongRowLabel)] = {6, 66, 64, 16, RegionKind::Label, "Song"};
+    t[size_t(AdvEditRegion::BlockRowLabel)] = {6, 84, 64, 16, RegionKind::Label, "Block"};
+    t[size_t(AdvEditRegion::RemapLabel)] = {6, 107, 135, 18, RegionKind::Label, "Remap instrument"};
+    t[size_t(AdvEditRegion::RemapSourceLabel)] = {6, 128, 90, 16, RegionKind::Label, "From source"};
+    t[size_t(AdvEditRegion::RemapCurrentLabel)] = {6, 146, 90, 16, RegionKind::Label, "To current"};
+    t[size_t(AdvEditRegion::InterpolateLabel)] = {190, 185, 172, 16, RegionKind::Label, "Interpolate block effect"};
+    t[size_t(AdvEditRegion::SourceInstrumentLabel)] = {337, 4, 79, 14, RegionKind::Label, "Src. ins."};
+    t[size_t(AdvEditRegion::SourceSampleLabel)] = {440, 4, 36, 14, RegionKind::Label, "smp."};
+    t[size_t(AdvEditRegion::CurrentInstrumentLabel)] = {337, 18, 79, 14, RegionKind::Label, "Cur. ins."};
+    t[size_t(AdvEditRegion::CurrentSampleLabel)] = {440, 18, 36, 14, RegionKind::Label, "smp."};
     struct StepCell {
         int16_t x, w;
         const char* caption;

@@ -15,6 +15,8 @@ enum class EnvPanelRegion : uint8_t {
     Loop, LoopStartUp, LoopStartDown, LoopEndUp, LoopEndDown,
     Preset0, Preset1, Preset2, Preset3, Preset4, Preset5, Preset6, Preset7,
     Add, Del,
+    SustainValue, LoopStartValue, LoopEndValue,              // wells of the numbers the screen draws
+    SustainLabel, LoopLabel, LoopStartLabel, LoopEndLabel,   // what the toggles and value rows set
     Points,                                                  // the drawing area
     TimingOff, TimingOn,                                     // only where the panel has timing
 };
@@ -40,6 +42,10 @@ constexpr int16_t kEnvAddX = 441;
 constexpr int16_t kEnvDelX = 501;
 constexpr int16_t kEnvTimingOffX = 499;
 constexpr int16_t kEnvTimingOnX = 533;
+// Where the screen draws the sustain point and loop values (eight characters
+// right of the toggles, on the value rows), and their wells around them.
+constexpr int16_t kEnvValueX = kEnvToggleX + 8 * 8;
+constexpr int16_t kEnvValueInsetX = 4, kEnvValueInsetY = 2, kEnvValueW = 24;
 
 inline constexpr const char* kSlotCaptions[kEnvPanelSlots] = {"1", "2", "3", "4", "5", "6", "7", "8"};
 
@@ -65,6 +71,13 @@ constexpr size_t AppendEnvPanel(std::array<LayoutRegion, N>& out, size_t at, con
         put(kEnvPresetX + kEnvSlotStep * j, r.preset, ButtonW(1), 16, RegionKind::Button, kSlotCaptions[j]);
     put(kEnvAddX, r.addDel, TextW(6), 20, RegionKind::Button, "Add");
     put(kEnvDelX, r.addDel, TextW(7), 20, RegionKind::Button, "Del");
+    for (int16_t y : {r.sustainValue, r.loopStart, r.loopEnd})
+        put(kEnvValueX - kEnvValueInsetX, y - kEnvValueInsetY, kEnvValueW, 16, RegionKind::TextField, "");
+    constexpr int16_t labelW = kEnvValueX - kEnvValueInsetX - kEnvToggleX;
+    put(kEnvToggleX, r.sustainValue, labelW, 16, RegionKind::Label, "Sustain");
+    put(kEnvToggleX + ButtonW(1) + 2, r.loop, kEnvUpX - kEnvToggleX - ButtonW(1) - 4, 16, RegionKind::Label, "Loop");
+    put(kEnvToggleX, r.loopStart, labelW, 16, RegionKind::Label, "Start");
+    put(kEnvToggleX, r.loopEnd, labelW, 16, RegionKind::Label, "End");
     put(2, r.pointsTop, 430, r.pointsHeight, RegionKind::Panel, "");
     if (timing) {
         put(kEnvTimingOffX, r.timing, ButtonW(3), 16, RegionKind::Toggle, "Tck");

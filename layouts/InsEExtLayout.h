@@ -36,7 +36,7 @@ enum class InsEExtRegion : uint8_t {
     FirstSlider = uint8_t(FirstRemap + 2 * kInsEExtRemaps),          // per row: down, slider, up
     Exit = uint8_t(FirstSlider + 6),
     FirstLabel,
-    Count = uint8_t(FirstLabel + kInsEExtSteppers + 5),
+    Count = uint8_t(FirstLabel + kInsEExtSteppers + 6),
 };
 
 constexpr auto MakeInsEExtRegions() {
@@ -77,6 +77,7 @@ constexpr auto MakeInsEExtRegions() {
     put(30, 353, 180, 16, RegionKind::Label, "Effect controllers");
     put(407, 285, 120, 16, RegionKind::Label, "Effect remap");
     put(400, 255, 60, 16, RegionKind::Label, "New note");
+    put(25, 267, 54, 16, RegionKind::Label, "Output");  // the on/off lamp's; the target follows at x 80
     return r;
 }
 

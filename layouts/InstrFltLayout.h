@@ -28,6 +28,7 @@ enum class InstrFltRegion : uint8_t {
     Exit,
     FirstLabel,                                          // the rows' captions
     ShapeLabel = uint8_t(FirstLabel + kInstrFltRows),
+    FilterLabel,
     Count,
 };
 
@@ -55,6 +56,7 @@ constexpr auto MakeInstrFltRegions() {
     for (int i = 0; i < kInstrFltRows; ++i)
         r[at++] = {572, int16_t(kInstrFltRowY[i] - kEditY), 70, 16, RegionKind::Label, kInstrFltRowCaptions[i]};
     r[at++] = {577, 306 - kEditY, 180, 16, RegionKind::Label, "Modulation shape"};
+    r[at++] = {19, 515 - kEditY, 46, 16, RegionKind::Label, "Filter"};  // the switch's; the kind follows at x 67
     return r;
 }
 

@@ -16,6 +16,7 @@ enum class SongInfoRegion : uint8_t {
     Samples,
     EffectsLabel,
     Effects,
+    SynthsLabel,
     Synths,
     CommentsLabel,
     Comments,
@@ -37,6 +38,7 @@ inline constexpr LayoutRegion kSongInfoRegions[] = {
     {76, 155, 36, 17, RegionKind::TextField, ""},  // Samples
     {6, 174, 70, 17, RegionKind::Label, "Effects"},  // EffectsLabel
     {76, 174, 36, 17, RegionKind::TextField, ""},  // Effects
+    {6, 193, 70, 17, RegionKind::Label, "Synths"},  // SynthsLabel
     {76, 193, 36, 17, RegionKind::TextField, ""},  // Synths
     {351, 2, 150, 16, RegionKind::Label, "Comments"},  // CommentsLabel
     {351, 18, 428, 228, RegionKind::Panel, ""},  // Comments

@@ -176,8 +176,8 @@ void EnvelopePanel::Update(InstrumentScreen& screen, Instrument* ins) {
     const int values[3] = {e ? e->GetSustainPoint() : 0, e ? e->GetLoopStart() : 0, e ? e->GetLoopEnd() : 0};
     const int rows[3] = {m_spec.rows->sustainValue, m_spec.rows->loopStart, m_spec.rows->loopEnd};
     for (int k = 0; k < 3; ++k) {
-        std::snprintf(text, sizeof text, "        %02i", values[k]);
-        DrawStdText(kEnvToggleX, rows[k], text);
+        std::snprintf(text, sizeof text, "%02i", values[k]);
+        DrawStdText(kEnvValueX, rows[k], text);
     }
 }
 

@@ -20,6 +20,8 @@ constexpr TransposeScope kRangeScopes[kTransposeRanges] = {TransposeScope::Track
                                                            TransposeScope::Song, TransposeScope::Block};
 constexpr int kStepSemitones[kTransposeSteps] = {+1, -1, +12, -12};
 constexpr int kOctave = 12;
+// Where a number sits in its well.
+constexpr int kNumberInsetX = 4, kNumberInsetY = 2;
 
 int OpCallback(WidgetParams* p) {
     GMain* m = Context().editor;
@@ -49,10 +51,12 @@ int TransposeCallback(WidgetParams* p) {
     return 0;
 }
 
-void DrawNumber(GFont& font, int x, int y, const char* format, uint32_t n) {
-    char text[32];
-    std::snprintf(text, sizeof text, format, unsigned(n & 0xFF));
-    font.DrawText(x, y, text);
+// A number "%02X" inside its well.
+void DrawNumber(GFont& font, AdvEditRegion well, uint32_t n) {
+    const LayoutRegion& r = RegionAt(kAdvEditLayout, well);
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X", unsigned(n & 0xFF));
+    font.DrawText(r.x + kNumberInsetX, r.y + kNumberInsetY, text);
 }
 
 }  // namespace
@@ -82,10 +86,10 @@ void GAdvEditPanelScreen::DrawNumbers() {
     const GMain* m = Context().editor;
     if (!m) return;
     GFont& font = GetFont(FontId::Std);
-    DrawNumber(font, 6, 130, "            %02X", m->GetSourceInstrument());
-    DrawNumber(font, 6, 148, "            %02X", m->GetCurInstrument());
-    DrawNumber(font, 420, 6, "%02X", m->GetSourceInstrument());
-    DrawNumber(font, 420, 20, "%02X", m->GetCurInstrument());
-    DrawNumber(font, 480, 6, "%02X", m->GetSourceSample());
-    DrawNumber(font, 480, 20, "%02X", m->GetCurSample());
+    DrawNumber(font, AdvEditRegion::RemapSourceValue, m->GetSourceInstrument());
+    DrawNumber(font, AdvEditRegion::RemapCurrentValue, m->GetCurInstrument());
+    DrawNumber(font, AdvEditRegion::SourceInstrumentValue, m->GetSourceInstrument());
+    DrawNumber(font, AdvEditRegion::CurrentInstrumentValue, m->GetCurInstrument());
+    DrawNumber(font, AdvEditRegion::SourceSampleValue, m->GetSourceSample());
+    DrawNumber(font, AdvEditRegion::CurrentSampleValue, m->GetCurSample());
 }

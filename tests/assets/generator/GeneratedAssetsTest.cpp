@@ -14,6 +14,12 @@
 #include "layouts/SkinBitmapTable.h"
 #include "app/video/Font.h"
 #include "assets/gen/Generator.h"
+#include "assets/gen/Theme.h"
+#include "layouts/AdvEditLayout.h"
+#include "layouts/InsEExtLayout.h"
+#include "layouts/InstrEdLayout.h"
+#include "layouts/InstrFltLayout.h"
+#include "layouts/SongInfoLayout.h"
 #include "engine/core/ImageLoader.h"
 #include "engine/core/PackFile.h"
 
@@ -138,6 +144,136 @@ TEST(ScreenLayoutCaptions, FitTheirRegions) {
             EXPECT_LE(len * FontSpecOf(FontId::Mini).advance, g.w - 2) << all[i]->name << ": " << g.caption;
             EXPECT_GE(g.h, 8) << all[i]->name << ": " << g.caption;
         }
+}
+
+bool Overlap(const LayoutRegion& a, const LayoutRegion& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool Inside(const LayoutRegion& r, int x, int y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }
+
+bool IsLabel(const LayoutRegion& r) { return r.kind == RegionKind::Label && *r.caption; }
+
+// A label's text is drawn in the picture inside the label's own area, which
+// lies in the picture and clear of every other region (controls, the wells
+// the screen writes its values into, other labels); label ink is the only
+// ink of its colour, so none may fall outside a label.
+TEST_F(GeneratedAssets, LabelsAreDrawnInsideTheirAreaClearOfEveryRegion) {
+    PackFile skin(Run("Skins/Default.ovs").c_str());
+    const art::Colour ink = art::theme::kFont2;
+    size_t n = 0;
+    const ScreenLayout* const* all = GetScreenLayouts(&n);
+    for (size_t i = 0; i < n; ++i) {
+        const ScreenLayout& l = *all[i];
+        const size_t painted = PaintedRegionCount(l);
+        for (size_t a = 0; a < painted; ++a) {
+            if (!IsLabel(l.regions[a])) continue;
+            const LayoutRegion& g = l.regions[a];
+            EXPECT_TRUE(g.x >= 0 && g.y >= 0 && g.x + g.w <= l.width && g.y + g.h <= l.height)
+                << l.name << ": \"" << g.caption << "\" outside the picture";
+            for (size_t b = 0; b < painted; ++b)
+                if (b != a) EXPECT_FALSE(Overlap(g, l.regions[b])) << l.name << ": \"" << g.caption << "\" over region " << b;
+        }
+        for (bool lit : {false, true}) {
+            if (lit && !HasPressedTwin(l)) continue;
+            const Image im = Load(&skin, GetSkinBitmapEntry(l.backgroundId + (lit ? 1 : 0)).name.c_str());
+            ASSERT_EQ(im.result, 0u) << l.name;
+            std::vector<int> inkOf(painted, 0);
+            int stray = 0, strayX = -1, strayY = -1;
+            for (int y = 0; y < im.h; ++y)
+                for (int x = 0; x < im.w; ++x) {
+                    const uint8_t* p = &im.px[(size_t(y) * size_t(im.w) + size_t(x)) * 3];
+                    if (p[0] != ink.b || p[1] != ink.g || p[2] != ink.r) continue;
+                    size_t owner = painted;
+                    for (size_t a = 0; a < painted && owner == painted; ++a)
+                        if (IsLabel(l.regions[a]) && Inside(l.regions[a], x, y)) owner = a;
+                    if (owner < painted) {
+                        ++inkOf[owner];
+                    } else if (stray++ == 0) {
+                        strayX = x;
+                        strayY = y;
+                    }
+                }
+            EXPECT_EQ(stray, 0) << l.name << (lit ? "p" : "") << ": label ink outside every label, first at " << strayX
+                                << "," << strayY;
+            for (size_t a = 0; a < painted; ++a)
+                if (IsLabel(l.regions[a])) EXPECT_GT(inkOf[a], 0) << l.name << ": \"" << l.regions[a].caption << "\" not drawn";
+        }
+    }
+}
+
+// Every group of controls and values whose purpose is not on its own face has
+// a label beside it: on its left or right in the same row, or above it in the
+// same column.
+TEST(ScreenLayoutLabels, NameEachGroupFromBeside) {
+    struct Case {
+        const char* group;
+        const ScreenLayout& layout;
+        size_t control, label;
+        const char* caption;
+    };
+    const auto adv = [](AdvEditRegion r) { return size_t(r); };
+    const auto grid = [](TransposeRange r, TransposeSet s) { return TransposeRegion(r, s, TransposeStep::Up); };
+    const auto env = [](EnvPanelRegion r) { return EnvRegionIndex(size_t(InstrEdRegion::VolumeEnvelope), r); };
+    const Case cases[] = {
+        {"transpose track row", kAdvEditLayout, grid(TransposeRange::Track, TransposeSet::CurrentInstrument),
+         adv(AdvEditRegion::TrackRowLabel), "Track"},
+        {"transpose pattern row", kAdvEditLayout, grid(TransposeRange::Pattern, TransposeSet::CurrentInstrument),
+         adv(AdvEditRegion::PatternRowLabel), "Pattern"},
+        {"transpose song row", kAdvEditLayout, grid(TransposeRange::Song, TransposeSet::CurrentInstrument),
+         adv(AdvEditRegion::SongRowLabel), "Song"},
+        {"transpose block row", kAdvEditLayout, grid(TransposeRange::Block, TransposeSet::CurrentInstrument),
+         adv(AdvEditRegion::BlockRowLabel), "Block"},
+        {"current-instrument column", kAdvEditLayout, grid(TransposeRange::Track, TransposeSet::CurrentInstrument),
+         adv(AdvEditRegion::CurrentInstrumentColumnLabel), "Current instrument"},
+        {"all-notes column", kAdvEditLayout, grid(TransposeRange::Track, TransposeSet::AllNotes),
+         adv(AdvEditRegion::AllNotesColumnLabel), "All notes"},
+        {"remap source number", kAdvEditLayout, adv(AdvEditRegion::RemapSourceValue),
+         adv(AdvEditRegion::RemapSourceLabel), "From source"},
+        {"remap current number", kAdvEditLayout, adv(AdvEditRegion::RemapCurrentValue),
+         adv(AdvEditRegion::RemapCurrentLabel), "To current"},
+        {"remap heading", kAdvEditLayout, adv(AdvEditRegion::RemapSourceLabel), adv(AdvEditRegion::RemapLabel),
+         "Remap instrument"},
+        {"interpolation", kAdvEditLayout, adv(AdvEditRegion::Interpolate), adv(AdvEditRegion::InterpolateLabel),
+         "Interpolate block effect"},
+        {"source instrument", kAdvEditLayout, adv(AdvEditRegion::SourceInstrumentValue),
+         adv(AdvEditRegion::SourceInstrumentLabel), "Src. ins."},
+        {"source sample", kAdvEditLayout, adv(AdvEditRegion::SourceSampleValue), adv(AdvEditRegion::SourceSampleLabel),
+         "smp."},
+        {"current instrument", kAdvEditLayout, adv(AdvEditRegion::CurrentInstrumentValue),
+         adv(AdvEditRegion::CurrentInstrumentLabel), "Cur. ins."},
+        {"current sample", kAdvEditLayout, adv(AdvEditRegion::CurrentSampleValue),
+         adv(AdvEditRegion::CurrentSampleLabel), "smp."},
+        {"song synths", kSongInfoLayout, size_t(SongInfoRegion::Synths), size_t(SongInfoRegion::SynthsLabel), "Synths"},
+        {"song effects", kSongInfoLayout, size_t(SongInfoRegion::Effects), size_t(SongInfoRegion::EffectsLabel),
+         "Effects"},
+        {"envelope sustain value", kInstrEdLayout, env(EnvPanelRegion::SustainValue), env(EnvPanelRegion::SustainLabel),
+         "Sustain"},
+        {"envelope loop switch", kInstrEdLayout, env(EnvPanelRegion::Loop), env(EnvPanelRegion::LoopLabel), "Loop"},
+        {"envelope loop start", kInstrEdLayout, env(EnvPanelRegion::LoopStartValue), env(EnvPanelRegion::LoopStartLabel),
+         "Start"},
+        {"envelope loop end", kInstrEdLayout, env(EnvPanelRegion::LoopEndValue), env(EnvPanelRegion::LoopEndLabel), "End"},
+        {"filter envelope sustain value", kInstrFltLayout,
+         EnvRegionIndex(size_t(InstrFltRegion::ResonanceEnvelope), EnvPanelRegion::SustainValue),
+         EnvRegionIndex(size_t(InstrFltRegion::ResonanceEnvelope), EnvPanelRegion::SustainLabel), "Sustain"},
+        {"filter switch", kInstrFltLayout, size_t(InstrFltRegion::FilterOn), size_t(InstrFltRegion::FilterLabel),
+         "Filter"},
+        {"MIDI or synth output switch", kInsEExtLayout, size_t(InsEExtRegion::OutputOn),
+         size_t(InsEExtRegion::Count) - 1, "Output"},
+    };
+    constexpr int kBeside = 8;  // the widest gap between a label and what it names
+    for (const Case& c : cases) {
+        const LayoutRegion& g = c.layout.regions[c.control];
+        const LayoutRegion& t = c.layout.regions[c.label];
+        EXPECT_EQ(t.kind, RegionKind::Label) << c.group;
+        EXPECT_STREQ(t.caption, c.caption) << c.group;
+        const bool sameRow = t.y < g.y + g.h && g.y < t.y + t.h;
+        const bool sameColumn = t.x < g.x + g.w && g.x < t.x + t.w;
+        const bool left = sameRow && t.x + t.w <= g.x && g.x - (t.x + t.w) <= kBeside;
+        const bool right = sameRow && g.x + g.w <= t.x && t.x - (g.x + g.w) <= kBeside;
+        const bool above = sameColumn && t.y + t.h <= g.y && g.y - (t.y + t.h) <= kBeside;
+        EXPECT_TRUE(left || right || above) << c.group << ": \"" << t.caption << "\" is not beside what it names";
+    }
 }
 
 TEST_F(GeneratedAssets, FontsDecodeToGlyphRuns) {

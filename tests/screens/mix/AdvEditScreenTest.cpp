@@ -64,9 +64,11 @@ TEST_F(AdvEditScreen, ShowsTheNumbersAndDeletesTheCurrentInstrument) {
     main->sourceInstrumentNext = 10;
     main->curSampleNext = 3;
     Frames(2);
-    EXPECT_TRUE(Drawn(6, 130, "            0A"));
-    EXPECT_TRUE(Drawn(6, 148, "            02"));
+    // Where the twelve blanks before the remap numbers would put them: 6 + 12 x 8.
+    EXPECT_TRUE(Drawn(102, 130, "0A"));
+    EXPECT_TRUE(Drawn(102, 148, "02"));
     EXPECT_TRUE(Drawn(420, 6, "0A"));
+    EXPECT_TRUE(Drawn(420, 20, "02"));
     EXPECT_TRUE(Drawn(480, 20, "03"));
     Press(size_t(AdvEditRegion::DeleteInstrument));
     EXPECT_EQ(CurrentSong().GetInstrument(1), nullptr);
