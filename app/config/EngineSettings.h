@@ -9,12 +9,3 @@ int PatternChannelsForSetting(int32_t setting);
 
 // INTERPOLATION 0 (none) -> 1, 2 (cubic) -> 3, linear and anything else -> 2.
 int EngineInterpolationForSetting(int32_t setting);
-
-struct PatternViewSetting {
-    int channels;       // 0 = automatic
-    bool wideLayout;
-    int cursorColumn;
-};
-
-// The pattern view after applying PATTERN_CHANNELS to a cursor on cursorColumn.
-PatternViewSetting PatternViewForSetting(int32_t setting, int cursorColumn);

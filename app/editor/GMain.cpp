@@ -351,11 +351,12 @@ void GMain::ProcessPending(bool readPosition) {
     if (m_config) m_config->MIDI_IN = int32_t(midiInDeviceNext);
     gameFrameDrawn = 0;
 
-    // Automatic channel count.
-    const int channels = SongChannels();
-    if (patternChannels == 0) {
-        visibleChannelsNext = channels <= 4 ? 4 : channels <= 8 ? 8 : channels <= 16 ? 16 : channels <= 24 ? 24 : 32;
-    }
+    // The track editor shows its track in the 8-track layout while it is open;
+    // the view and cursor below are those of the layout this frame draws.
+    trackEditorLayout = m_host && m_host->IsScreenVisible(ScreenId::ChanEd) ? 1 : 0;
+
+    // Automatic channel count: the layout, and with it the cursor columns, follow the song.
+    if (patternChannels == kPatternChannelsAuto) SetVisibleChannelCount(AutoVisibleChannels(SongChannels()));
 
     // The song sees the engine's effect slots.
     if (song) song->m_pEffectSlots = m_player->GetEngine().m_pEffectSlots;
@@ -389,8 +390,6 @@ void GMain::ProcessPending(bool readPosition) {
     selEndRow = selEndRowNext;
     selectionActive = selectionActiveNext;
     trackEditorValue = trackEditorValueNext;
-    // The track editor shows its track in the 8-track layout while it is open.
-    trackEditorLayout = m_host && m_host->IsScreenVisible(ScreenId::ChanEd) ? 1 : 0;
 
     // Multichannel record target.
     RefreshRecordChannel();
@@ -407,7 +406,10 @@ void GMain::ProcessCursorAndView() {
         firstChannelNext = channels - visibleChannelsNext > 0 ? channels - visibleChannelsNext : 0;
         if (cursorChannelNext > channels - 1) cursorChannelNext = channels - 1;
     }
-    if (!wideLayoutNext && (cursorColumnNext == 3 || cursorColumnNext == 4)) cursorColumnNext = 2;
+    // The cursor stands on a field of the layout it is drawn in (a column
+    // reached in the track editor's layout may not exist in the view's).
+    cursorColumnNext =
+        CursorColumnIn(CursorViewSize(trackEditorLayout != 0, visibleChannelsNext), wideLayoutNext != 0, cursorColumnNext);
     wideLayout = wideLayoutNext;
     cursorColumn = cursorColumnNext;
     firstChannel = firstChannelNext;

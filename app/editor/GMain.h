@@ -15,6 +15,7 @@
 
 #include "app/config/EnvPresets.h"
 #include "app/editor/EditorHost.h"
+#include "app/editor/PatternView.h"
 #include "engine/model/Pattern.h"
 #include "engine/import/Importers.h"
 
@@ -83,9 +84,11 @@ public:
     void SetEffectParamScroll(int32_t n) { effectParamScrollNext = n; }
     void SetSynthParamScroll(int32_t n) { synthParamScrollNext = n; }
     int32_t GetFirstVisibleChannel() const { return firstChannel; }
-    int32_t GetVisibleChannelCount() const { return trackEditorLayout ? 8 : visibleChannels; }
+    int32_t GetVisibleChannelCount() const { return CursorViewSize(trackEditorLayout != 0, visibleChannels); }
     uint32_t GetPatternChannels() const { return patternChannels; }
     void SetPatternChannels(uint32_t n) { patternChannelsNext = n; }
+    // The player's song's channel count (64 without a song).
+    int SongChannels() const;
     uint16_t GetCursorRow() const { return cursorRow; }
     Pattern* GetCurPattern() const { return curPattern; }
     uint32_t GetCurOrderIndex() const { return curOrderIndex; }
@@ -303,7 +306,6 @@ public:
 private:
     // Rows of the player's current pattern (at least 1).
     int PatternRows();
-    int SongChannels() const;
     // The cell at the cursor (channel cursorChannelNext, the player row), after
     // EnsureCurrentPattern; null without a pattern.
     PatternCell* CursorCell();

@@ -4,10 +4,11 @@
 #include "app/editor/EditorPlayer.h"
 #include "app/editor/GMain.h"
 #include "app/editor/PatternLayout.h"
+#include "app/editor/PatternView.h"
 
 namespace {
 
-int ViewSize(const GMain& m, int visible) { return m.trackEditorLayout ? 8 : visible; }
+int ViewSize(const GMain& m, int visible) { return CursorViewSize(m.trackEditorLayout != 0, visible); }
 
 }  // namespace
 
@@ -164,9 +165,8 @@ void GMain::SetChannelScroll(int n) {
 
 void GMain::SetVisibleChannelCount(int n) {
     visibleChannelsNext = n;
-    wideLayoutNext = n <= 8 ? 1 : 0;
-    if (!wideLayoutNext && (cursorColumnNext == 3 || cursorColumnNext == 4)) cursorColumnNext = 2;
-    if ((n > 16 && cursorColumnNext > 2) || n >= 25) cursorColumnNext = 0;
+    wideLayoutNext = IsWideLayout(n) ? 1 : 0;
+    cursorColumnNext = CursorColumnIn(ViewSize(*this, n), wideLayoutNext != 0, cursorColumnNext);
 }
 
 int GMain::ChannelAtX(int x) const {

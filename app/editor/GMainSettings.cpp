@@ -4,6 +4,7 @@
 #include "app/config/GConfig.h"
 #include "app/editor/EditorPlayer.h"
 #include "app/editor/GMain.h"
+#include "app/editor/PatternView.h"
 #include "engine/mixer/SndEngine.h"
 
 void GMain::ApplyEngineSettings() {
@@ -14,11 +15,10 @@ void GMain::ApplyEngineSettings() {
         engine.SetLatencyMs(uint32_t(cfg.LATENCY > 0 ? cfg.LATENCY : 0));
         for (int i = 0; i < GConfig::kMidiOutPorts; ++i)
             engine.SetMidiOutDelay(i, uint32_t(cfg.MIDIOUT_DELAY[i] > 0 ? cfg.MIDIOUT_DELAY[i] : 0));
-        const PatternViewSetting view = PatternViewForSetting(cfg.PATTERN_CHANNELS, cursorColumnNext);
-        patternChannelsNext = uint32_t(view.channels);
-        visibleChannelsNext = view.channels;
-        wideLayoutNext = view.wideLayout ? 1 : 0;
-        cursorColumnNext = view.cursorColumn;
+        // Automatic shows the song's layout from now on, not only from the next frame.
+        const int setting = PatternChannelsForSetting(cfg.PATTERN_CHANNELS);
+        SetPatternChannels(uint32_t(setting));
+        SetVisibleChannelCount(VisibleChannelsFor(setting, SongChannels()));
         engine.SetInterpolation(EngineInterpolationForSetting(cfg.INTERPOLATION));
     }
     ReadEnvFile();

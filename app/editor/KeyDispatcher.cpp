@@ -103,19 +103,43 @@ void EditorKeyDispatcher::PlayCellOnTrack(int track) {
     player->PlayNoteOnTrack(value.note, uint8_t(value.instrument - 1), track, 255);
 }
 
+void EditorKeyDispatcher::TrackModifier(uint32_t key, bool pressed) {
+    if (key == kKeyLShift) m_shift = pressed;
+    else if (key == kKeyLControl) m_ctrl = pressed;
+    else if (key == kKeyLMenu) {
+        if (pressed && !m_alt) m_beginSelection = true;
+        m_alt = pressed;
+    } else {
+        return;
+    }
+    ShareModifiers();
+}
+
+void EditorKeyDispatcher::LetGo(uint32_t key) {
+    EditorHost* host = m_main.Host();
+    const int piano = host ? host->NoteForKey(int(key), false) : -1;
+    const bool leftModifier = key == kKeyLShift || key == kKeyLControl || key == kKeyLMenu;
+    if (piano != -1 || !leftModifier) m_input.ClearKeyCounters(int(key));
+}
+
+void EditorKeyDispatcher::KeyOutsideTheWalk(uint32_t key, bool pressed) {
+    TrackModifier(key, pressed);
+    if (!pressed) LetGo(key);
+}
+
 void EditorKeyDispatcher::DispatchKey(uint32_t key, bool pressed, bool real) {
     EditorHost* host = m_main.Host();
-    if (host && host->IsTextEditing()) return;
+    if (host && host->IsTextEditing()) return KeyOutsideTheWalk(key, pressed);
 
     if (m_main.dialogOpen && host && host->IsScreenVisible(ScreenId::Dialog)) {
         // One answer per key press: the release answers nothing.
-        if (!pressed) return;
-        if (key == kAnswerNo) AnswerQuestion(false);
-        else if (key == kAnswerYes || key == kKeyReturn) AnswerQuestion(true);
+        if (pressed && key == kAnswerNo) AnswerQuestion(false);
+        else if (pressed && (key == kAnswerYes || key == kKeyReturn)) AnswerQuestion(true);
+        else KeyOutsideTheWalk(key, pressed);
         return;
     }
     if (host) host->HideScreen(ScreenId::Dialog);
-    if (m_main.gameFrameDrawn) return;
+    if (m_main.gameFrameDrawn) return KeyOutsideTheWalk(key, pressed);
 
     int handled = -1;
     if (pressed) {
@@ -131,25 +155,15 @@ void EditorKeyDispatcher::DispatchKey(uint32_t key, bool pressed, bool real) {
     }
 
     if (handled < 0) {
-        bool changed = true;
-        if (key == kKeyLShift) m_shift = pressed;
-        else if (key == kKeyLControl) m_ctrl = pressed;
-        else if (key == kKeyLMenu) {
-            if (pressed && !m_alt) m_beginSelection = true;
-            m_alt = pressed;
-        } else changed = false;
-        if (changed) ShareModifiers();
+        TrackModifier(key, pressed);
         if (key == kKeyF8 && pressed && host) host->ToggleF8();
     } else if (real) {
         m_input.SetRepeatCounter(int(key), ModifierSet(), handled, uint32_t(m_config.TICKS_DELAY_KEYB));
     }
 
-    const int piano = host ? host->NoteForKey(int(key), pressed) : -1;
-    if (piano != -1 && real) {
-        if (pressed) m_input.SetRepeatCounter(int(key), ModifierSet(), piano, uint32_t(m_config.TICKS_DELAY_KEYB));
-        else m_input.ClearKeyCounters(int(key));
-    }
-    if (!pressed && key != kKeyLShift && key != kKeyLControl && key != kKeyLMenu) m_input.ClearKeyCounters(int(key));
+    if (!pressed) return LetGo(key);
+    const int piano = host ? host->NoteForKey(int(key), true) : -1;
+    if (piano != -1 && real) m_input.SetRepeatCounter(int(key), ModifierSet(), piano, uint32_t(m_config.TICKS_DELAY_KEYB));
 }
 
 void EditorKeyDispatcher::PollKeyRepeat() {

@@ -48,6 +48,15 @@ private:
     void AnswerQuestion(bool yes);
     void PlayCellOnTrack(int track);
     void ShareModifiers();
+    // A left Ctrl, Shift or Alt key sets its flag (the right ones are ordinary keys).
+    void TrackModifier(uint32_t key, bool pressed);
+    // A key's release: its piano note ends and its repeat counters stop (a
+    // left modifier keeps its counters unless it played a note).
+    void LetGo(uint32_t key);
+    // A key that reaches no command while a text field, a question box or the
+    // game screen holds the keyboard: the modifiers still follow it, and its
+    // release is still a release when the keyboard is free again.
+    void KeyOutsideTheWalk(uint32_t key, bool pressed);
 
     GMain& m_main;
     GConfig& m_config;

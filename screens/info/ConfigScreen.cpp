@@ -6,6 +6,7 @@
 #include "app/config/GConfig.h"
 #include "app/config/SettingsFiles.h"
 #include "app/editor/GMain.h"
+#include "app/editor/PatternView.h"
 #include "app/video/Font.h"
 #include "engine/core/Process.h"
 #include "engine/drivers/MidiInDevice.h"
@@ -138,8 +139,7 @@ void ApplyConfigStep(const ScreenContext& s, ConfigStepper stepper, StepDirectio
         if (!main) return;
         const int32_t next = StepConfigValue(stepper, int32_t(main->GetPatternChannels()), dir);
         main->SetPatternChannels(uint32_t(next));
-        // The automatic count is chosen from the song's channels at the next frame.
-        if (next != kChannelsAuto) main->SetVisibleChannelCount(next);
+        main->SetVisibleChannelCount(VisibleChannelsFor(next, main->SongChannels()));
         if (cfg) cfg->PATTERN_CHANNELS = PatternChannelsIndex(next);
         return;
     }

@@ -21,9 +21,8 @@ const ConfigStepperRow kConfigStepperRows[kConfigStepperCount] = {
 };
 
 namespace {
-constexpr int32_t kChannelSteps[] = {4, 8, 16, 24, 32, kChannelsAuto};
 constexpr int32_t kAutoIndex = kPatternChannelsAutoIndex;
-static_assert(std::size(kChannelSteps) == size_t(kAutoIndex) + 1, "one setting per index");
+static_assert(std::size(kPatternChannelsSettings) == size_t(kAutoIndex) + 1, "one setting per index");
 
 int32_t StepWithin(int32_t current, StepDirection dir, int32_t low, int32_t high) {
     if (dir == StepDirection::Up) return current < high ? current + 1 : current;
@@ -48,7 +47,7 @@ int32_t AmplificationPercent(float volume) {
 
 int32_t PatternChannelsIndex(int32_t channels) {
     for (int32_t i = 0; i < kAutoIndex; ++i)
-        if (kChannelSteps[i] == channels) return i;
+        if (kPatternChannelsSettings[i] == channels) return i;
     return kAutoIndex;
 }
 
@@ -68,7 +67,7 @@ int32_t StepConfigValue(ConfigStepper stepper, int32_t current, StepDirection di
     case ConfigStepper::MidiOutDelay: return StepWithin(current, dir, 0, kMidiOutDelayMaxMs);
     case ConfigStepper::PatternChannels: {
         const int32_t index = PatternChannelsIndex(current);
-        return kChannelSteps[StepWithin(index, dir, 0, kAutoIndex)];
+        return kPatternChannelsSettings[StepWithin(index, dir, 0, kAutoIndex)];
     }
     case ConfigStepper::KeyRepeatRate:
     case ConfigStepper::MouseRepeatRate: return StepWithin(current, dir, 1, kRepeatMax);

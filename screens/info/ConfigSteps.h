@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/editor/PatternView.h"
 #include "layouts/ConfigLayout.h"
 
 enum class ConfigStepper : uint8_t {
@@ -39,7 +40,7 @@ constexpr int32_t kLastMidiDevice = 15;
 constexpr int32_t kRepeatMax = 50;
 
 // The automatic visible-channel setting (chosen from the song's channels).
-constexpr int32_t kChannelsAuto = 0;
+constexpr int32_t kChannelsAuto = kPatternChannelsAuto;
 
 // The value after one step of current in dir. Amplification is a volume 0..1,
 // interpolation the engine mode 1..3, pattern channels 4, 8, 16, 24, 32 or
@@ -50,7 +51,7 @@ int32_t AmplificationPercent(float volume);
 int32_t StepConfigValue(ConfigStepper stepper, int32_t current, StepDirection dir);
 
 // PATTERN_CHANNELS of a visible-channel setting: 0..4 for 4..32, 5 automatic.
-constexpr int32_t kPatternChannelsAutoIndex = 5;
+constexpr int32_t kPatternChannelsAutoIndex = kPatternLayoutCount;
 int32_t PatternChannelsIndex(int32_t channels);
 // The engine's interpolation mode 1..3 as INTERPOLATION (0 none, 1 linear, 2 cubic).
 int32_t InterpolationSetting(int32_t mode);

@@ -4,6 +4,7 @@
 
 #include "app/editor/GMain.h"
 #include "app/editor/PatternLayout.h"
+#include "app/editor/PatternView.h"
 #include "app/gui/SkinBitmaps.h"
 #include "app/video/Video.h"
 #include "engine/model/Song.h"
@@ -61,6 +62,9 @@ void PatternEditorScreen::DrawBackground() {
     const PatternView v = CurrentPatternView();
     if (!v.editor || !v.video || !v.pattern || !v.song) return;
     GVideo& video = *v.video;
+    // Automatic: the layout for the song's channels, with its cursor columns.
+    if (v.editor->GetPatternChannels() == kPatternChannelsAuto)
+        v.editor->SetVisibleChannelCount(AutoVisibleChannels(SongChannels(v)));
     const int cursorRow = v.editor->GetCursorRow();
     int first = 0, end = 0;
     PatternLineRange(cursorRow, v.pattern->GetNumRows(), false, &first, &end);

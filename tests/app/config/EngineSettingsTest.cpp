@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/config/EngineSettings.h"
+#include "app/editor/PatternView.h"
 
 namespace {
 
@@ -33,11 +34,10 @@ TEST(EngineSettings, PatternChannelsAndCursorColumn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "setting " << c.setting << " column " << c.column);
-        PatternViewSetting v = PatternViewForSetting(c.setting, c.column);
-        EXPECT_EQ(v.channels, c.channels);
-        EXPECT_EQ(PatternChannelsForSetting(c.setting), c.channels);
-        EXPECT_EQ(v.wideLayout, c.wide);
-        EXPECT_EQ(v.cursorColumn, c.newColumn);
+        const int channels = PatternChannelsForSetting(c.setting);
+        EXPECT_EQ(channels, c.channels);
+        EXPECT_EQ(IsWideLayout(channels), c.wide);
+        EXPECT_EQ(CursorColumnIn(channels, IsWideLayout(channels), c.column), c.newColumn);
     }
 }
 

@@ -2,9 +2,9 @@
 // question box, modifier tracking and key repeat.
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/editor/KeyDispatcher.h"
 #include "app/input/Input.h"
@@ -243,8 +243,9 @@ TEST(KeyDispatch, QuestionBoxTakesOnlyYesNoAndReturn) {
 
     rig.player.Take();
     rig.Press("", kKeyRControl);   // Play Song: ignored
-    rig.Press("", kKeyA + 13, false);   // a release answers nothing
     EXPECT_EQ(rig.host.Take(), "");
+    rig.Press("", kKeyA + 13, false);   // a release answers nothing (it lets go of its piano note)
+    EXPECT_EQ(rig.host.Take(), "piano 13 up");
     EXPECT_EQ(rig.main.dialogOpen, 1u);
     rig.Press("", kKeyA + 13);   // N
     EXPECT_EQ(rig.player.Take(), "");
@@ -293,6 +294,50 @@ TEST(KeyDispatch, GameScreenAndTextFieldsTakeTheKeyboard) {
     rig.main.gameFrameDrawn = 1;
     rig.Press("", kKeyRControl);
     EXPECT_EQ(rig.player.Take(), "");
+}
+
+TEST(KeyDispatch, AKeyLetGoWhileTheKeyboardIsTakenIsLetGo) {
+    // Held before a dialog, a text field or the game screen took the keyboard
+    // and let go while it held it: when the keyboard is free again, no
+    // modifier counts as held, no counter repeats the key and its piano note
+    // was let go.
+    struct Key {
+        const char* name;
+        uint32_t key;
+    } const keys[] = {
+        {"left Ctrl", kKeyLControl}, {"left Shift", kKeyLShift}, {"left Alt", kKeyLMenu},
+        {"right Ctrl (Play Song)", kKeyRControl}, {"right Shift (Record Pattern)", kKeyRShift},
+        {"right Alt", kKeyRMenu}, {"cursor down", kKeyDown}, {"a piano key", kKey0 + 3},
+    };
+    struct Taker {
+        const char* name;
+        void (*take)(KeyRig&, bool);
+    } const takers[] = {
+        {"question box",
+         [](KeyRig& r, bool on) {
+             r.main.dialogOpen = on ? 1 : 0;
+             r.host.visible[ScreenId::Dialog] = on;
+         }},
+        {"text field", [](KeyRig& r, bool on) { r.host.textEditing = on; }},
+        {"game screen", [](KeyRig& r, bool on) { r.main.gameFrameDrawn = on ? 1 : 0; }},
+    };
+    for (const Taker& t : takers) {
+        for (const Key& k : keys) {
+            SCOPED_TRACE(std::string(k.name) + " let go in the " + t.name);
+            KeyRig rig;
+            rig.host.pianoCommand = k.key == kKey0 + 3 ? 70 : -1;
+            rig.keys.DispatchKey(k.key, true, true);
+            t.take(rig, true);
+            rig.host.Take();
+            rig.keys.DispatchKey(k.key, false, true);
+            const std::string released = rig.host.Take();
+            t.take(rig, false);
+            EXPECT_EQ(rig.keys.ModifierSet(), 0);
+            EXPECT_FALSE(rig.host.ctrl || rig.host.alt || rig.host.shift);
+            EXPECT_FALSE(rig.input.AnyRepeatCounting());
+            EXPECT_NE(released.find("piano " + std::to_string(k.key) + " up"), std::string::npos) << released;
+        }
+    }
 }
 
 TEST(KeyRepeat, FiresOnThePressOnTheEighthTickThenEveryTick) {

@@ -1,13 +1,18 @@
 // The pattern editor drawn over a real editor state: layouts, line ranges,
-// cell texts, the AUTO view size, the block selection by mouse and the
-// channel scroll bar.
+// cell texts, the AUTO view size, the cursor walked through every layout,
+// the block selection by mouse and the channel scroll bar.
+#include <SDL.h>
+
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "ScreensRig.h"
 #include "app/editor/PatternLayout.h"
 #include "app/gui/SkinBitmaps.h"
 #include "engine/model/Instrument.h"
 #include "layouts/Backgrounds.h"
+#include "layouts/ConfigLayout.h"
 #include "screens/pattern/PatternRows.h"
 #include "screens/pattern/PatternScreen.h"
 
@@ -15,6 +20,7 @@ namespace rivtest {
 namespace {
 
 constexpr int LineY(int line) { return kPatternTop + kPatternLineHeight * line; }
+constexpr uint32_t kCursorBitmap = 82;  // the cursor picture
 
 TEST(PatternLayoutTable, ThirteenValuesPerViewSize) {
     struct Case {
@@ -120,6 +126,15 @@ protected:
         for (int x = 0; x < 800; ++x)
             if (Back(x, LineY(0) + 5) == colour && (x == 0 || Back(x - 1, LineY(0) + 5) != colour)) ++n;
         return n;
+    }
+    // Where the cursor picture is drawn on the cursor line: its leftmost x,
+    // -1 when no pixel of it is there.
+    int CursorX() {
+        const uint32_t colour = Packed(SkinColourOf(kCursorBitmap));
+        for (int x = 0; x < 800; ++x)
+            for (int y = kCursorBarY; y < kCursorBarY + kPatternLineHeight; ++y)
+                if (Back(x, y) == colour) return x;
+        return -1;
     }
     Pattern* pattern = nullptr;
 };
@@ -229,6 +244,93 @@ TEST_F(PatternScreen, AutoShowsThirtyTwoTracksAndTheScrollBarForForty) {
     Frames(2);
     EXPECT_EQ(main->GetFirstVisibleChannel(), 8);
     Shot("pattern_32_scroll");
+}
+
+struct CursorWalk {
+    const char* name;
+    int32_t setting;                            // PATTERN_CHANNELS at start (5 = AUTO)
+    int channels;                               // the song's
+    std::function<void()> change;               // what happens before the walk
+    int view;                                   // the layout then shown
+    std::vector<int> stops;                     // the cursor columns of a track, in order
+};
+
+TEST_F(PatternScreen, TheCursorIsDrawnAtEveryStopOfEveryLayout) {
+    const std::vector<int> all = {0, 1, 2, 3, 4, 5, 6, 7};
+    const std::vector<int> noVolume = {0, 1, 2, 5, 6, 7};
+    const std::vector<int> instrument = {0, 1, 2};
+    const std::vector<int> note = {0};
+    const CursorWalk cases[] = {
+        {"4 tracks", 0, 4, nullptr, 4, all},
+        {"8 tracks", 1, 8, nullptr, 8, all},
+        {"16 tracks", 2, 10, nullptr, 16, noVolume},
+        {"24 tracks", 3, 20, nullptr, 24, instrument},
+        {"32 tracks", 4, 32, nullptr, 32, note},
+        {"AUTO, 3 channels", 5, 3, nullptr, 4, all},
+        {"AUTO, 8 channels", 5, 8, nullptr, 8, all},
+        {"AUTO, the new song's 10 channels", 5, 10, nullptr, 16, noVolume},
+        {"AUTO, 16 channels", 5, 16, nullptr, 16, noVolume},
+        {"AUTO, 20 channels", 5, 20, nullptr, 24, instrument},
+        {"AUTO, 40 channels", 5, 40, nullptr, 32, note},
+        {"AUTO, a song grown past 24 channels under the cursor", 5, 20,
+         [this] {
+             main->cursorColumnNext = 2;
+             Frames(2);
+             CurrentSong().SetNumChannels(30);
+         },
+         32, note},
+        {"AUTO, a song shrunk to 8 channels", 5, 10,
+         [this] { CurrentSong().SetNumChannels(8); }, 8, all},
+        {"24 tracks after the effect column in the track editor", 3, 20,
+         [this] {
+             manager->OpenScreen(ScreenId::ChanEd);
+             Frame();
+             for (int i = 0; i < 3; ++i) {
+                 Key(SDL_SCANCODE_RIGHT, true);
+                 Key(SDL_SCANCODE_RIGHT, false);
+                 Frame();
+             }
+             EXPECT_EQ(main->GetCursorColumn(), 5) << "the track editor's 8-track layout";
+             manager->OpenScreen(ScreenId::Pattern);
+         },
+         24, instrument},
+        {"AUTO picked on the configuration screen after 32 tracks", 4, 6,
+         [this] {
+             manager->OpenScreen(ScreenId::Config);
+             Frame();
+             const LayoutRegion& next = RegionAt(kConfigLayout, ConfigRegion::ChannelsNext);
+             Click(next.x + next.w / 2, next.y + next.h / 2);
+             manager->OpenScreen(ScreenId::Pattern);
+         },
+         8, all},
+    };
+    for (const CursorWalk& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentSong().SetNumChannels(c.channels);
+        config->PATTERN_CHANNELS = c.setting;
+        main->ApplyEngineSettings();
+        Frame();
+        main->GotoChannel(0);
+        main->cursorColumnNext = 0;
+        Frames(2);
+        if (c.change) c.change();
+        Frames(2);
+        ASSERT_EQ(main->GetVisibleChannelCount(), c.view);
+        // Two tracks' stops with the cursor key, pressed and let go between frames.
+        const int n = int(c.stops.size());
+        int lastX = -1;
+        for (int i = 0; i <= 2 * n; ++i) {
+            const std::string stop = "stop " + std::to_string(i);
+            EXPECT_EQ(main->GetCursorChannel(), i / n) << stop;
+            EXPECT_EQ(main->GetCursorColumn(), c.stops[size_t(i % n)]) << stop;
+            const int x = CursorX();
+            EXPECT_GT(x, lastX) << stop << ": the cursor is drawn right of the last stop";
+            lastX = x;
+            Key(SDL_SCANCODE_RIGHT, true);
+            Key(SDL_SCANCODE_RIGHT, false);
+            Frame();
+        }
+    }
 }
 
 TEST_F(PatternScreen, ArrowsScrollTheChannels) {

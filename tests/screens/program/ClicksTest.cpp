@@ -1,8 +1,9 @@
 // Mouse and keys through the running program's window events, as a user's
 // come: a click held for one frame and one whose press and release both fall
 // between two frames reach every list row and button; Right Ctrl plays the
-// song, also as X's test input sends it; an envelope point follows a drag
-// that passes back over its old square.
+// song, also as X's test input sends it; Ctrl, Shift or Alt let go while the
+// clearing dialog is open counts as let go once it is closed; an envelope
+// point follows a drag that passes back over its old square.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -26,6 +27,7 @@
 #include "engine/player/SndPlayer.h"
 #include "layouts/InfoChanLayout.h"
 #include "layouts/OpLeftLayout.h"
+#include "layouts/ZapLayout.h"
 #include "tests/screens/program/ProgramRig.h"
 
 namespace {
@@ -287,6 +289,69 @@ TEST_F(Clicks, RightCtrlPlaysTheSong) {
         return next();
     });
     frame += frames + 1;
+    Run();
+}
+
+void PressAndLetGo(SDL_Scancode key) {
+    rivtest::PushKey(key, true);
+    rivtest::PushKey(key, false);
+}
+
+TEST_F(Clicks, AModifierLetGoInTheClearingDialogIsLetGo) {
+    // With Rec on, the clearing dialog opens with a modifier held, the
+    // modifier goes up while it is open and Cancel is clicked: then Space
+    // toggles Rec and z opens no dialog.
+    struct Case {
+        const char* name;
+        SDL_Scancode modifier;
+        bool byKey;       // Ctrl+Z opens the dialog, else the Zap button
+        int letGoAfterMs; // after the dialog opened
+    };
+    const Case cases[] = {
+        {"Ctrl+Z at once", SDL_SCANCODE_LCTRL, true, 0},
+        {"Ctrl let go 0.4 s after Z", SDL_SCANCODE_LCTRL, true, 400},
+        {"Shift held over the Zap button", SDL_SCANCODE_LSHIFT, false, 0},
+        {"Alt held over the Zap button", SDL_SCANCODE_LALT, false, 0},
+    };
+    const Where zap = CentreOf(kOpLeftLayout, RegionAt(kOpLeftLayout, OpLeftRegion::Zap));
+    const Where cancel = CentreOf(kZapLayout, RegionAt(kZapLayout, ZapRegion::Cancel));
+    auto dialogShown = [] { return long(m_pScreenManager->IsVisible(ScreenId::Dialog)); };
+    auto rec = [] { return long(m_pMain->IsEditMode()); };
+    for (const Case& c : cases) {
+        const std::string name = c.name;
+        At(frame, ShowTheEditor);
+        At(frame + 1, [] {
+            if (!m_pMain->IsEditMode()) m_pMain->ToggleEditMode();
+        });
+        At(frame + 3, [c] {
+            rivtest::PushKey(c.modifier, true);
+            if (!c.byKey) return;
+            PressAndLetGo(SDL_SCANCODE_Z);
+            if (c.letGoAfterMs == 0) rivtest::PushKey(c.modifier, false);
+        });
+        if (!c.byKey) ClickAt(frame + 4, ClickKind::BetweenFrames, zap);
+        At(frame + 7, [=] {
+            Report(name + " dialog", dialogShown());
+            if (c.byKey && c.letGoAfterMs == 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.letGoAfterMs));
+            rivtest::PushKey(c.modifier, false);
+        });
+        ClickAt(frame + 9, ClickKind::BetweenFrames, cancel);
+        At(frame + 12, [=] {
+            Report(name + " cancelled", dialogShown());
+            Report(name + " Rec before Space", rec());
+            PressAndLetGo(SDL_SCANCODE_SPACE);
+        });
+        At(frame + 14, [=] {
+            Report(name + " Rec after Space", rec());
+            PressAndLetGo(SDL_SCANCODE_Z);
+        });
+        At(frame + 16, [=] { Report(name + " dialog after z", dialogShown()); });
+        for (const char* line : {" dialog: 1", " cancelled: 0", " Rec before Space: 1", " Rec after Space: 0",
+                                 " dialog after z: 0"})
+            want.push_back(name + line);
+        frame += 20;
+    }
     Run();
 }
 
