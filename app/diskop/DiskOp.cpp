@@ -18,6 +18,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/PackFile.h"
 #include "engine/core/Process.h"
+#include "engine/export/SongRenderer.h"
+#include "engine/files/ReplaceFile.h"
 #include "engine/files/SongSaver.h"
 #include "engine/files/SongWriter.h"
 #include "engine/files/WavWriter.h"
@@ -48,18 +50,48 @@ std::string PickedPath(const DiskOpBrowser& b) {
     return b.listedFolder + "/" + b.pickedFile;
 }
 
-void ExistenceTest(const std::string& path) {
+bool AnyExists(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        FileStream* f = FileOpen(path.c_str(), "rb");
+        if (!f) continue;
+        FileClose(f);
+        delete f;
+        return true;
+    }
+    return false;
+}
+
+// The save goes to path; it asks first when any of the files it writes exists.
+void ExistenceTest(const std::string& path, const std::vector<std::string>& writes) {
     GMain* const editor = DiskOpEditor();
     DiskOp().savePath = path;
-    FileStream* f = FileOpen(path.c_str(), "rb");
-    if (!f) {
+    if (!AnyExists(writes)) {
         if (editor) editor->savePending = 1;
         return;
     }
-    FileClose(f);
-    delete f;
     if (editor) editor->dialogOpen = 1;
     OpenQuestion(kOverwriteQuestion, ConfirmOverwrite);
+}
+
+void ExistenceTest(const std::string& path) { ExistenceTest(path, {path}); }
+
+RenderOptions RenderChoices(const SaveDialogChoices& c) {
+    RenderOptions ro;
+    ro.rate = c.renderRate;
+    ro.bits = c.renderBits;
+    ro.stems = c.separateFiles;
+    return ro;
+}
+
+// The files a save of the song under name writes: the render's own, or the one file.
+std::vector<std::string> SongSaveWrites(const std::string& name) {
+    const SaveDialogChoices& c = SaveChoices();
+    if (c.format != kFormatWavRender) return {name};
+    SndPlayer* const player = Player();
+    std::vector<std::string> paths;
+    if (!player) return paths;
+    for (const RenderFile& f : SongRenderer::Files(*player, name.c_str(), RenderChoices(c))) paths.push_back(f.path);
+    return paths;
 }
 
 // The song's instrument in the current slot, or null.
@@ -69,10 +101,11 @@ Instrument* CurrentInstrument(const GMain& main) {
     return song && main.GetCurInstrument() > 0 ? song->GetInstrument(int(main.GetCurInstrument()) - 1) : nullptr;
 }
 
-void TellSaveFailed(const std::string& name) {
-    char text[320];
-    std::snprintf(text, sizeof text, "Can't save %s", name.c_str());
-    ShowMessage(text);
+// "Can't save mysong.ovm: No space left on device".
+void TellSaveFailed(const SaveFailure& failure) {
+    std::string text = "Can't save " + failure.file;
+    if (failure.error != 0) text += std::string(": ") + std::strerror(failure.error);
+    ShowMessage(text.c_str());
 }
 
 // A pick that did not load: the headline and the loader's reasons page in
@@ -319,21 +352,22 @@ void DiskOpSave() {
         options.renderBits = c.renderBits;
         options.separateFiles = c.separateFiles;
         player->SetAudioRunning(false);
-        // The render names its files after the stream; opened under the WAV
-        // file's own name, no empty file is left under the bare base name.
+        // The render names its files after the path without its ending and
+        // never touches the path itself.
         const std::string target =
             c.format == kFormatWavRender ? std::string(main.songFileName) + ".wav" : std::string(main.songFileName);
-        FileStream* stream = FileOpen(target.c_str(), "wb");
-        const int32_t result = stream ? g_link->SaveSong(stream, mode, &options) : 1;
+        SaveFailure failure{main.songFileName, 0};
+        const int32_t result = g_link->SaveSong(target, mode, &options, &failure);
         player->SetAudioRunning(true);
-        if (result != 0) TellSaveFailed(main.songFileName);
+        if (result != 0) TellSaveFailed(failure);
         b.stale = true;
         break;
     }
     case SaveKind::Instrument: {
         if (Instrument* instrument = CurrentInstrument(main)) {
             SongWriter writer;
-            if (writer.SaveInstrument(main.instrumentFileName, instrument) != 0) TellSaveFailed(main.instrumentFileName);
+            SaveFailure failure{main.instrumentFileName, 0};
+            if (writer.SaveInstrument(main.instrumentFileName, instrument, &failure.error) != 0) TellSaveFailed(failure);
         }
         b.stale = true;
         break;
@@ -343,7 +377,8 @@ void DiskOpSave() {
         Sample* sample = instrument ? instrument->GetSample(int(main.GetCurSample())) : nullptr;
         if (sample && sample->GetData()) {
             WavWriter writer;
-            if (writer.SaveSample(b.savePath.c_str(), sample) != 0) TellSaveFailed(b.savePath);
+            SaveFailure failure{b.savePath, 0};
+            if (writer.SaveSample(b.savePath.c_str(), sample, &failure.error) != 0) TellSaveFailed(failure);
         }
         b.stale = true;
         break;
@@ -359,7 +394,7 @@ int SaveSongAs(WidgetParams*) {
     DiskOp().saveKind = SaveKind::Song;
     const std::string name = SongSaveName(editor->songFileName, SaveChoices().format);
     CopyName(editor->songFileName, name);
-    ExistenceTest(editor->songFileName);
+    ExistenceTest(editor->songFileName, SongSaveWrites(editor->songFileName));
     return 0;
 }
 
