@@ -70,7 +70,7 @@ int32_t SongSaver::Render(const std::string& path, const SongSaveOptions* option
     RenderReport report;
     const int32_t result = SongRenderer::Render(*options->player, base.c_str(), ro, &report) == 0 ? 0 : 1;
     if (!report.message.empty()) LogPrintf("%s\n", report.message.c_str());
-    if (result != 0 && failure) {
+    if (result != 0 && failure && !report.failedFile.empty()) {
         failure->file = report.failedFile;
         failure->error = report.error;
     }
@@ -82,7 +82,6 @@ int32_t SongSaver::SaveFile(const char* path, int kind, Song* song, const SongSa
     if (failure) *failure = SaveFailure{path ? path : "", 0};
     if (kind < kSaveNative || kind > kSaveRender || !path) return 1;
     if (kind == kSaveRender) return Render(path, options, failure);
-    if (kind == kSaveCloseOnly) return 0;
     ReplaceFile file;
     FileStream* stream = file.Open(path);
     int32_t result = stream ? Save(stream, kind, song, options) : 1;
