@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -296,18 +293,11 @@ TEST(SongRenderer, ARenderThatRunsOutOfRoomKeepsEveryOldFile) {
         const std::vector<RenderFile> files = SongRenderer::Files(rig.player, base.c_str(), opt);
         ASSERT_GE(files.size(), stems ? 5u : 1u) << "the sub-groups and the instrument, or the mix";
         for (const RenderFile& f : files) ASSERT_TRUE(rivtest::WriteFileBytes(f.path, old));
-        struct sigaction ignore = {}, was = {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &ignore, &was);
-        struct rlimit saved, small;
-        getrlimit(RLIMIT_FSIZE, &saved);
-        small = saved;
-        small.rlim_cur = 64 * 1024;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
         RenderReport report;
-        const int result = SongRenderer::Render(rig.player, base.c_str(), opt, &report);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        sigaction(SIGXFSZ, &was, nullptr);
+        int result = 0;
+        ASSERT_TRUE(rivtest::WithFileSizeLimit(64 * 1024, [&] {
+            result = SongRenderer::Render(rig.player, base.c_str(), opt, &report);
+        }));
         EXPECT_EQ(result, 1);
         EXPECT_EQ(report.failedFile, files[0].path);
         EXPECT_EQ(report.error, EFBIG);

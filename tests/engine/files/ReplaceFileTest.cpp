@@ -4,8 +4,6 @@
 #include "engine/files/ReplaceFile.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,21 +30,6 @@ std::vector<std::string> Names(const std::string& dir) {
     return names;
 }
 
-// Runs fn with the file-size limit lowered to bytes (SIGXFSZ ignored).
-void WithFileSizeLimit(rlim_t bytes, const std::function<void()>& fn) {
-    struct sigaction ignore = {}, old = {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &old);
-    struct rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    struct rlimit small = saved;
-    small.rlim_cur = bytes;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    fn();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &old, nullptr);
-}
-
 TEST(ReplaceFile, AFailedReplaceKeepsTheOldFileAndTellsWhy) {
     struct Case {
         const char* what;
@@ -59,10 +42,10 @@ TEST(ReplaceFile, AFailedReplaceKeepsTheOldFileAndTellsWhy) {
         {"a write past the file-size limit",
          [&](ReplaceFile& file, FileStream& out, const std::string&) {
              bool committed = false;
-             WithFileSizeLimit(4096, [&] {
+             EXPECT_TRUE(rivtest::WithFileSizeLimit(4096, [&] {
                  out.Write(big.data(), 1, big.size());
                  committed = file.Commit();
-             });
+             }));
              return committed;
          },
          EFBIG},
