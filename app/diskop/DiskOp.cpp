@@ -18,7 +18,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/PackFile.h"
 #include "engine/core/Process.h"
-#include "engine/export/SongRenderer.h"
 #include "engine/files/ReplaceFile.h"
 #include "engine/files/SongSaver.h"
 #include "engine/files/SongWriter.h"
@@ -75,23 +74,27 @@ void ExistenceTest(const std::string& path, const std::vector<std::string>& writ
 
 void ExistenceTest(const std::string& path) { ExistenceTest(path, {path}); }
 
-RenderOptions RenderChoices(const SaveDialogChoices& c) {
-    RenderOptions ro;
-    ro.rate = c.renderRate;
-    ro.bits = c.renderBits;
-    ro.stems = c.separateFiles;
-    return ro;
-}
+// A song save of the dialog's choices: the writer's mode (-1: none), its
+// options and the file it is given.
+struct SongSave {
+    int mode = -1;
+    SongSaveOptions options;
+    std::string path;
+};
 
-// The files a save of the song under name writes: the render's own, or the one file.
-std::vector<std::string> SongSaveWrites(const std::string& name) {
+SongSave SongSaveOf(const GMain& main) {
     const SaveDialogChoices& c = SaveChoices();
-    if (c.format != kFormatWavRender) return {name};
-    SndPlayer* const player = Player();
-    std::vector<std::string> paths;
-    if (!player) return paths;
-    for (const RenderFile& f : SongRenderer::Files(*player, name.c_str(), RenderChoices(c))) paths.push_back(f.path);
-    return paths;
+    SongSave save;
+    save.mode = SaveModeForFormat(c.format);
+    save.options.compress = c.compression == 1 ? 1 : 0;
+    save.options.renderRate = c.renderRate;
+    save.options.renderBits = c.renderBits;
+    save.options.separateFiles = c.separateFiles;
+    save.options.player = Player();
+    // The render names its files after the path without its ending and
+    // never touches the path itself.
+    save.path = std::string(main.songFileName) + (c.format == kFormatWavRender ? ".wav" : "");
+    return save;
 }
 
 // The song's instrument in the current slot, or null.
@@ -343,21 +346,11 @@ void DiskOpSave() {
     DiskOpBrowser& b = DiskOp();
     switch (b.saveKind) {
     case SaveKind::Song: {
-        const SaveDialogChoices& c = SaveChoices();
-        const int mode = SaveModeForFormat(c.format);
-        if (mode < 0) break;
-        SongSaveOptions options;
-        options.compress = c.compression == 1 ? 1 : 0;
-        options.renderRate = c.renderRate;
-        options.renderBits = c.renderBits;
-        options.separateFiles = c.separateFiles;
+        const SongSave save = SongSaveOf(main);
+        if (save.mode < 0) break;
         player->SetAudioRunning(false);
-        // The render names its files after the path without its ending and
-        // never touches the path itself.
-        const std::string target =
-            c.format == kFormatWavRender ? std::string(main.songFileName) + ".wav" : std::string(main.songFileName);
         SaveFailure failure{main.songFileName, 0};
-        const int32_t result = g_link->SaveSong(target, mode, &options, &failure);
+        const int32_t result = g_link->SaveSong(save.path, save.mode, &save.options, &failure);
         player->SetAudioRunning(true);
         if (result != 0) TellSaveFailed(failure);
         b.stale = true;
@@ -394,7 +387,8 @@ int SaveSongAs(WidgetParams*) {
     DiskOp().saveKind = SaveKind::Song;
     const std::string name = SongSaveName(editor->songFileName, SaveChoices().format);
     CopyName(editor->songFileName, name);
-    ExistenceTest(editor->songFileName, SongSaveWrites(editor->songFileName));
+    const SongSave save = SongSaveOf(*editor);
+    ExistenceTest(editor->songFileName, SongSaver::FilesOf(save.path.c_str(), save.mode, &save.options));
     return 0;
 }
 

@@ -53,20 +53,34 @@ int32_t SongSaver::Save(FileStream* stream, int kind, Song* song, const SongSave
     return result;
 }
 
-int32_t SongSaver::Render(const std::string& path, const SongSaveOptions* options, SaveFailure* failure) {
-    // The files are named after the path, without its extension.
+namespace {
+
+// A render's files are named after the path, without its extension.
+std::string RenderBase(const std::string& path) {
     std::string base = path;
     size_t slash = base.find_last_of("/\\");
     size_t dot = base.find_last_of('.');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
+    return base;
+}
+
+RenderOptions RenderOptionsOf(const SongSaveOptions& options) {
+    RenderOptions ro;
+    ro.rate = options.renderRate;
+    ro.bits = options.renderBits;
+    ro.stems = options.separateFiles;
+    return ro;
+}
+
+}  // namespace
+
+int32_t SongSaver::Render(const std::string& path, const SongSaveOptions* options, SaveFailure* failure) {
+    const std::string base = RenderBase(path);
     if (!options || !options->player) {
         LogPrintf("save kind %i needs the player\n", kSaveRender);
         return kSaveKindNotAvailable;
     }
-    RenderOptions ro;
-    ro.rate = options->renderRate;
-    ro.bits = options->renderBits;
-    ro.stems = options->separateFiles;
+    const RenderOptions ro = RenderOptionsOf(*options);
     RenderReport report;
     const int32_t result = SongRenderer::Render(*options->player, base.c_str(), ro, &report) == 0 ? 0 : 1;
     if (!report.message.empty()) LogPrintf("%s\n", report.message.c_str());
@@ -89,4 +103,14 @@ int32_t SongSaver::SaveFile(const char* path, int kind, Song* song, const SongSa
     if (!file.Finish(result == 0) && result == 0) result = 1;
     if (failure) failure->error = file.Error();
     return result;
+}
+
+std::vector<std::string> SongSaver::FilesOf(const char* path, int kind, const SongSaveOptions* options) {
+    if (!path || kind < kSaveNative || kind > kSaveRender) return {};
+    if (kind != kSaveRender) return {path};
+    std::vector<std::string> paths;
+    if (!options || !options->player) return paths;
+    for (const RenderFile& f : SongRenderer::Files(*options->player, RenderBase(path).c_str(), RenderOptionsOf(*options)))
+        paths.push_back(f.path);
+    return paths;
 }

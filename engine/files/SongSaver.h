@@ -2,6 +2,7 @@
 // The top of the save road: hands a song to the writer of a save kind.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class FileStream;
 class Song;
@@ -45,6 +46,9 @@ public:
     // *failure (when given) tells which file failed and why.
     int32_t SaveFile(const char* path, int kind, Song* song, const SongSaveOptions* options,
                      SaveFailure* failure = nullptr);
+    // The files SaveFile with these arguments writes (the player's current song
+    // for a render): the path itself, or the render's files named after it.
+    static std::vector<std::string> FilesOf(const char* path, int kind, const SongSaveOptions* options);
 
 private:
     // The render of kind 6 under the base name of path.
