@@ -1,7 +1,7 @@
-// Saves of a running program over files the user already has: a save that
-// runs out of room or is killed keeps the old file byte for byte and leaves
-// nothing in the file list, the message says why, and a WAV render asks about
-// the files it writes and touches no other.
+// Saves of a running program over files the user already has: a save (or
+// the backup) that runs out of room or is killed keeps the old file byte for
+// byte and leaves nothing in the file list, the message says why, and a WAV
+// render asks about the files it writes and touches no other.
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <signal.h>
@@ -158,6 +158,31 @@ TEST(SafeSave, ASaveThatRunsOutOfRoomKeepsTheOldFileAndSaysWhy) {
         const std::string message = std::string("Can't save ") + c.file + ": " + std::strerror(EFBIG) + "\n";
         EXPECT_NE(r.err.find(message), std::string::npos) << message << r.err;
     }
+    EXPECT_EQ(HiddenFiles(dir.path()), std::vector<std::string>{});
+}
+
+// --- the backup on a full disk ---
+
+void StopWithoutRoom() {
+    ++g_frame;
+    if (g_frame == 3) {
+        signal(SIGXFSZ, SIG_IGN);
+        GiveTheSongASample(300000);
+    }
+    if (g_frame == 5) {
+        SetFileSizeLimit(kRoomBytes);
+        kill(getpid(), SIGTERM);   // asked from outside to end: the song goes to backup.ovm
+    }
+}
+
+TEST(SafeSave, ABackupThatCannotBeWrittenKeepsTheEarlierOne) {
+    TempDir dir;
+    rivtest::LayOut(dir.path(), rivtest::kAll);
+    ASSERT_TRUE(rivtest::WriteFileBytes(dir.file("backup.ovm"), kOldBytes));
+    const rivtest::ChildResult r = rivtest::RunChild(dir.path(), {}, [] { return rivtest::RunWithHook(StopWithoutRoom); });
+    EXPECT_TRUE(r.exited) << r.err;
+    EXPECT_NE(r.err.find("Ending on request, backup.ovm could not be written"), std::string::npos) << r.err;
+    EXPECT_EQ(rivtest::ReadFileBytes(dir.file("backup.ovm")), kOldBytes);
     EXPECT_EQ(HiddenFiles(dir.path()), std::vector<std::string>{});
 }
 
