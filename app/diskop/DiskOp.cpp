@@ -18,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/PackFile.h"
 #include "engine/core/Process.h"
+#include "engine/files/ReplaceFile.h"
 #include "engine/files/SongSaver.h"
 #include "engine/files/SongWriter.h"
 #include "engine/files/WavWriter.h"
@@ -48,18 +49,52 @@ std::string PickedPath(const DiskOpBrowser& b) {
     return b.listedFolder + "/" + b.pickedFile;
 }
 
-void ExistenceTest(const std::string& path) {
+bool AnyExists(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        FileStream* f = FileOpen(path.c_str(), "rb");
+        if (!f) continue;
+        FileClose(f);
+        delete f;
+        return true;
+    }
+    return false;
+}
+
+// The save goes to path; it asks first when any of the files it writes exists.
+void ExistenceTest(const std::string& path, const std::vector<std::string>& writes) {
     GMain* const editor = DiskOpEditor();
     DiskOp().savePath = path;
-    FileStream* f = FileOpen(path.c_str(), "rb");
-    if (!f) {
+    if (!AnyExists(writes)) {
         if (editor) editor->savePending = 1;
         return;
     }
-    FileClose(f);
-    delete f;
     if (editor) editor->dialogOpen = 1;
     OpenQuestion(kOverwriteQuestion, ConfirmOverwrite);
+}
+
+void ExistenceTest(const std::string& path) { ExistenceTest(path, {path}); }
+
+// A song save of the dialog's choices: the writer's mode (-1: none), its
+// options and the file it is given.
+struct SongSave {
+    int mode = -1;
+    SongSaveOptions options;
+    std::string path;
+};
+
+SongSave SongSaveOf(const GMain& main) {
+    const SaveDialogChoices& c = SaveChoices();
+    SongSave save;
+    save.mode = SaveModeForFormat(c.format);
+    save.options.compress = c.compression == 1 ? 1 : 0;
+    save.options.renderRate = c.renderRate;
+    save.options.renderBits = c.renderBits;
+    save.options.separateFiles = c.separateFiles;
+    save.options.player = Player();
+    // The render names its files after the path without its ending and
+    // never touches the path itself.
+    save.path = std::string(main.songFileName) + (c.format == kFormatWavRender ? ".wav" : "");
+    return save;
 }
 
 // The song's instrument in the current slot, or null.
@@ -69,10 +104,11 @@ Instrument* CurrentInstrument(const GMain& main) {
     return song && main.GetCurInstrument() > 0 ? song->GetInstrument(int(main.GetCurInstrument()) - 1) : nullptr;
 }
 
-void TellSaveFailed(const std::string& name) {
-    char text[320];
-    std::snprintf(text, sizeof text, "Can't save %s", name.c_str());
-    ShowMessage(text);
+// "Can't save mysong.ovm: No space left on device".
+void TellSaveFailed(const SaveFailure& failure) {
+    std::string text = "Can't save " + failure.file;
+    if (failure.error != 0) text += std::string(": ") + std::strerror(failure.error);
+    ShowMessage(text.c_str());
 }
 
 // A pick that did not load: the headline and the loader's reasons page in
@@ -310,30 +346,21 @@ void DiskOpSave() {
     DiskOpBrowser& b = DiskOp();
     switch (b.saveKind) {
     case SaveKind::Song: {
-        const SaveDialogChoices& c = SaveChoices();
-        const int mode = SaveModeForFormat(c.format);
-        if (mode < 0) break;
-        SongSaveOptions options;
-        options.compress = c.compression == 1 ? 1 : 0;
-        options.renderRate = c.renderRate;
-        options.renderBits = c.renderBits;
-        options.separateFiles = c.separateFiles;
+        const SongSave save = SongSaveOf(main);
+        if (save.mode < 0) break;
         player->SetAudioRunning(false);
-        // The render names its files after the stream; opened under the WAV
-        // file's own name, no empty file is left under the bare base name.
-        const std::string target =
-            c.format == kFormatWavRender ? std::string(main.songFileName) + ".wav" : std::string(main.songFileName);
-        FileStream* stream = FileOpen(target.c_str(), "wb");
-        const int32_t result = stream ? g_link->SaveSong(stream, mode, &options) : 1;
+        SaveFailure failure{main.songFileName, 0};
+        const int32_t result = g_link->SaveSong(save.path, save.mode, &save.options, &failure);
         player->SetAudioRunning(true);
-        if (result != 0) TellSaveFailed(main.songFileName);
+        if (result != 0) TellSaveFailed(failure);
         b.stale = true;
         break;
     }
     case SaveKind::Instrument: {
         if (Instrument* instrument = CurrentInstrument(main)) {
             SongWriter writer;
-            if (writer.SaveInstrument(main.instrumentFileName, instrument) != 0) TellSaveFailed(main.instrumentFileName);
+            SaveFailure failure{main.instrumentFileName, 0};
+            if (writer.SaveInstrument(main.instrumentFileName, instrument, &failure.error) != 0) TellSaveFailed(failure);
         }
         b.stale = true;
         break;
@@ -343,7 +370,8 @@ void DiskOpSave() {
         Sample* sample = instrument ? instrument->GetSample(int(main.GetCurSample())) : nullptr;
         if (sample && sample->GetData()) {
             WavWriter writer;
-            if (writer.SaveSample(b.savePath.c_str(), sample) != 0) TellSaveFailed(b.savePath);
+            SaveFailure failure{b.savePath, 0};
+            if (writer.SaveSample(b.savePath.c_str(), sample, &failure.error) != 0) TellSaveFailed(failure);
         }
         b.stale = true;
         break;
@@ -359,7 +387,8 @@ int SaveSongAs(WidgetParams*) {
     DiskOp().saveKind = SaveKind::Song;
     const std::string name = SongSaveName(editor->songFileName, SaveChoices().format);
     CopyName(editor->songFileName, name);
-    ExistenceTest(editor->songFileName);
+    const SongSave save = SongSaveOf(*editor);
+    ExistenceTest(editor->songFileName, SongSaver::FilesOf(save.path.c_str(), save.mode, &save.options));
     return 0;
 }
 

@@ -14,6 +14,7 @@
 class FileStream;
 class GMain;
 class SndPlayer;
+struct SaveFailure;
 struct SongSaveOptions;
 struct WidgetParams;
 
@@ -28,9 +29,11 @@ public:
     virtual SndPlayer* Player() = 0;
     // The folder the program started in (the file list's first folder).
     virtual std::string StartDir() = 0;
-    // Hands the current song to the save dispatcher (the stream is closed and
-    // deleted); 0 on success.
-    virtual int32_t SaveSong(FileStream* stream, int kind, const SongSaveOptions* options) = 0;
+    // Saves the current song into the named file through the save dispatcher
+    // (a render: into the files named after it); 0 on success, else *failure
+    // tells which file was not written and why.
+    virtual int32_t SaveSong(const std::string& path, int kind, const SongSaveOptions* options,
+                             SaveFailure* failure) = 0;
 };
 
 // Installs the link (null removes it: loads and saves do nothing).

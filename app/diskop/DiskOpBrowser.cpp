@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/files/ReplaceFile.h"
 #include "platform/fs/Fs.h"
 
 namespace {
@@ -116,7 +117,8 @@ void DiskOpBrowser::BuildList(const std::string& startDir) {
     const std::vector<const char*>& patterns = allFiles ? everything : DiskOpPatterns(kind);
     for (const char* pattern : patterns) {
         for (const plat::DirMatch& m : plat::ListDir(JoinPattern(listedFolder, pattern))) {
-            if (m.isDirectory) continue;
+            // A save's temporary file (one a killed save left) is no file of the user's.
+            if (m.isDirectory || ReplaceFile::IsTemporaryName(m.name)) continue;
             files.push_back({m.name, ClampSize(m.size)});
         }
     }

@@ -289,8 +289,9 @@ public:
     GMain* Editor() override { return m_pMain; }
     SndPlayer* Player() override { return m_pSndPlayer; }
     std::string StartDir() override { return GetStartDir(); }
-    int32_t SaveSong(FileStream* stream, int kind, const SongSaveOptions* options) override {
-        return ::SaveSong(stream, kind, options);
+    int32_t SaveSong(const std::string& path, int kind, const SongSaveOptions* options,
+                     SaveFailure* failure) override {
+        return SaveSongFile(path.c_str(), kind, options, failure);
     }
 };
 

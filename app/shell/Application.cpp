@@ -147,20 +147,36 @@ OutputMode OutputModeForModeSetting(ModeSetting mode) {
     return OutputMode::DirectSoundPrimary;
 }
 
+namespace {
+
+// The WAV render plays the current song through this player.
+SongSaveOptions WithPlayer(const SongSaveOptions* options) {
+    SongSaveOptions withPlayer = options ? *options : SongSaveOptions();
+    withPlayer.player = m_pSndPlayer;
+    return withPlayer;
+}
+
+}  // namespace
+
 int32_t SaveSong(FileStream* stream, int kind, const SongSaveOptions* options) {
     if (!m_pSndPlayer || !stream) {
         delete stream;
         return 1;
     }
-    // The WAV render plays the current song through this player.
-    SongSaveOptions withPlayer = options ? *options : SongSaveOptions();
-    withPlayer.player = m_pSndPlayer;
+    const SongSaveOptions withPlayer = WithPlayer(options);
     SongSaver saver;
     const int32_t result = saver.Save(stream, kind, m_pSndPlayer->GetSong(), &withPlayer);
     // A kind the saver refused leaves the stream open.
     FileClose(stream);
     delete stream;
     return result;
+}
+
+int32_t SaveSongFile(const char* path, int kind, const SongSaveOptions* options, SaveFailure* failure) {
+    if (!m_pSndPlayer) return 1;
+    const SongSaveOptions withPlayer = WithPlayer(options);
+    SongSaver saver;
+    return saver.SaveFile(path, kind, m_pSndPlayer->GetSong(), &withPlayer, failure);
 }
 
 static void ApplySongPluginSetup() {

@@ -36,6 +36,9 @@ OutputMode OutputModeForModeSetting(ModeSetting mode);
 // Hands the current song to the save dispatcher (the stream is closed and
 // deleted); 0 on success.
 int32_t SaveSong(class FileStream* stream, int kind, const struct SongSaveOptions* options);
+// The same into the named file (SongSaver::SaveFile: the file that was there
+// is kept when the save fails, and *failure says why).
+int32_t SaveSongFile(const char* path, int kind, const struct SongSaveOptions* options, struct SaveFailure* failure);
 
 // Start-up messages.
 extern const char* const kCantOpenDataMessage;     // "Can't open Orvel.dat file\n"

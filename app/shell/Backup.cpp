@@ -17,6 +17,7 @@
 #include "engine/core/MemoryStreams.h"
 #include "engine/core/Process.h"
 #include "engine/core/Log.h"
+#include "engine/files/ReplaceFile.h"
 #include "engine/files/SongSaver.h"
 #include "engine/mixer/FatalErrorHandler.h"
 #include "engine/model/Instrument.h"
@@ -131,13 +132,11 @@ bool SaveBackupBytes(Song* song, const SongSaveOptions& options, MemoryWriteStre
     return ran && saved && !out->HasWriteError();
 }
 
+// Through the safe replace: a backup cut short keeps the earlier one whole.
 bool WriteBytesToFile(const std::string& path, const MemoryWriteStream& bytes) {
-    FileStream* file = FileOpen(path.c_str(), "wb");
-    if (!file) return false;
-    const bool whole = file->Write(bytes.Data(), 1, bytes.ByteSize()) == bytes.ByteSize();
-    const bool closed = file->Close() == 0;
-    delete file;
-    return whole && closed;
+    ReplaceFile file;
+    FileStream* out = file.Open(path.c_str());
+    return out && file.Finish(out->Write(bytes.Data(), 1, bytes.ByteSize()) == bytes.ByteSize());
 }
 
 bool WriteBackup(const BackupPlan& plan) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 
@@ -43,15 +44,25 @@ bool FileStream::Open(const char* name, const char* mode) {
     if (!name || !mode) return false;
     std::strncpy(m_name, name, kNameSize - 1);
     m_name[kNameSize - 1] = '\0';
-    if (std::strlen(name) >= kNameSize) return false;
+    if (std::strlen(name) >= kNameSize) {
+        m_errorCode = ENAMETOOLONG;
+        return false;
+    }
     std::string path = plat::ToForwardSlashes(name);
     if (IsReadMode(mode)) path = plat::ResolveCaseInsensitive(path);
-    if (plat::IsDirectory(path)) return false;
+    if (plat::IsDirectory(path)) {
+        m_errorCode = EISDIR;
+        return false;
+    }
     std::FILE* f = std::fopen(path.c_str(), HostMode(mode).c_str());
-    if (!f) return false;
+    if (!f) {
+        m_errorCode = errno;
+        return false;
+    }
     if (m_file) std::fclose(m_file);
     m_file = f;
     m_writeError = false;
+    m_errorCode = 0;
     return true;
 }
 
@@ -59,14 +70,19 @@ int FileStream::Close() {
     if (!m_file) return 0;
     int r = std::fclose(m_file);
     m_file = nullptr;
-    if (r != 0) m_writeError = true;
+    if (r != 0) NoteWriteError(errno);
     return r;
+}
+
+void FileStream::NoteWriteError(int code) {
+    if (!m_writeError || m_errorCode == 0) m_errorCode = code;
+    m_writeError = true;
 }
 
 size_t FileStream::Write(const void* buffer, size_t itemSize, size_t count) {
     if (!m_file || !buffer) return 0;
     size_t n = std::fwrite(buffer, itemSize, count, m_file);
-    if (n != count) m_writeError = true;
+    if (n != count) NoteWriteError(errno);
     return n;
 }
 
@@ -86,8 +102,16 @@ int FileStream::Seek64(int64_t offset, int origin) {
 int FileStream::Flush() {
     if (!m_file) return 0;
     int r = std::fflush(m_file);
-    if (r != 0) m_writeError = true;
+    if (r != 0) NoteWriteError(errno);
     return r;
+}
+
+int FileStream::Sync() {
+    if (!m_file) return 0;
+    if (Flush() != 0) return -1;
+    if (fsync(fileno(m_file)) == 0) return 0;
+    NoteWriteError(errno);
+    return -1;
 }
 
 int32_t FileStream::Tell() {
@@ -111,7 +135,7 @@ int64_t FileStream::Size() {
 int FileStream::WriteText(const char* text, size_t len) {
     if (!m_file) return 0;
     size_t n = std::fwrite(text, 1, len, m_file);
-    if (n != len) m_writeError = true;
+    if (n != len) NoteWriteError(errno);
     return int(n);
 }
 

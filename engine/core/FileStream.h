@@ -21,6 +21,8 @@ public:
     // Origin 0 start, 1 current, 2 end. 0 on success (and when not open).
     virtual int Seek(int32_t offset, int origin);
     virtual int Flush();
+    // Flushes and asks the system to put the file's bytes on the disk; 0 on success.
+    virtual int Sync();
     virtual int32_t Tell();
     virtual int Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     virtual char* Gets(char* buffer, int size);
@@ -34,11 +36,17 @@ public:
     virtual int64_t Size();
     // True once a write or flush has failed since Open.
     virtual bool HasWriteError() const { return m_writeError; }
+    // The system's error number of the first failed open, write, flush, sync or
+    // close since Open; 0 when none failed or the system gave no reason.
+    int ErrorCode() const { return m_errorCode; }
 
 protected:
     // Writes preformatted text as it stands (Printf formats once, then calls this).
     int WriteText(const char* text, size_t len);
+    // Marks a write error with the system's reason (the first one is kept).
+    void NoteWriteError(int code);
     bool m_writeError = false;
+    int m_errorCode = 0;
 
 private:
     std::FILE* m_file = nullptr;

@@ -75,7 +75,7 @@ void Write16(uint8_t* out, const float* values, size_t n) {
 bool RenderWavWriter::Open(const std::string& path, uint32_t rate, uint32_t bits) {
     Close();
     if (bits != 8 && bits != 16 && bits != 32) return false;
-    m_stream = FileOpen(path.c_str(), "wb");
+    m_stream = m_file.Open(path.c_str());
     if (!m_stream) return false;
     m_rate = rate;
     m_bits = bits;
@@ -105,7 +105,8 @@ bool RenderWavWriter::Open(const std::string& path, uint32_t rate, uint32_t bits
 }
 
 void RenderWavWriter::WriteFrames(const float* stereo, uint32_t frames) {
-    if (!m_open || !stereo || frames == 0) return;
+    // A failed file is not kept: nothing more goes to it.
+    if (!m_open || m_failed || !stereo || frames == 0) return;
     const uint32_t bytesPerValue = m_bits / 8;
     uint64_t bytes = uint64_t(frames) * 2 * bytesPerValue;
     if (uint64_t(m_dataSize) + bytes > kMaxDataBytes) {
@@ -155,9 +156,8 @@ bool RenderWavWriter::Close() {
     if (m_stream->Seek64(m_dataSizeAt, 0) != 0 || m_stream->Write(b, 1, 4) != 4) m_failed = true;
     Put32(b, m_riffSize);
     if (m_stream->Seek64(4, 0) != 0 || m_stream->Write(b, 1, 4) != 4) m_failed = true;
-    if (m_stream->Flush() != 0 || m_stream->HasWriteError()) m_failed = true;
-    if (m_stream->Close() != 0) m_failed = true;
-    delete m_stream;
+    if (m_stream->HasWriteError()) m_failed = true;
+    if (!m_file.Finish(!m_failed)) m_failed = true;
     m_stream = nullptr;
     m_open = false;
     return !m_failed;

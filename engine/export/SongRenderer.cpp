@@ -23,52 +23,73 @@ std::string Name(const char* fmt, const char* base, int n) {
 }
 
 struct Stem {
-    enum Kind { Master, Effect, SubGroup, Instr, Synth } kind;
-    int index;
+    RenderFile file;
     std::unique_ptr<RenderWavWriter> writer;
 };
 
 }  // namespace
 
+std::vector<RenderFile> SongRenderer::Files(SndPlayer& player, const char* baseName, const RenderOptions& options) {
+    using Source = RenderFile::Source;
+    const std::string base = baseName ? baseName : "";
+    std::vector<RenderFile> files;
+    if (!options.stems) {
+        files.push_back({Source::Master, 0, base + ".wav"});
+        return files;
+    }
+    const Song* song = player.GetSong();
+    if (!song) return files;
+    const SndEngine& engine = player.GetEngine();
+    for (int n = 1; n <= 16; ++n) {
+        bool used = false;
+        for (int i = 0; i < kSongInstruments && !used; ++i) {
+            const Instrument* ins = song->GetInstrument(i);
+            used = ins && ins->IsGroupOutputOn() && ins->GetOutputGroup() == n - 1;
+        }
+        if (used) files.push_back({Source::Master, n - 1, Name("%s_Master%02i.wav", base.c_str(), n)});
+    }
+    for (int n = 1; n <= 8; ++n)
+        if (engine.m_pEffectSlots[n - 1])
+            files.push_back({Source::Effect, n - 1, Name("%s_Effect%02i.wav", base.c_str(), n)});
+    for (int n = 1; n <= 4; ++n) files.push_back({Source::SubGroup, n - 1, Name("%s_SubGroup%02i.wav", base.c_str(), n)});
+    for (int n = 1; n <= kSongInstruments; ++n)
+        if (song->GetInstrument(n - 1))
+            files.push_back({Source::Instrument, n - 1, Name("%s_Instr%03i.wav", base.c_str(), n)});
+    for (int n = 1; n <= kSongSynths; ++n)
+        if (song->GetSynth(n - 1)) files.push_back({Source::Synth, n - 1, Name("%s_Synth%03i.wav", base.c_str(), n)});
+    return files;
+}
+
 int SongRenderer::Render(SndPlayer& player, const char* baseName, const RenderOptions& options,
                          RenderReport* reportOut) {
+    using Source = RenderFile::Source;
     RenderReport report;
     SndEngine& engine = player.GetEngine();
     Song* song = player.GetSong();
-    const std::string base = baseName ? baseName : "";
     const int32_t savedRate = engine.m_nSampleRate;
     const int32_t rate = int32_t(options.rate);
+    auto noteFailure = [&report](const std::string& path, int error) {
+        if (!report.failedFile.empty()) return;
+        report.failedFile = path;
+        report.error = error;
+    };
 
+    // A file that cannot be created is skipped while the others render; the
+    // mix alone renders nothing then.
     std::vector<Stem> stems;
-    if (!options.stems) {
-        Stem s{Stem::Master, 0, std::make_unique<RenderWavWriter>()};
-        if (!s.writer->Open(base + ".wav", options.rate, options.bits)) {
+    for (RenderFile& f : Files(player, baseName, options)) {
+        Stem s{std::move(f), std::make_unique<RenderWavWriter>()};
+        if (s.writer->Open(s.file.path, options.rate, options.bits)) {
+            stems.push_back(std::move(s));
+            continue;
+        }
+        noteFailure(s.file.path, s.writer->Error());
+        if (!options.stems) {
             report.end = RenderReport::End::NoFile;
-            report.message = "Can't create " + base + ".wav";
+            report.message = "Can't create " + s.file.path;
             if (reportOut) *reportOut = report;
             return 1;
         }
-        stems.push_back(std::move(s));
-    } else if (song) {
-        auto add = [&](Stem::Kind kind, int index, const std::string& path) {
-            Stem s{kind, index, std::make_unique<RenderWavWriter>()};
-            if (s.writer->Open(path, options.rate, options.bits)) stems.push_back(std::move(s));
-        };
-        for (int n = 1; n <= 16; ++n) {
-            bool used = false;
-            for (int i = 0; i < kSongInstruments && !used; ++i) {
-                const Instrument* ins = song->GetInstrument(i);
-                used = ins && ins->IsGroupOutputOn() && ins->GetOutputGroup() == n - 1;
-            }
-            if (used) add(Stem::Master, n - 1, Name("%s_Master%02i.wav", base.c_str(), n));
-        }
-        for (int n = 1; n <= 8; ++n)
-            if (engine.m_pEffectSlots[n - 1]) add(Stem::Effect, n - 1, Name("%s_Effect%02i.wav", base.c_str(), n));
-        for (int n = 1; n <= 4; ++n) add(Stem::SubGroup, n - 1, Name("%s_SubGroup%02i.wav", base.c_str(), n));
-        for (int n = 1; n <= kSongInstruments; ++n)
-            if (song->GetInstrument(n - 1)) add(Stem::Instr, n - 1, Name("%s_Instr%03i.wav", base.c_str(), n));
-        for (int n = 1; n <= kSongSynths; ++n)
-            if (song->GetSynth(n - 1)) add(Stem::Synth, n - 1, Name("%s_Synth%03i.wav", base.c_str(), n));
     }
 
     // The render starts from silence whatever the frame: nothing of earlier
@@ -97,21 +118,21 @@ int SongRenderer::Render(SndPlayer& player, const char* baseName, const RenderOp
         report.frames += frames;
         for (Stem& s : stems) {
             const float* src = nullptr;
-            switch (s.kind) {
-                case Stem::Master:
-                    src = engine.GetOutputBus(s.index);
+            switch (s.file.source) {
+                case Source::Master:
+                    src = engine.GetOutputBus(s.file.index);
                     break;
-                case Stem::SubGroup:
-                    src = engine.GetSubGroupBuffer(s.index);
+                case Source::SubGroup:
+                    src = engine.GetSubGroupBuffer(s.file.index);
                     break;
-                case Stem::Instr: {
-                    Instrument* ins = song ? song->GetInstrument(s.index) : nullptr;
-                    src = ins && engine.IsInstrumentUsed(s.index) ? ins->m_mixBuffer : silence.data();
+                case Source::Instrument: {
+                    Instrument* ins = song ? song->GetInstrument(s.file.index) : nullptr;
+                    src = ins && engine.IsInstrumentUsed(s.file.index) ? ins->m_mixBuffer : silence.data();
                     break;
                 }
-                case Stem::Effect: {
-                    MultiFx* fx = engine.m_pEffectSlots[s.index];
-                    const float* send = engine.GetEffectSendBuffer(s.index);
+                case Source::Effect: {
+                    MultiFx* fx = engine.m_pEffectSlots[s.file.index];
+                    const float* send = engine.GetEffectSendBuffer(s.file.index);
                     if (!fx || !send) break;
                     const bool stereo = fx->IsStereoOut();
                     const float gl = (1.0f - fx->m_fPan) * fx->m_fVolume * 32768.0f;
@@ -125,8 +146,8 @@ int SongRenderer::Render(SndPlayer& player, const char* baseName, const RenderOp
                     src = scratch.data();
                     break;
                 }
-                case Stem::Synth: {
-                    ::Synth* sy = song ? song->GetSynth(s.index) : nullptr;
+                case Source::Synth: {
+                    ::Synth* sy = song ? song->GetSynth(s.file.index) : nullptr;
                     if (!sy) break;
                     const bool stereo = sy->IsStereoOut();
                     const float gl = (1.0f - sy->m_fPan) * sy->m_fVolume * 65536.0f;
@@ -153,6 +174,8 @@ int SongRenderer::Render(SndPlayer& player, const char* baseName, const RenderOp
             report.message = "The song loops back to a position it has played; the render stops there";
         }
         if (ended) break;
+        // A full disk: nothing written from here on would be kept.
+        if (std::all_of(stems.begin(), stems.end(), [](const Stem& s) { return s.writer->Failed(); })) break;
         if (report.frames >= limit) {
             report.end = RenderReport::End::TimeLimit;
             report.message = "The render stopped at its time limit";
@@ -167,11 +190,11 @@ int SongRenderer::Render(SndPlayer& player, const char* baseName, const RenderOp
     player.Stop(0, 1);
     player.SetSampleRate(savedRate);
 
-    bool ok = true;
     for (Stem& s : stems) {
-        ok = s.writer->Close() && ok;
-        ++report.files;
+        if (s.writer->Close()) ++report.files;
+        else noteFailure(s.file.path, s.writer->Error());
     }
+    const bool ok = report.failedFile.empty();
     if (!ok && report.message.empty()) report.message = "A render file could not be written completely";
     if (reportOut) *reportOut = report;
     return ok ? 0 : 1;

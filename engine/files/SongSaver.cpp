@@ -41,25 +41,9 @@ int32_t SongSaver::Save(FileStream* stream, int kind, Song* song, const SongSave
             break;
         }
         case kSaveRender: {
-            // The files are named after the stream, without its extension.
-            std::string base = stream->GetName();
-            size_t slash = base.find_last_of("/\\");
-            size_t dot = base.find_last_of('.');
-            if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
+            const std::string name = stream->GetName();
             stream->Close();
-            if (!options || !options->player) {
-                LogPrintf("save kind %i needs the player\n", kind);
-                result = kSaveKindNotAvailable;
-                break;
-            }
-            RenderOptions ro;
-            ro.rate = options->renderRate;
-            ro.bits = options->renderBits;
-            ro.stems = options->separateFiles;
-            RenderReport report;
-            result = SongRenderer::Render(*options->player, base.c_str(), ro, &report) == 0 ? 0 : 1;
-            if (!report.message.empty()) LogPrintf("%s\n", report.message.c_str());
-            return result;
+            return Render(name, options, nullptr);
         }
         default: break;
     }
@@ -69,19 +53,64 @@ int32_t SongSaver::Save(FileStream* stream, int kind, Song* song, const SongSave
     return result;
 }
 
-int32_t SongSaver::SaveFile(const char* path, int kind, Song* song, const SongSaveOptions* options) {
-    if (kind < kSaveNative || kind > kSaveRender || !path) return 1;
-    if (kind == kSaveNative || kind == kSaveXm || kind == kSaveMod) {
-        ReplaceFile file;
-        FileStream* stream = file.Open(path);
-        if (!stream) return 1;
-        int32_t result = Save(stream, kind, song, options);
-        if (result != 0) return result;
-        return file.Commit() ? 0 : 1;
+namespace {
+
+// A render's files are named after the path, without its extension.
+std::string RenderBase(const std::string& path) {
+    std::string base = path;
+    size_t slash = base.find_last_of("/\\");
+    size_t dot = base.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
+    return base;
+}
+
+RenderOptions RenderOptionsOf(const SongSaveOptions& options) {
+    RenderOptions ro;
+    ro.rate = options.renderRate;
+    ro.bits = options.renderBits;
+    ro.stems = options.separateFiles;
+    return ro;
+}
+
+}  // namespace
+
+int32_t SongSaver::Render(const std::string& path, const SongSaveOptions* options, SaveFailure* failure) {
+    const std::string base = RenderBase(path);
+    if (!options || !options->player) {
+        LogPrintf("save kind %i needs the player\n", kSaveRender);
+        return kSaveKindNotAvailable;
     }
-    // The render names its files after the stream; closing needs no content.
-    FileStream* stream = FileOpen(path, "wb");
-    int32_t result = Save(stream, kind, song, options);
-    delete stream;
+    const RenderOptions ro = RenderOptionsOf(*options);
+    RenderReport report;
+    const int32_t result = SongRenderer::Render(*options->player, base.c_str(), ro, &report) == 0 ? 0 : 1;
+    if (!report.message.empty()) LogPrintf("%s\n", report.message.c_str());
+    if (result != 0 && failure && !report.failedFile.empty()) {
+        failure->file = report.failedFile;
+        failure->error = report.error;
+    }
     return result;
+}
+
+int32_t SongSaver::SaveFile(const char* path, int kind, Song* song, const SongSaveOptions* options,
+                            SaveFailure* failure) {
+    if (failure) *failure = SaveFailure{path ? path : "", 0};
+    if (kind < kSaveNative || kind > kSaveRender || !path) return 1;
+    if (kind == kSaveRender) return Render(path, options, failure);
+    ReplaceFile file;
+    FileStream* stream = file.Open(path);
+    int32_t result = stream ? Save(stream, kind, song, options) : 1;
+    // The writers close the stream; a failed close is part of their result.
+    if (!file.Finish(result == 0) && result == 0) result = 1;
+    if (failure) failure->error = file.Error();
+    return result;
+}
+
+std::vector<std::string> SongSaver::FilesOf(const char* path, int kind, const SongSaveOptions* options) {
+    if (!path || kind < kSaveNative || kind > kSaveRender) return {};
+    if (kind != kSaveRender) return {path};
+    std::vector<std::string> paths;
+    if (!options || !options->player) return paths;
+    for (const RenderFile& f : SongRenderer::Files(*options->player, RenderBase(path).c_str(), RenderOptionsOf(*options)))
+        paths.push_back(f.path);
+    return paths;
 }

@@ -1,10 +1,13 @@
 #pragma once
 // The top of the save road: hands a song to the writer of a save kind.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class FileStream;
 class Song;
 class SndPlayer;
+struct SaveFailure;
 
 // The disk operations' options record.
 struct SongSaveOptions {
@@ -38,9 +41,19 @@ public:
     int32_t Save(FileStream* stream, int kind, Song* song, const SongSaveOptions* options);
     // Save into the named file. Songs and modules are written beside it and put in
     // place only when complete, so a failed save keeps the file that was there.
-    int32_t SaveFile(const char* path, int kind, Song* song, const SongSaveOptions* options);
+    // The render writes only its own files, named after the path without its
+    // ending (the path itself is not touched), each whole or not at all.
+    // *failure (when given) tells which file failed and why.
+    int32_t SaveFile(const char* path, int kind, Song* song, const SongSaveOptions* options,
+                     SaveFailure* failure = nullptr);
+    // The files SaveFile with these arguments writes (the player's current song
+    // for a render): the path itself, or the render's files named after it.
+    static std::vector<std::string> FilesOf(const char* path, int kind, const SongSaveOptions* options);
 
 private:
+    // The render of kind 6 under the base name of path.
+    int32_t Render(const std::string& path, const SongSaveOptions* options, SaveFailure* failure);
+
     FileStream* m_pStream = nullptr;
     Song* m_pSong = nullptr;
     const SongSaveOptions* m_pOptions = nullptr;

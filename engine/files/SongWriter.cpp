@@ -50,17 +50,21 @@ int32_t SongWriter::Save(FileStream* stream, const Song* song, const uint8_t* co
     return 0;
 }
 
-uint32_t SongWriter::SaveInstrument(const char* path, const Instrument* instrument) {
+uint32_t SongWriter::SaveInstrument(const char* path, const Instrument* instrument, int* error) {
+    if (error) *error = 0;
     if (!instrument) return 1;
     ReplaceFile file;
-    FileStream* stream = file.Open(path);
-    if (!stream) return 1;
-    m_out = ChunkWriter(stream);
-    m_pSong = nullptr;
-    m_bCompress = false;
-    m_out.Bytes(kInstrumentMagicV5, sizeof kInstrumentMagicV5);
-    if (WriteInstrument(instrument, 0, true) != 0 || !m_out.Ok()) return 1;
-    return file.Commit() ? 0 : 1;
+    bool complete = false;
+    if (FileStream* stream = file.Open(path)) {
+        m_out = ChunkWriter(stream);
+        m_pSong = nullptr;
+        m_bCompress = false;
+        m_out.Bytes(kInstrumentMagicV5, sizeof kInstrumentMagicV5);
+        complete = WriteInstrument(instrument, 0, true) == 0 && m_out.Ok();
+    }
+    const bool saved = file.Finish(complete);
+    if (error) *error = file.Error();
+    return saved ? 0 : 1;
 }
 
 void SongWriter::SetFaultedPlugin(const std::string& file, bool ask) {

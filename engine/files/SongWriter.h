@@ -25,8 +25,9 @@ public:
     // stored as Ogg Vorbis.
     int32_t Save(FileStream* stream, const Song* song, const uint8_t* compression);
     // 0 when written completely, 1 when the file cannot be created or written;
-    // a file that was there before is kept when the save fails.
-    uint32_t SaveInstrument(const char* path, const Instrument* instrument);
+    // a file that was there before is kept when the save fails, and *error
+    // (when given) holds the system's reason (0: none).
+    uint32_t SaveInstrument(const char* path, const Instrument* instrument, int* error = nullptr);
 
     // The internal-error backup: the record of every plug-in of this library
     // file is marked as faulted, so that loading the file leaves it unloaded.

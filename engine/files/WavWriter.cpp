@@ -5,19 +5,30 @@
 #include "engine/files/ReplaceFile.h"
 #include "engine/model/Sample.h"
 
-uint32_t WavWriter::SaveSample(const char* path, const Sample* sample) {
+uint32_t WavWriter::SaveSample(const char* path, const Sample* sample, int* error) {
+    if (error) *error = 0;
     m_pSample = sample;
     const float* values = sample ? sample->GetData() : nullptr;
     uint32_t count = sample ? sample->GetLength() : 0;
     if (!values || count == 0) return 1;
     ReplaceFile file;
     m_pStream = file.Open(path);
-    if (!m_pStream) return 1;
-    ChunkWriter out(m_pStream);
-    const uint32_t channels = uint32_t(sample->GetChannels());
+    bool complete = false;
+    if (m_pStream) {
+        ChunkWriter out(m_pStream);
+        complete = Write(out, values, count) && out.Ok();
+    }
+    m_pStream = nullptr;
+    const bool saved = file.Finish(complete);
+    if (error) *error = file.Error();
+    return saved ? 0 : 1;
+}
+
+bool WavWriter::Write(ChunkWriter& out, const float* values, uint32_t count) {
+    const uint32_t channels = uint32_t(m_pSample->GetChannels());
     const uint32_t frames = count / channels;
     const uint32_t blockAlign = 2 * channels;
-    if (uint64_t(frames) * blockAlign > 0xFFFFFFFFull - 36) return 1;  // too long for a WAV file
+    if (uint64_t(frames) * blockAlign > 0xFFFFFFFFull - 36) return false;  // too long for a WAV file
     out.Bytes("RIFF", 4);
     out.U32(0);
     out.Bytes("WAVE", 4);
@@ -51,7 +62,5 @@ uint32_t WavWriter::SaveSample(const char* path, const Sample* sample) {
     out.PatchU32(dataSize, m_nDataSize);
     m_nRiffSize = 36 + m_nDataSize;
     out.PatchU32(4, m_nRiffSize);
-    if (!out.Ok()) return 1;
-    m_pStream = nullptr;
-    return file.Commit() ? 0 : 1;
+    return true;
 }

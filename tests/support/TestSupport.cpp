@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -22,6 +24,21 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(m_path, ec);
+}
+
+bool WithFileSizeLimit(uint64_t bytes, const std::function<void()>& fn) {
+    struct sigaction ignore = {}, old = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old);
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit small = saved;
+    small.rlim_cur = rlim_t(bytes);
+    const bool set = setrlimit(RLIMIT_FSIZE, &small) == 0;
+    if (set) fn();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &old, nullptr);
+    return set;
 }
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds wait) {

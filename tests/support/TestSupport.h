@@ -34,6 +34,11 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds wait
 
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// Runs fn with this process's file-size limit lowered to bytes and SIGXFSZ
+// ignored, so a write past the limit fails (EFBIG) as on a full disk; false
+// when the limit could not be set (fn did not run).
+bool WithFileSizeLimit(uint64_t bytes, const std::function<void()>& fn);
+
 // A shell command's standard output and how it ended.
 struct ShellRun {
     bool ran = false;     // the shell could be started

@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
+
+#include "platform/fs/Fs.h"
 
 namespace {
 
@@ -272,6 +276,38 @@ TEST(SongRenderer, StemsOfAKnownRouting) {
     for (size_t i = 44; i + 1 < b.size(); i += 2)
         if (b[i] || b[i + 1]) ++sounding;
     EXPECT_GT(sounding, 1000u);
+}
+
+// Each file of a render replaces its old one only when written whole: on a
+// full disk every file that was there stays, none is half written, and the
+// report names the first that failed with the system's reason.
+TEST(SongRenderer, ARenderThatRunsOutOfRoomKeepsEveryOldFile) {
+    rivtest::TempDir dir;
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    for (bool stems : {false, true}) {
+        SCOPED_TRACE(stems ? "stems" : "mix");
+        RenderRig rig(OneNoteSong());
+        RenderOptions opt;
+        opt.stems = stems ? 1 : 0;
+        const std::string base = dir.file(stems ? "st" : "mx");
+        const std::vector<RenderFile> files = SongRenderer::Files(rig.player, base.c_str(), opt);
+        ASSERT_GE(files.size(), stems ? 5u : 1u) << "the sub-groups and the instrument, or the mix";
+        for (const RenderFile& f : files) ASSERT_TRUE(rivtest::WriteFileBytes(f.path, old));
+        RenderReport report;
+        int result = 0;
+        ASSERT_TRUE(rivtest::WithFileSizeLimit(64 * 1024, [&] {
+            result = SongRenderer::Render(rig.player, base.c_str(), opt, &report);
+        }));
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(report.failedFile, files[0].path);
+        EXPECT_EQ(report.error, EFBIG);
+        EXPECT_EQ(report.files, 0);
+        for (const RenderFile& f : files) EXPECT_EQ(rivtest::ReadFileBytes(f.path), old) << f.path;
+    }
+    std::vector<plat::DirMatch> left = plat::ListDir(dir.path() + "/.*");
+    left.erase(std::remove_if(left.begin(), left.end(), [](const plat::DirMatch& m) { return m.isDirectory; }),
+               left.end());
+    EXPECT_TRUE(left.empty()) << "no temporary file is left";
 }
 
 TEST(SongRenderer, UncreatableMixFailsAndTheDispatcherRendersKindSix) {

@@ -2,8 +2,6 @@
 // files, and saves that cannot be written.
 #include "SongFileTestUtil.h"
 
-#include <signal.h>
-
 #include <cmath>
 #include <functional>
 #include <sys/resource.h>
@@ -389,21 +387,15 @@ TEST_F(FailureTest, FailedSaveKeepsThePreviousFile) {
     std::string ovm = dir.file("keep.ovm");
     rivtest::WriteFileBytes(ovm, {'o', 'l', 'd'});
 
-    struct sigaction ignore = {}, old = {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &old);
-    struct rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    struct rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    uint32_t oviResult = SongWriter().SaveInstrument(ovi.c_str(), &ins);
-    uint32_t wavResult = WavWriter().SaveSample(wav.c_str(), smp);
     Song song;
     song.SetInstrument(0, ins.Clone());
-    int32_t songResult = SongSaver().SaveFile(ovm.c_str(), kSaveNative, &song, nullptr);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &old, nullptr);
+    uint32_t oviResult = 0, wavResult = 0;
+    int32_t songResult = 0;
+    ASSERT_TRUE(rivtest::WithFileSizeLimit(4096, [&] {
+        oviResult = SongWriter().SaveInstrument(ovi.c_str(), &ins);
+        wavResult = WavWriter().SaveSample(wav.c_str(), smp);
+        songResult = SongSaver().SaveFile(ovm.c_str(), kSaveNative, &song, nullptr);
+    }));
 
     EXPECT_EQ(oviResult, 1u);
     EXPECT_EQ(wavResult, 1u);
