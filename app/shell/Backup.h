@@ -31,6 +31,10 @@ void ResetFaultState();
 // What the user is told.
 extern const char* const kBackupSavedMessage;     // "Internal error, backup.ovm saved"
 extern const char* const kBackupFailedMessage;
+// A fault while a song's plug-ins were being made: backup.ovm holds that
+// song, and the song that was open (edited, maybe never saved) goes here,
+// in the start directory too.
+extern const char* const kOpenSongBackupFile;     // "backup_open.ovm"
 
 // Writes the player's song as "backup.ovm" into the start directory; true
 // when it was written completely.
