@@ -34,6 +34,7 @@ const char* const kBackupFailedMessage = "Internal error, backup.ovm could not b
 const char* const kStopSavedMessage = "Ending on request, backup.ovm saved";
 const char* const kStopFailedMessage = "Ending on request, backup.ovm could not be written";
 const char* const kOpenSongBackupFile = "backup_open.ovm";
+const char* const kStopAfterFaultMessage = "Ending on request after an internal error";
 
 namespace {
 
@@ -44,6 +45,7 @@ std::atomic<bool> g_renderFault{false};
 std::atomic<bool> g_stopTaken{false};  // a stop request's backup is being or was written
 std::atomic<uint32_t> g_framesDone{0};  // released by the main loop after each frame
 std::atomic<bool> g_halted{false};
+std::atomic<bool> g_faultTold{false};  // the internal error's backup is done, its box comes next
 // The bytes of the last backup made, written to the file or not.
 std::mutex g_keptLock;
 std::unique_ptr<MemoryWriteStream> g_kept;
@@ -63,6 +65,9 @@ public:
 };
 
 AppFatalErrorHandler g_handler;
+
+// An internal error is being handled (or was).
+bool FaultTaken() { return __atomic_load_n(&g_once, __ATOMIC_ACQUIRE) >= 0; }
 
 // What the backup writes, and what it says of a plug-in the fault was taken in.
 struct BackupPlan {
@@ -225,6 +230,7 @@ void ResetFaultState() {
     ForgetFaultedPlugin();
     g_renderFault.store(false, std::memory_order_release);
     g_halted.store(false, std::memory_order_release);
+    g_faultTold.store(false);
     std::lock_guard<std::mutex> lock(g_keptLock);
     g_kept.reset();
 }
@@ -255,6 +261,17 @@ void StartStopRequestWatch() {
                 if (g_stopTaken.load()) return;
                 std::this_thread::sleep_for(kPoll);
             }
+            if (FaultTaken()) {
+                // The internal error holds the main thread (its box is up): its
+                // backup is written or being written, and the exit code says a
+                // fault happened. The box's process ends with this one.
+                const auto told = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopGraceMs);
+                while (!g_faultTold.load() && std::chrono::steady_clock::now() < told)
+                    std::this_thread::sleep_for(kPoll);
+                const char* sig = plat::StopSignalName(plat::StopRequestSignal());
+                std::fprintf(stderr, "%s (%s)\n", kStopAfterFaultMessage, sig);
+                _exit(1);
+            }
             // The main thread is held where it does not touch the song (a
             // message box) or hangs: the song is written from here.
             g_framesDone.load(std::memory_order_acquire);
@@ -277,6 +294,7 @@ void SaveBackupAndExit(int32_t fromAudio) {
     if (m_pScreenManager) m_pScreenManager->ReleaseSurfacesIfFullScreen();
     // A faulted tick has already ended, so stopping the timer waits for nothing.
     if (m_pSndPlayer) m_pSndPlayer->SetAudioRunning(false);
+    g_faultTold.store(true);
     ShowMessage(message.c_str());
     if (IsHostedMode()) {
         // The host and its project live on; the tracker takes no more steps.
