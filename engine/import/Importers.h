@@ -51,10 +51,13 @@ struct LoadContext {
     }
 };
 
-// A name (a sample's, a file's) as a load message gives it: the message then
-// fits the question box whole, whatever the name.
+// A name (a sample's, a file's) as a load message gives it, without the
+// blanks that pad it: the message then fits the question box whole,
+// whatever the name.
 constexpr size_t kLoadMessageNameChars = 20;
-inline std::string LoadMessageName(const std::string& name) { return ShortenInMiddle(name, kLoadMessageNameChars); }
+inline std::string LoadMessageName(const std::string& name) {
+    return ShortenInMiddle(name.substr(0, name.find_last_not_of(' ') + 1), kLoadMessageNameChars);
+}
 
 // Reads a whole song from an open stream. The player rewinds the stream to
 // its start after every probe.

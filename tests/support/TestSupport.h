@@ -34,6 +34,10 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds wait
 
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// Whether an X display can show the message boxes a test looks at (a box in a
+// forked process and ThreadSanitizer do not go together).
+bool BoxDisplayAround();
+
 // A shell command's standard output and how it ended.
 struct ShellRun {
     bool ran = false;     // the shell could be started

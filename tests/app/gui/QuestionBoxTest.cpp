@@ -113,6 +113,7 @@ TEST_F(Questions, QuitByKeyEndsWithTheBoxShown) {
 // them, numbers at their largest): each lies in the box whole.
 TEST(QuestionText, EveryLoadMessageFitsTheBoxWhole) {
     const std::string name = LoadMessageName("a sample whose name goes on and on.wav");
+    EXPECT_EQ(LoadMessageName("kick                  "), "kick");   // an XM name's padding
     const std::string file = LoadMessageName("the song I worked on all night, final (2).ovm");
     const std::string texts[] = {
         "Sample \"" + name + "\" skipped: 4294967295 values do not fit in the chunk",

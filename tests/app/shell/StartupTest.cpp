@@ -410,21 +410,11 @@ bool EndsWithin(pid_t pid, int seconds) {
     return false;
 }
 
-// An X display for the message box (a box in a forked process and
-// ThreadSanitizer do not go together).
-bool DisplayAround() {
-#if defined(__SANITIZE_THREAD__)
-    return false;
-#else
-    return std::getenv("DISPLAY") != nullptr;
-#endif
-}
-
 // The internal error's box is up (SDL shows it in a forked copy of the
 // program) when the stop request comes: nothing of the program stays, and
 // the exit code says a fault happened.
 TEST(StopRequest, SignalWhileTheInternalErrorBoxIsUpEndsEveryProcessWithExitCode1) {
-    if (!DisplayAround()) GTEST_SKIP() << "no X display for the box";
+    if (!rivtest::BoxDisplayAround()) GTEST_SKIP() << "no X display for the box";
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     for (int sig : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(sig));
