@@ -22,6 +22,7 @@
 #include "engine/files/SongSaver.h"
 #include "engine/files/SongWriter.h"
 #include "engine/files/WavWriter.h"
+#include "engine/import/Importers.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/Sample.h"
 #include "engine/model/Song.h"
@@ -136,7 +137,7 @@ std::vector<std::string> ReasonOf(const std::string& why) {
     return why.empty() ? std::vector<std::string>{} : std::vector<std::string>{why};
 }
 
-std::string Headline(const char* picked, const char* what) { return std::string(picked) + ": " + what; }
+std::string Headline(const char* picked, const char* what) { return LoadMessageName(picked) + ": " + what; }
 
 }  // namespace
 
@@ -187,6 +188,14 @@ Song* LoadSongFrom(FileStream* stream, LoadContext& context, bool* unknownChunks
     return song;
 }
 
+// A song that is not the whole file says so before anything else; the
+// question about skipped chunks becomes its second page.
+void SayPartLoadedFirst(const std::string& file, LoadContext* context, bool* unknownChunks) {
+    if (*unknownChunks) context->PutFirst(kNewChunksQuestion);
+    *unknownChunks = false;
+    context->PutFirst(Headline(file.c_str(), "ends early or is damaged; only part of it was loaded").c_str());
+}
+
 }  // namespace
 
 bool LoadModuleFile(FileStream* stream) {
@@ -202,6 +211,7 @@ bool LoadModuleFile(FileStream* stream) {
         TellLoadFailed(Headline(DiskOp().pickedFile.c_str(), "not a song the player can load"), ReasonsOf(main.loadContext));
         return false;
     }
+    if (main.loadContext.incomplete) SayPartLoadedFirst(DiskOp().pickedFile, &main.loadContext, &unknownChunks);
     main.SetPendingSong(song, DiskOp().pickedFile.c_str(), unknownChunks);
     return true;
 }

@@ -17,12 +17,12 @@
 #include "engine/plugins/Synth.h"
 #include "engine/plugins/UnloadedPlugin.h"
 
+const char* const kNewChunksQuestion = "  NEW Chunks Found!!";
+
 namespace {
 
 // The editor state whose load messages the question box is paging.
 GMain* g_loadMessagesOwner = nullptr;
-
-const char* const kNewChunksQuestion = "  NEW Chunks Found!!";
 
 // The on flag and level of the first 8 sends; the targets stay.
 void CopySendSettings(InstrumentSend* to, const InstrumentSend* from) {

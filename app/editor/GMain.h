@@ -340,3 +340,5 @@ private:
 
 // Question-box callback paging through the messages of the last song load.
 int ShowNextLoadMessage(WidgetParams* params);
+// Asked first after a song load that skipped parts it did not know.
+extern const char* const kNewChunksQuestion;   // "  NEW Chunks Found!!"

@@ -1,5 +1,6 @@
 #include "app/gui/QuestionBox.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/gui/Screen.h"
@@ -7,6 +8,7 @@
 #include "app/gui/SkinBitmaps.h"
 #include "app/video/Font.h"
 #include "app/video/Video.h"
+#include "engine/core/ShortText.h"
 #include "layouts/DialogLayout.h"
 #include "layouts/SaveLayout.h"
 #include "layouts/ZapLayout.h"
@@ -146,24 +148,26 @@ namespace {
 
 DialogDrawer g_saveDrawer = nullptr;
 
-// The text inside the box: one line as it stands, a longer one broken at
-// blanks into two lines (the rest cut with "...").
+// Lines of the text, the first at its top, the one-line text at (x + 4, y + 28).
+constexpr int kQuestionTextX = 4, kOneLineY = 28, kFirstLineY = 21, kLineStep = 13;
+
+size_t QuestionLineChars() {
+    return size_t((kDialogLayout.width - 2 * kQuestionTextX) / FontSpecOf(FontId::Std).advance);
+}
+
 void DrawQuestionText(const char* text, int x, int y) {
     GFont& font = GetFont(FontId::Std);
-    const int advance = font.AdvancePixels() > 0 ? font.AdvancePixels() : 8;
-    const size_t perLine = size_t((kDialogLayout.width - 8) / advance);
-    const std::string all = text;
-    if (all.size() <= perLine) {
-        font.DrawText(x + 4, y + 28, text);
+    const std::vector<std::string> lines = QuestionLines(text);
+    if (lines.size() == 1) {
+        font.DrawText(x + kQuestionTextX, y + kOneLineY, lines[0].c_str());
         return;
     }
-    size_t cut = all.rfind(' ', perLine);
-    if (cut == std::string::npos || cut == 0) cut = perLine;
-    std::string first = all.substr(0, cut);
-    std::string second = all.substr(cut < all.size() && all[cut] == ' ' ? cut + 1 : cut);
-    if (second.size() > perLine) second = second.substr(0, perLine - 3) + "...";
-    font.DrawText(x + 4, y + 20, first.c_str());
-    font.DrawText(x + 4, y + 38, second.c_str());
+    // Two lines take the middle of the three places.
+    int lineY = y + kFirstLineY + (lines.size() < kQuestionLines ? kLineStep / 2 : 0);
+    for (const std::string& line : lines) {
+        font.DrawText(x + kQuestionTextX, lineY, line.c_str());
+        lineY += kLineStep;
+    }
 }
 
 void UpdateQuestion(const DialogState& d) {
@@ -193,6 +197,38 @@ void UpdateZap(const DialogState& d) {
 }
 
 }  // namespace
+
+std::vector<std::string> QuestionLines(const char* text, bool* whole) {
+    const std::string all = text ? text : "";
+    const size_t perLine = QuestionLineChars();
+    if (whole) *whole = true;
+    if (all.size() <= perLine) return {all};
+    std::vector<std::string> lines(1);
+    bool shortened = false;
+    for (size_t at = all.find_first_not_of(' '); at != std::string::npos; at = all.find_first_not_of(' ', at)) {
+        const size_t end = std::min(all.find(' ', at), all.size());
+        const std::string word = ShortenInMiddle(all.substr(at, end - at), perLine);
+        shortened |= word.size() != end - at;
+        at = end;
+        std::string& line = lines.back();
+        if (line.empty() || line.size() + 1 + word.size() <= perLine) {
+            line += (line.empty() ? "" : " ") + word;
+        } else if (lines.size() < kQuestionLines) {
+            lines.push_back(word);
+        } else {
+            // No room left: the last line says there was more, after its last whole word.
+            while (line.size() + 4 > perLine) {
+                const size_t blank = line.rfind(' ');
+                line.resize(blank == std::string::npos || blank == 0 ? perLine - 4 : blank);
+            }
+            line += " ...";
+            shortened = true;
+            break;
+        }
+    }
+    if (whole) *whole = !shortened;
+    return lines;
+}
 
 void SetSaveDialogDrawer(DialogDrawer drawer) { g_saveDrawer = drawer; }
 

@@ -1,7 +1,10 @@
 #pragma once
 // The editor's one modal box: yes/no questions (kind 1), the clearing
 // options (kind 2) and the save dialog (kind 3), drawn by the dialog screen.
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "app/gui/Widgets.h"
 #include "layouts/Backgrounds.h"
@@ -53,6 +56,14 @@ int ConfirmDeleteInstrument(WidgetParams* = nullptr);
 int ConfirmDeleteSample(WidgetParams* = nullptr);
 int ConfirmDeleteSynth(WidgetParams* = nullptr);
 int ConfirmDeleteEffect(WidgetParams* = nullptr);
+
+// How a question's text lies in the box: a text that fits one line as it
+// stands (blanks that centre it included), else broken at blanks into at most
+// kQuestionLines lines. A word longer than a line (a path) keeps its start and
+// end around "..."; a text that needs more lines ends its last one in "...".
+constexpr size_t kQuestionLines = 3;
+// whole (may be null) tells whether nothing was shortened or left out.
+std::vector<std::string> QuestionLines(const char* text, bool* whole = nullptr);
 
 // Where the question and clearing boxes lie.
 constexpr int kDialogX = 280, kDialogY = 200;

@@ -79,7 +79,11 @@ void ZapNewSong() {
     song->SetPatternPosRestart(0);
     song->SetPattern(0, new Pattern());
     player.SetAudioRunning(true);
-    if (m_pMain) m_pMain->SetPendingSong(song, "NEWsong", false);
+    if (m_pMain) {
+        // A new song has nothing to say: an earlier load's messages stay with that load.
+        m_pMain->loadContext.Clear();
+        m_pMain->SetPendingSong(song, "NEWsong", false);
+    }
 }
 
 void ZapClearPatterns() {

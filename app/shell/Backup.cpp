@@ -34,6 +34,8 @@ const char* const kBackupSavedMessage = "Internal error, backup.ovm saved";
 const char* const kBackupFailedMessage = "Internal error, backup.ovm could not be written";
 const char* const kStopSavedMessage = "Ending on request, backup.ovm saved";
 const char* const kStopFailedMessage = "Ending on request, backup.ovm could not be written";
+const char* const kOpenSongBackupFile = "backup_open.ovm";
+const char* const kStopAfterFaultMessage = "Ending on request after an internal error";
 
 namespace {
 
@@ -44,6 +46,7 @@ std::atomic<bool> g_renderFault{false};
 std::atomic<bool> g_stopTaken{false};  // a stop request's backup is being or was written
 std::atomic<uint32_t> g_framesDone{0};  // released by the main loop after each frame
 std::atomic<bool> g_halted{false};
+std::atomic<bool> g_faultTold{false};  // the internal error's backup is done, its box comes next
 // The bytes of the last backup made, written to the file or not.
 std::mutex g_keptLock;
 std::unique_ptr<MemoryWriteStream> g_kept;
@@ -64,9 +67,14 @@ public:
 
 AppFatalErrorHandler g_handler;
 
+// An internal error is being handled (or was).
+bool FaultTaken() { return __atomic_load_n(&g_once, __ATOMIC_ACQUIRE) >= 0; }
+
 // What the backup writes, and what it says of a plug-in the fault was taken in.
 struct BackupPlan {
     Song* song = nullptr;
+    // The song that was open while `song` was being loaded: written beside it.
+    Song* open = nullptr;
     FaultedPlugin plugin;
     bool blamed = false;   // the fault was taken in plug-in
     PluginPlace place = PluginPlace::None;
@@ -108,7 +116,10 @@ BackupPlan PlanBackup() {
     if (!plan.blamed) return plan;
     // A fault while a song's plug-ins were being made: that song, read whole,
     // is the one the user asked for.
-    if (plan.plugin.loading) plan.song = plan.plugin.loading;
+    if (plan.plugin.loading && plan.plugin.loading != plan.song) {
+        plan.open = plan.song;
+        plan.song = plan.plugin.loading;
+    }
     plan.inSong = plan.song && FindPlugin(*plan.song, plan.plugin.host, &plan.place, &plan.index);
     if (!plan.inSong) {
         plan.place = plan.plugin.place;
@@ -139,23 +150,44 @@ bool WriteBytesToFile(const std::string& path, const MemoryWriteStream& bytes) {
     return out && file.Finish(out->Write(bytes.Data(), 1, bytes.ByteSize()) == bytes.ByteSize());
 }
 
-bool WriteBackup(const BackupPlan& plan) {
-    if (!plan.song) return false;
+// The song as a backup holds it, or null. faulted: the file of the plug-in
+// the fault was taken in (empty: none); marked: its records are marked from
+// the first try, else only when asking it for its settings faults again.
+std::unique_ptr<MemoryWriteStream> BackupBytes(Song* song, const std::string& faulted, bool marked) {
     SongSaveOptions options;
-    const std::string file = plan.blamed ? PluginBaseName(plan.plugin.path) : std::string();
-    if (!file.empty()) options.faultedPlugin = file.c_str();
+    if (marked && !faulted.empty()) options.faultedPlugin = faulted.c_str();
     auto bytes = std::make_unique<MemoryWriteStream>();
-    bool made = SaveBackupBytes(plan.song, options, bytes.get());
-    if (!made && !file.empty()) {
-        // Asked for its parameters, the plug-in that faulted may fault again.
-        options.askFaulted = false;
-        bytes = std::make_unique<MemoryWriteStream>();
-        made = SaveBackupBytes(plan.song, options, bytes.get());
+    if (SaveBackupBytes(song, options, bytes.get())) return bytes;
+    if (faulted.empty()) return nullptr;
+    // Asked for its parameters, the plug-in that faulted may fault again.
+    options.faultedPlugin = faulted.c_str();
+    options.askFaulted = false;
+    bytes = std::make_unique<MemoryWriteStream>();
+    if (SaveBackupBytes(song, options, bytes.get())) return bytes;
+    return nullptr;
+}
+
+// What a backup wrote.
+struct BackupWritten {
+    bool saved = false;      // backup.ovm holds the plan's song whole
+    bool openSaved = false;  // kOpenSongBackupFile holds the song that was open whole
+};
+
+BackupWritten WriteBackup(const BackupPlan& plan) {
+    BackupWritten written;
+    if (!plan.song) return written;
+    const std::string faulted = plan.blamed ? PluginBaseName(plan.plugin.path) : std::string();
+    std::unique_ptr<MemoryWriteStream> bytes = BackupBytes(plan.song, faulted, true);
+    if (bytes) {
+        written.saved = WriteBytesToFile(StartDirPath("backup.ovm"), *bytes);
+        std::lock_guard<std::mutex> lock(g_keptLock);
+        g_kept = std::move(bytes);
     }
-    if (!made) return false;
-    const bool written = WriteBytesToFile(StartDirPath("backup.ovm"), *bytes);
-    std::lock_guard<std::mutex> lock(g_keptLock);
-    g_kept = std::move(bytes);
+    // The user's edits of the song that was open are on no disk yet.
+    if (plan.open) {
+        const std::unique_ptr<MemoryWriteStream> open = BackupBytes(plan.open, faulted, false);
+        written.openSaved = open && WriteBytesToFile(StartDirPath(kOpenSongBackupFile), *open);
+    }
     return written;
 }
 
@@ -176,6 +208,14 @@ std::string FaultedPluginLine(const BackupPlan& plan, bool saved) {
     return line;
 }
 
+// Where the song that was open went, when another was being loaded; empty
+// otherwise.
+std::string OpenSongLine(const BackupPlan& plan, const BackupWritten& written) {
+    if (!plan.open) return std::string();
+    if (written.openSaved) return std::string("The song that was open is saved as ") + kOpenSongBackupFile;
+    return std::string("The song that was open could not be written to ") + kOpenSongBackupFile;
+}
+
 }  // namespace
 
 FatalErrorHandler* GetAppFatalErrorHandler() { return &g_handler; }
@@ -189,6 +229,7 @@ void ResetFaultState() {
     ForgetFaultedPlugin();
     g_renderFault.store(false, std::memory_order_release);
     g_halted.store(false, std::memory_order_release);
+    g_faultTold.store(false);
     std::lock_guard<std::mutex> lock(g_keptLock);
     g_kept.reset();
 }
@@ -199,7 +240,7 @@ bool CopyKeptBackup(FileStream* out) {
     return out->Write(g_kept->Data(), 1, g_kept->ByteSize()) == g_kept->ByteSize() && !out->HasWriteError();
 }
 
-bool WriteBackupSong() { return WriteBackup(PlanBackup()); }
+bool WriteBackupSong() { return WriteBackup(PlanBackup()).saved; }
 
 bool SaveBackupForStopRequest(int sig) {
     if (g_stopTaken.exchange(true)) return false;
@@ -219,6 +260,17 @@ void StartStopRequestWatch() {
                 if (g_stopTaken.load()) return;
                 std::this_thread::sleep_for(kPoll);
             }
+            if (FaultTaken()) {
+                // The internal error holds the main thread (its box is up): its
+                // backup is written or being written, and the exit code says a
+                // fault happened. The box's process ends with this one.
+                const auto told = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopGraceMs);
+                while (!g_faultTold.load() && std::chrono::steady_clock::now() < told)
+                    std::this_thread::sleep_for(kPoll);
+                const char* sig = plat::StopSignalName(plat::StopRequestSignal());
+                std::fprintf(stderr, "%s (%s)\n", kStopAfterFaultMessage, sig);
+                _exit(1);
+            }
             // The main thread is held where it does not touch the song (a
             // message box) or hangs: the song is written from here.
             g_framesDone.load(std::memory_order_acquire);
@@ -234,13 +286,14 @@ void SaveBackupAndExit(int32_t fromAudio) {
     if (!GetStartDir().empty()) SetCurrentDir(GetStartDir().c_str());
     LogPrintf("* Internal error (%s), saving backup.ovm\n", fromAudio ? "audio" : "main");
     const BackupPlan plan = PlanBackup();
-    const bool saved = WriteBackup(plan);
-    std::string message = saved ? kBackupSavedMessage : kBackupFailedMessage;
-    const std::string line = FaultedPluginLine(plan, saved);
-    if (!line.empty()) message += "\n" + line;
+    const BackupWritten written = WriteBackup(plan);
+    std::string message = written.saved ? kBackupSavedMessage : kBackupFailedMessage;
+    for (const std::string& line : {FaultedPluginLine(plan, written.saved), OpenSongLine(plan, written)})
+        if (!line.empty()) message += "\n" + line;
     if (m_pScreenManager) m_pScreenManager->ReleaseSurfacesIfFullScreen();
     // A faulted tick has already ended, so stopping the timer waits for nothing.
     if (m_pSndPlayer) m_pSndPlayer->SetAudioRunning(false);
+    g_faultTold.store(true);
     ShowMessage(message.c_str());
     if (IsHostedMode()) {
         // The host and its project live on; the tracker takes no more steps.

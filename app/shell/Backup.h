@@ -31,6 +31,10 @@ void ResetFaultState();
 // What the user is told.
 extern const char* const kBackupSavedMessage;     // "Internal error, backup.ovm saved"
 extern const char* const kBackupFailedMessage;
+// A fault while a song's plug-ins were being made: backup.ovm holds that
+// song, and the song that was open (edited, maybe never saved) goes here,
+// in the start directory too.
+extern const char* const kOpenSongBackupFile;     // "backup_open.ovm"
 
 // Writes the player's song as "backup.ovm" into the start directory; true
 // when it was written completely.
@@ -48,7 +52,8 @@ bool CopyKeptBackup(FileStream* out);
 bool SaveBackupForStopRequest(int sig);
 // Starts the stop watch: when the main loop has not taken up a stop request
 // within kStopGraceMs (a message box or a hanging step holds it), the watch
-// writes the backup itself and ends the process with exit code 0.
+// writes the backup itself and ends the process with exit code 0. Held by an
+// internal error (its box), it writes nothing more and ends with exit code 1.
 void StartStopRequestWatch();
 constexpr int kStopGraceMs = 3000;
 // The main loop calls it when a frame's changes to the song are done: the
@@ -56,3 +61,4 @@ constexpr int kStopGraceMs = 3000;
 void NoteFrameDone();
 extern const char* const kStopSavedMessage;       // "Ending on request, backup.ovm saved"
 extern const char* const kStopFailedMessage;      // "Ending on request, backup.ovm could not be written"
+extern const char* const kStopAfterFaultMessage;  // "Ending on request after an internal error"

@@ -609,7 +609,7 @@ void SongReader::ReadSampleData(uint32_t format, Sample* sample) {
         constexpr uint64_t kMaxOggValues = uint64_t(1) << 28;
         if (oggBytes < 0 || oggBytes > in.Left() || uint64_t(count) > uint64_t(oggBytes) * 8192u ||
             count > kMaxOggValues) {
-            Message("Sample \"%s\" skipped: bad compressed data size", sample->GetName());
+            Message("Sample \"%s\" skipped: bad compressed data size", LoadMessageName(sample->GetName()).c_str());
             return;
         }
         // The declared count only caps the decode: memory follows what the stream
@@ -625,26 +625,28 @@ void SongReader::ReadSampleData(uint32_t format, Sample* sample) {
         if (decoded == 0) {
             // Damaged, or a stream of another channel count: refused.
             sample->SetData(nullptr, 0, channels, false);
-            Message("Sample \"%s\" skipped: its compressed data cannot be decoded", sample->GetName());
+            Message("Sample \"%s\" skipped: its compressed data cannot be decoded",
+                    LoadMessageName(sample->GetName()).c_str());
             return;
         }
         if (!sample->CopyData(decodedValues.data(), uint32_t(decoded), channels)) {
-            Message("Sample \"%s\" skipped: out of memory", sample->GetName());
+            Message("Sample \"%s\" skipped: out of memory", LoadMessageName(sample->GetName()).c_str());
             return;
         }
         if (decoded < size_t(count) - count % uint32_t(channels))
-            Message("Sample \"%s\": compressed data cut short", sample->GetName());
+            Message("Sample \"%s\": compressed data cut short", LoadMessageName(sample->GetName()).c_str());
         return;
     }
     const size_t width = format == kDataFloat ? 4 : format == kDataInt16 ? 2 : 1;
     if (uint64_t(count) * width > uint64_t(in.Left())) {
-        Message("Sample \"%s\" skipped: %u values do not fit in the chunk", sample->GetName(), unsigned(count));
+        Message("Sample \"%s\" skipped: %u values do not fit in the chunk", LoadMessageName(sample->GetName()).c_str(),
+                unsigned(count));
         in.MarkShort();
         return;
     }
     float* values = sample->AllocData(count, channels);
     if (!values) {
-        Message("Sample \"%s\" skipped: out of memory", sample->GetName());
+        Message("Sample \"%s\" skipped: out of memory", LoadMessageName(sample->GetName()).c_str());
         return;
     }
     uint8_t buf[4096];

@@ -5,7 +5,10 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+
+#include "engine/core/ShortText.h"
 
 class FileStream;
 class Song;
@@ -34,6 +37,12 @@ struct LoadContext {
         va_end(args);
         ++count;
     }
+    // Puts text before every message; a full list drops its last one.
+    void PutFirst(const char* text) {
+        if (count < kMaxMessages) ++count;
+        for (uint32_t i = count - 1; i > 0; --i) std::memcpy(messages[i], messages[i - 1], kMessageSize);
+        std::snprintf(messages[0], kMessageSize, "%s", text);
+    }
     void Clear() {
         count = 0;
         for (auto& m : messages) m[0] = '\0';
@@ -41,6 +50,14 @@ struct LoadContext {
         incomplete = false;
     }
 };
+
+// A name (a sample's, a file's) as a load message gives it, without the
+// blanks that pad it: the message then fits the question box whole,
+// whatever the name.
+constexpr size_t kLoadMessageNameChars = 20;
+inline std::string LoadMessageName(const std::string& name) {
+    return ShortenInMiddle(name.substr(0, name.find_last_not_of(' ') + 1), kLoadMessageNameChars);
+}
 
 // Reads a whole song from an open stream. The player rewinds the stream to
 // its start after every probe.

@@ -2,14 +2,17 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/host/InsideHost.h"
 
@@ -75,6 +78,34 @@ void ShowBoxAside(const std::string& caption, const std::string& text, BoxIcon i
     posix_spawn_file_actions_destroy(&files);
 }
 
+// SDL shows an X11 box in a forked copy of the caller and waits for it. That
+// copy holds the program's window and display connection: it must not
+// outlive the caller, however the caller ends (a stop request while the box
+// is up, a kill), so it is made to die with the thread that waits for it.
+thread_local bool t_boxShown = false;
+thread_local pid_t t_boxCaller = 0;
+
+void BoxCopyDiesWithItsCaller() {
+    if (!t_boxShown) return;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The caller may have ended before the line above.
+    if (getppid() != t_boxCaller) _exit(1);
+}
+
+// Marks the calling thread as showing a box for as long as it lives.
+class BoxShown {
+public:
+    BoxShown() {
+        static std::once_flag installed;
+        std::call_once(installed, [] { pthread_atfork(nullptr, nullptr, BoxCopyDiesWithItsCaller); });
+        t_boxCaller = getpid();
+        t_boxShown = true;
+    }
+    ~BoxShown() { t_boxShown = false; }
+    BoxShown(const BoxShown&) = delete;
+    BoxShown& operator=(const BoxShown&) = delete;
+};
+
 }  // namespace
 
 bool ShowMessageBox(const std::string& caption, const std::string& text, BoxButtons buttons, BoxIcon icon) {
@@ -85,6 +116,7 @@ bool ShowMessageBox(const std::string& caption, const std::string& text, BoxButt
         ShowBoxAside(caption, text, icon);
         return buttons == BoxButtons::Ok;
     }
+    const BoxShown shown;
     if (buttons == BoxButtons::Ok) {
         SDL_ShowSimpleMessageBox(IconFlag(icon), caption.c_str(), text.c_str(), nullptr);
         return true;

@@ -58,6 +58,14 @@ bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
     return std::fclose(f) == 0 && n == bytes.size();
 }
 
+bool BoxDisplayAround() {
+#if defined(__SANITIZE_THREAD__)
+    return false;
+#else
+    return std::getenv("DISPLAY") != nullptr;
+#endif
+}
+
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     std::vector<uint8_t> out;
     FILE* f = std::fopen(path.c_str(), "rb");

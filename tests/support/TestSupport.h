@@ -39,6 +39,10 @@ bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // when the limit could not be set (fn did not run).
 bool WithFileSizeLimit(uint64_t bytes, const std::function<void()>& fn);
 
+// Whether an X display can show the message boxes a test looks at (a box in a
+// forked process and ThreadSanitizer do not go together).
+bool BoxDisplayAround();
+
 // A shell command's standard output and how it ended.
 struct ShellRun {
     bool ran = false;     // the shell could be started

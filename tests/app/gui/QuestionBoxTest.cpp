@@ -2,6 +2,7 @@
 #include "GuiRig.h"
 #include "app/gui/QuestionBox.h"
 #include "app/gui/SkinBitmaps.h"
+#include "engine/import/Importers.h"
 
 namespace rivtest {
 namespace {
@@ -106,6 +107,60 @@ TEST_F(Questions, QuitByKeyEndsWithTheBoxShown) {
     AnswerQuestionByKey(true);
     EXPECT_TRUE(editor.quit);
     EXPECT_FALSE(editor.dialogOpen);
+}
+
+// What the loaders say at its longest (names as long as a message gives
+// them, numbers at their largest): each lies in the box whole.
+TEST(QuestionText, EveryLoadMessageFitsTheBoxWhole) {
+    const std::string name = LoadMessageName("a sample whose name goes on and on.wav");
+    EXPECT_EQ(LoadMessageName("kick                  "), "kick");   // an XM name's padding
+    const std::string file = LoadMessageName("the song I worked on all night, final (2).ovm");
+    const std::string texts[] = {
+        "Sample \"" + name + "\" skipped: 4294967295 values do not fit in the chunk",
+        "Sample \"" + name + "\" skipped: its compressed data cannot be decoded",
+        "Sample \"" + name + "\": compressed data cut short",
+        file + ": ends early or is damaged; only part of it was loaded",
+        file + ": not an instrument the player can load",
+        "Track record skipped: track 4294967295, rows 4294967295..4294967295",
+        "Envelope skipped: kind 4294967295, index 4294967295, 4294967295 points",
+        "Damaged data in the mixer settings",
+        "Effect 10 fx_fault_create.so left unloaded: it faulted",
+        "MOD: the file ends early; the missing data were filled with silence",
+        "XM: only the first 256 of 4294967295 patterns were loaded",
+        "XM instrument 128: sample data cut short by the end of the file",
+        "  NEW Chunks Found!!",
+    };
+    for (const std::string& text : texts) {
+        bool whole = false;
+        const std::vector<std::string> lines = QuestionLines(text.c_str(), &whole);
+        EXPECT_TRUE(whole) << text;
+        EXPECT_LE(lines.size(), kQuestionLines) << text;
+        std::string joined;
+        for (const std::string& l : lines) joined += (joined.empty() ? "" : " ") + l;
+        EXPECT_EQ(joined, text) << text;
+    }
+}
+
+TEST(QuestionText, WhatDoesNotFitIsShortenedKeepingItsEnds) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"one line keeps the blanks that centre it", "       Overwrite file??", {"       Overwrite file??"}},
+        {"a path keeps its start and its file name",
+         "Can't load effect C:\\Tracker\\Plugins\\Effects\\Delays\\TwinRepeat.dll",
+         {"Can't load effect", "C:\\Track...ays\\TwinRepeat.dll"}},
+        {"more than the lines ends the last one after a whole word",
+         "XM: effects this player does not have were left out: E3x E4x E5x E6x E7x E8x E9x EFx K L P T X Y Z",
+         {"XM: effects this player does", "not have were left out: E3x", "E4x E5x E6x E7x E8x E9x ..."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool whole = true;
+        EXPECT_EQ(QuestionLines(c.text.c_str(), &whole), c.lines);
+        EXPECT_EQ(whole, c.lines.size() == 1);
+    }
 }
 
 }  // namespace

@@ -14,12 +14,14 @@
 #include "app/editor/GMain.h"
 #include "app/gui/QuestionBox.h"
 #include "app/gui/ScreenManager.h"
+#include "app/input/Input.h"
 #include "app/shell/AppGlobals.h"
 #include "app/shell/Application.h"
 #include "engine/core/FileStream.h"
 #include "engine/files/SongReader.h"
 #include "engine/files/SongSaver.h"
 #include "engine/files/SongWriter.h"
+#include "engine/model/Pattern.h"
 #include "engine/model/Song.h"
 #include "engine/player/SndPlayer.h"
 #include "engine/plugins/PluginPath.h"
@@ -238,6 +240,75 @@ TEST(PluginFaultBackup, AnEffectThatFaultsInItsCreateFunctionAsTheSongLoadsIsNam
                             "faulted; loading backup.ovm leaves it unloaded\nbackup.ovm holds the song that was "
                             "being loaded\n",
                             "Effect 05 fx_fault_create.so left unloaded: it faulted", {0.25f}});
+}
+
+// Loads tune.ovm, types three notes into it with Rec on (not saved), then
+// picks song.ovm, whose effect faults in its create function as it loads.
+void EditATuneThenLoadTheSong() {
+    ++g_frames;
+    auto key = [](uint32_t k) {
+        m_pScreenManager->DispatchKey(k, true, true);
+        m_pScreenManager->DispatchKey(k, false, true);
+    };
+    if (g_frames == 3) {
+        m_pScreenManager->OpenScreen(ScreenId::DiskOp);
+        DiskOpPickFile("tune.ovm");
+    }
+    if (g_frames == 10) ToggleDiskOp();
+    if (g_frames == 12) key(kKeySpace);   // Stop/Rec: edit mode on
+    if (g_frames == 14) key(kKeyZ);       // C0
+    if (g_frames == 16) key(kKeyA + 23);  // X: D0
+    if (g_frames == 18) key(kKeyA + 2);   // C: E0
+    if (g_frames == 20) {
+        Pattern* pattern = m_pSndPlayer->GetCurrentPattern();
+        std::fprintf(stderr, "typed into %s:", m_pMain->songFileName);
+        for (int row = 0; row < 3; ++row) std::fprintf(stderr, " %u", pattern ? pattern->GetCell(0, row)->note : 0u);
+        std::fprintf(stderr, "\n");
+        key(kKeySpace);
+    }
+    if (g_frames == 22) {
+        m_pScreenManager->OpenScreen(ScreenId::DiskOp);
+        DiskOpPickFile("song.ovm");
+    }
+    GiveUpAfter(3000);
+}
+
+TEST(PluginFaultBackup, AFaultWhileASongLoadsKeepsTheSongThatWasOpenToo) {
+    TempDir dir;
+    rivtest::LayOut(dir.path(), rivtest::kAll);
+    const Setting faults = {"fx_fault_create.so", false, 4};
+    WriteSong(dir, faults);
+    {
+        Song tune;
+        tune.SetBpm(140);
+        tune.SetTitle("tune being edited");
+        FileStream* out = FileOpen(dir.file("tune.ovm").c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(SongWriter().Save(out, &tune, nullptr), 0);
+        out->Close();
+        delete out;
+    }
+    g_frames = 0;
+    const ChildResult r = RunProgram(dir, EditATuneThenLoadTheSong);
+    EXPECT_FALSE(r.timedOut) << r.err;
+    EXPECT_EQ(r.code, 1) << r.err;
+    ASSERT_TRUE(Contains(r.err, "typed into tune.ovm: 48 50 52\n")) << r.err;
+    // The message names both files.
+    EXPECT_TRUE(Contains(r.err, "Internal error, backup.ovm saved\nThe effect fx_fault_create.so in effect slot 05 "
+                                "faulted; loading backup.ovm leaves it unloaded\nbackup.ovm holds the song that was "
+                                "being loaded\nThe song that was open is saved as backup_open.ovm\n"))
+        << r.err;
+    // The song being loaded, its effect marked, as before.
+    ExpectMarked(dir, "backup.ovm", faults, {0.25f});
+    // The edits of the song that was open.
+    LoadContext context;
+    std::unique_ptr<Song> open = ReadBack(dir.file("backup_open.ovm"), dir.path(), &context);
+    ASSERT_TRUE(open);
+    EXPECT_STREQ(open->GetTitle(), "tune being edited");
+    EXPECT_EQ(open->GetBpm(), 140u);
+    const Pattern* pattern = open->GetPattern(open->GetPatternPosIndex(0));
+    ASSERT_NE(pattern, nullptr);
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(pattern->GetCell(0, row)->note, 48 + 2 * row) << row;
 }
 
 // Picks the effect that faults in its create function for the current effect slot.

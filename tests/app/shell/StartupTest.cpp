@@ -5,11 +5,14 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -379,6 +382,73 @@ TEST(StopRequest, SecondSignalEndsAHangingProgramAtOnce) {
         });
     EXPECT_FALSE(r.timedOut) << r.err;
     EXPECT_EQ(r.signal, SIGTERM) << r.err;
+}
+
+// The processes the program's main thread started (a message box's copy of it).
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+    std::vector<pid_t> out;
+    const std::vector<uint8_t> bytes =
+        rivtest::ReadFileBytes("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    const std::string text(bytes.begin(), bytes.end());
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find(' ', at), text.size());
+        if (end > at) out.push_back(pid_t(std::stol(text.substr(at, end - at))));
+        at = end + 1;
+    }
+    return out;
+}
+
+// Whether the process has ended within seconds: an orphan handed to this
+// process (a subreaper) is reaped, one handed elsewhere is looked for.
+bool EndsWithin(pid_t pid, int seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        const pid_t got = waitpid(pid, nullptr, WNOHANG);
+        if (got == pid || (got < 0 && errno == ECHILD && kill(pid, 0) != 0)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// The internal error's box is up (SDL shows it in a forked copy of the
+// program) when the stop request comes: nothing of the program stays, and
+// the exit code says a fault happened.
+TEST(StopRequest, SignalWhileTheInternalErrorBoxIsUpEndsEveryProcessWithExitCode1) {
+    if (!rivtest::BoxDisplayAround()) GTEST_SKIP() << "no X display for the box";
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        TempDir dir;
+        LayOut(dir.path(), kAll);
+        std::vector<pid_t> box;
+        g_frames = 0;
+        const ChildResult r = RunChild(dir.path(), {{"RIV_FAULT_GUARD", "1"}, {"SDL_VIDEODRIVER", "x11"}},
+            [] {
+                unsetenv("RIV_NO_MESSAGE_BOX");
+                plat::SetFaultGuardEnabled(true);
+                return rivtest::RunWithHook(FaultInAFrame);
+            },
+            [&](pid_t child, const std::string& err) {
+                ASSERT_TRUE(rivtest::WaitForText(err, "Internal error, backup.ovm saved", 60)) << err;
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while ((box = ChildrenOf(child)).empty() && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                kill(child, sig);
+            });
+        EXPECT_FALSE(r.timedOut) << r.err;
+        EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.err;
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_TRUE(Contains(r.err, "Ending on request after an internal error")) << r.err;
+        EXPECT_TRUE(Exists(dir.file("backup.ovm")));
+        EXPECT_FALSE(box.empty()) << "no box was shown";
+        for (pid_t p : box) {
+            if (EndsWithin(p, 10)) continue;
+            ADD_FAILURE() << "the box's process " << p << " outlived the program";
+            kill(p, SIGKILL);
+            waitpid(p, nullptr, 0);
+        }
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 // A multichannel device that goes away while the song plays: a fake of the

@@ -24,14 +24,6 @@ constexpr int kRepeats = 2;  // the end raced with the frame loop: more than one
 // A refusal that does not wait, on a loaded machine.
 constexpr double kRefusalMs = 5000.0;
 
-bool DisplayAround() {
-#if defined(__SANITIZE_THREAD__)
-    return false;
-#else
-    return std::getenv("DISPLAY") != nullptr;
-#endif
-}
-
 std::string ReadText(const std::string& path) {
     std::ifstream in(path);
     std::stringstream s;
@@ -42,7 +34,7 @@ std::string ReadText(const std::string& path) {
 TEST(HostEnd, EndsCleanlyHowEverTheHostEndsIt) {
     for (const char* mode : {"close", "exit", "unload"}) {
         for (const bool display : {false, true}) {
-            if (display && !DisplayAround()) continue;
+            if (display && !rivtest::BoxDisplayAround()) continue;
             for (int i = 0; i < kRepeats; ++i) {
                 EditionFolder folder(RIV_PLUGEDITION, true);
                 ASSERT_TRUE(folder.Ok());
@@ -61,7 +53,7 @@ TEST(HostEnd, EndsCleanlyHowEverTheHostEndsIt) {
 
 TEST(HostEnd, ASecondInstanceIsRefusedAtOnce) {
     for (const bool display : {false, true}) {
-        if (display && !DisplayAround()) continue;
+        if (display && !rivtest::BoxDisplayAround()) continue;
         EditionFolder folder(RIV_PLUGEDITION, true);
         ASSERT_TRUE(folder.Ok());
         const rivtest::ShellRun run = vstitest::RunTestHost(folder, "second", display);
