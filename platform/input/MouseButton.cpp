@@ -11,7 +11,7 @@ void MouseButton::Set(bool down) {
         return;
     }
     // Changes alternate, so dropping two keeps where they lead.
-    if (++m_waiting > kMaxWaiting) m_waiting = uint8_t(m_waiting - 2);
+    if (++m_waiting > kMaxWaiting) m_waiting = uint16_t(m_waiting - 2);
 }
 
 void MouseButton::Tick() {

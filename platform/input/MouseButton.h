@@ -9,6 +9,10 @@ namespace plat {
 
 class MouseButton {
 public:
+    // Clicks a burst between two ticks keeps: every click a musician makes
+    // while a frame takes long, up to this many.
+    static constexpr uint16_t kMaxWaitingClicks = 64;
+
     // The button as the latest window event has it.
     void Set(bool down);
     // A tick is about to read: the change the last tick read gives way to the
@@ -21,13 +25,13 @@ public:
 
 private:
     // Changes waiting beyond the one shown; an odd number of them at most, so
-    // a burst keeps its last click and ends in the window's state.
-    static constexpr uint8_t kMaxWaiting = 3;
+    // a longer burst ends in the window's state.
+    static constexpr uint16_t kMaxWaiting = 2 * kMaxWaitingClicks - 1;
 
     bool m_down = false;    // the window's state
     bool m_shown = false;   // the tick's state
     bool m_read = true;     // a tick has read m_shown
-    uint8_t m_waiting = 0;  // changes after m_shown, alternating
+    uint16_t m_waiting = 0; // changes after m_shown, alternating
 };
 
 }  // namespace plat

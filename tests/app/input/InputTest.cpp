@@ -213,25 +213,34 @@ TEST_F(InputDevice, ReleasedDeviceDeliversNothing) {
 // recorded as 1 held or 0 up), S the clicks no tick read are dropped.
 TEST(MouseTicks, EveryPressAndReleaseIsReadByATick) {
     struct Case {
-        const char* name;
-        const char* steps;
-        const char* readings;
-    } cases[] = {
+        std::string name;
+        std::string steps;
+        std::string readings;
+    };
+    // Longer than a burst keeps: the kept clicks, then up.
+    const int kept = plat::MouseButton::kMaxWaitingClicks;
+    std::string pastTheKept, pastTheKeptTicks, pastTheKeptReadings;
+    for (int i = 0; i <= kept; ++i) pastTheKept += "DU";
+    for (int i = 0; i < 2 * kept + 2; ++i) pastTheKeptTicks += " t";
+    for (int i = 0; i < kept; ++i) pastTheKeptReadings += "10";
+    const Case cases[] = {
         {"a click between two ticks", "DU t t t", "100"},
         {"a press held over ticks", "D t t U t", "110"},
         {"a release after a read press", "D t U t", "10"},
         {"a release and a new press between two ticks", "D t UD t t", "101"},
         {"two clicks between two ticks", "DUDU t t t t t", "10100"},
-        {"a burst keeps its last click and ends up", "DUDUDUDUDU t t t t t", "10100"},
-        {"a burst ending held stays held", "DUDUD t t t t", "1011"},
+        {"five clicks between two ticks are five", "DUDUDUDUDU t t t t t t t t t t t", "10101010100"},
+        {"a click on every tick is read in full", "DU t DU t DU t DU t t t t t t", "101010100"},
+        {"a burst ending held stays held", "DUDUD t t t t t t", "101011"},
+        {"a burst past the kept clicks ends up", pastTheKept + pastTheKeptTicks, pastTheKeptReadings + "00"},
         {"clicks no tick read are dropped", "DU S t t", "00"},
         {"dropping keeps a held button held", "D S t t", "11"},
     };
     for (const Case& c : cases) {
         GInput input;
         std::string got;
-        for (const char* p = c.steps; *p; ++p) {
-            switch (*p) {
+        for (const char p : c.steps) {
+            switch (p) {
             case 'D': input.SetMouseState(5, 6, true, false); break;
             case 'U': input.SetMouseState(5, 6, false, false); break;
             case 'S': input.SettleMouse(); break;

@@ -1,9 +1,10 @@
 // Mouse and keys through the running program's window events, as a user's
 // come: a click held for one frame and one whose press and release both fall
-// between two frames reach every list row and button; Right Ctrl plays the
-// song, also as X's test input sends it; Ctrl, Shift or Alt let go while the
-// clearing dialog is open counts as let go once it is closed; an envelope
-// point follows a drag that passes back over its old square.
+// between two frames reach every list row and button; every one of a quick
+// series of clicks on a stepper counts; Right Ctrl plays the song, also as
+// X's test input sends it; Ctrl, Shift or Alt let go while the clearing
+// dialog is open counts as let go once it is closed; an envelope point
+// follows a drag that passes back over its old square.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -107,6 +108,13 @@ void Report(const std::string& what, long value) { std::fprintf(stderr, "%s: %ld
 
 enum class ClickKind { OneFrame, BetweenFrames };
 
+// A press and a release a few milliseconds apart.
+void PushClick(std::pair<int, int> at) {
+    Button(at.first, at.second, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    Button(at.first, at.second, false);
+}
+
 using Where = std::function<std::pair<int, int>()>;
 
 // A click starting at frame: held through one frame, or pressed and released
@@ -121,12 +129,7 @@ void ClickAt(int frame, ClickKind kind, const Where& where) {
         At(frame + 1, [=] { Button(pressedAt->first, pressedAt->second, false); });
         return;
     }
-    At(frame, [=] {
-        const auto p = where();
-        Button(p.first, p.second, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
-        Button(p.first, p.second, false);
-    });
+    At(frame, [=] { PushClick(where()); });
 }
 
 Where Fixed(int x, int y) {
@@ -225,6 +228,56 @@ TEST_F(Clicks, AShortClickReachesEveryListRowAndButton) {
             want.push_back(name + ": " + std::to_string(c.want));
             At(frame + 7, [name, result = c.result] { Report(name, result()); });
             frame += 10;
+        }
+    }
+    Run();
+}
+
+// Quick clicks: count of them pushed one per frame from frame on, or all
+// between two frames (a frame that took long).
+void QuickClicksAt(int frame, int count, bool betweenTwoFrames, const Where& where) {
+    if (!betweenTwoFrames) {
+        for (int i = 0; i < count; ++i) ClickAt(frame + i, ClickKind::BetweenFrames, where);
+        return;
+    }
+    At(frame, [=] {
+        const auto p = where();
+        for (int i = 0; i < count; ++i) PushClick(p);
+    });
+}
+
+TEST_F(Clicks, EveryQuickClickOfAStepperCounts) {
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;  // two frames before the clicks
+        Where where;
+        std::function<long()> result;  // once every click can have been read
+        long want;
+    };
+    constexpr int kClicks = 12;
+    auto channels = [] { return long(m_pSndPlayer->GetSong()->GetNumChannels()); };
+    auto setChannels = [](int n) { return [n] { m_pSndPlayer->GetSong()->SetNumChannels(n); }; };
+    const Where removeChannels = CentreOf(kOpLeftLayout, RegionAt(kOpLeftLayout, OpLeftRegion::RemoveChannels));
+    const Where addChannels = CentreOf(kOpLeftLayout, RegionAt(kOpLeftLayout, OpLeftRegion::AddChannels));
+    const std::vector<Case> cases = {
+        {"-Ch", setChannels(kSongMaxChannels), removeChannels, channels, kSongMaxChannels - 2 * kClicks},
+        {"+Ch", setChannels(10), addChannels, channels, 10 + 2 * kClicks},
+        {"BPM +", [] { m_pSndPlayer->SetBpm(125); },
+         CentreOf(kInfoChanLayout, RegionAt(kInfoChanLayout, InfoChanRegion::BpmUp)),
+         [] { return long(m_pSndPlayer->GetBpm()); }, 125 + kClicks},
+    };
+    const std::pair<bool, const char*> paces[] = {{false, "a click a frame"}, {true, "all between two frames"}};
+    for (const Case& c : cases) {
+        for (const auto& pace : paces) {
+            At(frame, ShowTheEditor);
+            At(frame + 1, c.setUp);
+            QuickClicksAt(frame + 3, kClicks, pace.first, c.where);
+            const std::string name = std::string(c.name) + ", " + std::to_string(kClicks) + " clicks, " + pace.second;
+            want.push_back(name + ": " + std::to_string(c.want));
+            // Each click is read as a press on one tick and a release on the next.
+            const int done = frame + 3 + 3 * kClicks + 4;
+            At(done, [name, result = c.result] { Report(name, result()); });
+            frame = done + 2;
         }
     }
     Run();
