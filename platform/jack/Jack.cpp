@@ -38,12 +38,3 @@ bool JackServerAvailable() {
 }
 
 }  // namespace plat
-
-#if defined(__SANITIZE_THREAD__)
-// libjack's lock-free ring buffer (RtMidi's JACK output passes messages through
-// it) orders its reader and writer with barriers the race detector cannot see.
-// Weak, so a program with suppressions of its own keeps them.
-extern "C" __attribute__((weak)) const char* __tsan_default_suppressions() {
-    return "race:jack_ringbuffer_*\n";
-}
-#endif
