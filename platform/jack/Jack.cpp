@@ -38,3 +38,13 @@ bool JackServerAvailable() {
 }
 
 }  // namespace plat
+
+#if defined(__SANITIZE_THREAD__)
+// A JACK MIDI buffer is written by one client's process thread and read by
+// the next one's in the graph, which libjack orders with futexes in shared
+// memory the race detector cannot see. Weak, so a program with suppressions
+// of its own keeps them.
+extern "C" __attribute__((weak)) const char* __tsan_default_suppressions() {
+    return "race:jack_midi_event_write\n";
+}
+#endif

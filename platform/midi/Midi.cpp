@@ -134,13 +134,58 @@ bool IsOurOutputPort(const std::string& source) {
     return port == kOutPort || port.rfind(std::string(kOutPort) + " ", 0) == 0;
 }
 
-// The sources an input lists, as indices into the system's list: every one
-// but our own outputs, so notes sent out never come back in.
-std::vector<size_t> InputSources(const std::vector<std::string>& system) {
-    std::vector<size_t> sources;
+// The ports a list shows, as indices into the system's list: for an input
+// every source but our own outputs, so notes sent out never come back in;
+// for an output every destination.
+std::vector<size_t> Listed(const std::vector<std::string>& system, bool input) {
+    std::vector<size_t> listed;
     for (size_t i = 0; i < system.size(); ++i)
-        if (!IsOurOutputPort(system[i])) sources.push_back(i);
-    return sources;
+        if (!input || !IsOurOutputPort(system[i])) listed.push_back(i);
+    return listed;
+}
+
+std::string ListedName(bool input, int index) {
+    if (index < 0) return std::string();
+    const std::vector<std::string> system = SystemPorts(ChooseApi(), input ? kInClient : kOutClient, input);
+    const std::vector<size_t> listed = Listed(system, input);
+    return size_t(index) < listed.size() ? system[listed[size_t(index)]] : std::string();
+}
+
+// A port of ours connected to the listed port at index or, with index < 0,
+// a virtual port called name; what it connects to (or name) in opened.
+std::unique_ptr<JackMidiPort> OpenJack(bool input, int index, const char* name, JackMidiPort::Receive receive,
+                                       void* user, std::string* opened) {
+    const char* client = input ? kInClient : kOutClient;
+    std::string peer;
+    if (index >= 0) {
+        const std::vector<std::string> system = JackMidiPortNames(client, input);
+        const std::vector<size_t> listed = Listed(system, input);
+        if (size_t(index) >= listed.size()) return nullptr;
+        peer = system[listed[size_t(index)]];
+    }
+    std::unique_ptr<JackMidiPort> port =
+        JackMidiPort::Open(client, index >= 0 ? (input ? kInPort : kOutPort) : name, peer, receive, user);
+    if (port) *opened = index >= 0 ? peer : name;
+    return port;
+}
+
+// The same on an RtMidi object of the ALSA sequencer (input or output).
+template <class T>
+bool OpenAlsa(T& rt, bool input, int index, const char* name, const ErrorState& errors, std::string* opened) {
+    std::string peer = name ? name : "";
+    if (index >= 0) {
+        const std::vector<std::string> system = AlsaPortNames(rt);
+        const std::vector<size_t> listed = Listed(system, input);
+        if (size_t(index) >= listed.size()) return false;
+        peer = system[listed[size_t(index)]];
+        rt.openPort(unsigned(listed[size_t(index)]), input ? kInPort : kOutPort);
+        if (!rt.isPortOpen()) return false;
+    } else {
+        rt.openVirtualPort(name);
+    }
+    if (errors.failed) return false;
+    *opened = peer;
+    return true;
 }
 
 }  // namespace
@@ -163,21 +208,11 @@ struct MidiIn::Impl {
         if (message) OnBytes(message->data(), message->size(), self);
     }
 
-    // The port of the system's list at index (of the sources an input lists)
-    // or, with index < 0, a virtual port called name; the name of the source
-    // opened in opened.
+    // The listed source at index, or (index < 0) a virtual port called name.
     bool OpenPort(int index, const char* name, std::string* opened) {
         const Api api = ChooseApi();
         if (api == Api::Jack) {
-            std::string peer;
-            if (index >= 0) {
-                const std::vector<std::string> system = JackMidiPortNames(kInClient, true);
-                const std::vector<size_t> sources = InputSources(system);
-                if (size_t(index) >= sources.size()) return false;
-                peer = system[sources[size_t(index)]];
-            }
-            jack = JackMidiPort::Open(kInClient, index >= 0 ? kInPort : name, peer, &Impl::OnBytes, this);
-            if (jack) *opened = index >= 0 ? peer : name;
+            jack = OpenJack(true, index, name, &Impl::OnBytes, this, opened);
             return jack != nullptr;
         }
         if (api != Api::Alsa) return false;
@@ -187,21 +222,7 @@ struct MidiIn::Impl {
         try {
             alsa->ignoreTypes(true, false, false);  // sysex off; clock and sensing come as short messages
             alsa->setCallback(&Impl::OnMessage, this);
-            std::string source = name ? name : "";
-            if (index >= 0) {
-                const std::vector<std::string> system = AlsaPortNames(*alsa);
-                const std::vector<size_t> sources = InputSources(system);
-                if (size_t(index) < sources.size()) {
-                    source = system[sources[size_t(index)]];
-                    alsa->openPort(unsigned(sources[size_t(index)]), kInPort);
-                }
-            } else {
-                alsa->openVirtualPort(name);
-            }
-            if ((index < 0 || alsa->isPortOpen()) && !errors.failed) {
-                *opened = source;
-                return true;
-            }
+            if (OpenAlsa(*alsa, true, index, name, errors, opened)) return true;
         } catch (...) {
         }
         alsa.reset();
@@ -212,14 +233,8 @@ struct MidiIn::Impl {
 MidiIn::MidiIn() : m_impl(std::make_unique<Impl>()) {}
 MidiIn::~MidiIn() { Close(); }
 
-int MidiIn::PortCount() { return int(InputSources(SystemPorts(ChooseApi(), kInClient, true)).size()); }
-
-std::string MidiIn::PortName(int index) {
-    if (index < 0) return std::string();
-    const std::vector<std::string> system = SystemPorts(ChooseApi(), kInClient, true);
-    const std::vector<size_t> sources = InputSources(system);
-    return size_t(index) < sources.size() ? system[sources[size_t(index)]] : std::string();
-}
+int MidiIn::PortCount() { return int(Listed(SystemPorts(ChooseApi(), kInClient, true), true).size()); }
+std::string MidiIn::PortName(int index) { return ListedName(true, index); }
 
 bool MidiIn::Open(int index, MidiInCallback callback, void* user) {
     Close();
@@ -255,18 +270,11 @@ struct MidiOut::Impl {
     std::unique_ptr<RtMidiOut> alsa;
     std::unique_ptr<JackMidiPort> jack;
 
-    // As MidiIn::Impl::OpenPort, for the system's destinations.
+    // The listed destination at index, or (index < 0) a virtual port called name.
     bool OpenPort(int index, const char* name, std::string* opened) {
         const Api api = ChooseApi();
         if (api == Api::Jack) {
-            std::string peer;
-            if (index >= 0) {
-                const std::vector<std::string> system = JackMidiPortNames(kOutClient, false);
-                if (size_t(index) >= system.size()) return false;
-                peer = system[size_t(index)];
-            }
-            jack = JackMidiPort::Open(kOutClient, index >= 0 ? kOutPort : name, peer, nullptr, nullptr);
-            if (jack) *opened = index >= 0 ? peer : name;
+            jack = OpenJack(false, index, name, nullptr, nullptr, opened);
             return jack != nullptr;
         }
         if (api != Api::Alsa) return false;
@@ -274,20 +282,7 @@ struct MidiOut::Impl {
         alsa = MakeAlsa<RtMidiOut>(kOutClient, &errors);
         if (!alsa) return false;
         try {
-            std::string destination = name ? name : "";
-            if (index >= 0) {
-                const std::vector<std::string> system = AlsaPortNames(*alsa);
-                if (size_t(index) < system.size()) {
-                    destination = system[size_t(index)];
-                    alsa->openPort(unsigned(index), kOutPort);
-                }
-            } else {
-                alsa->openVirtualPort(name);
-            }
-            if ((index < 0 || alsa->isPortOpen()) && !errors.failed) {
-                *opened = destination;
-                return true;
-            }
+            if (OpenAlsa(*alsa, false, index, name, errors, opened)) return true;
         } catch (...) {
         }
         alsa.reset();
@@ -299,12 +294,7 @@ MidiOut::MidiOut() : m_impl(std::make_unique<Impl>()) {}
 MidiOut::~MidiOut() { Close(); }
 
 int MidiOut::PortCount() { return int(SystemPorts(ChooseApi(), kOutClient, false).size()); }
-
-std::string MidiOut::PortName(int index) {
-    if (index < 0) return std::string();
-    const std::vector<std::string> system = SystemPorts(ChooseApi(), kOutClient, false);
-    return size_t(index) < system.size() ? system[size_t(index)] : std::string();
-}
+std::string MidiOut::PortName(int index) { return ListedName(false, index); }
 
 bool MidiOut::Open(int index) {
     Close();
