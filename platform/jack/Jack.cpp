@@ -40,10 +40,11 @@ bool JackServerAvailable() {
 }  // namespace plat
 
 #if defined(__SANITIZE_THREAD__)
-// libjack's lock-free ring buffer (RtMidi's JACK output passes messages through
-// it) orders its reader and writer with barriers the race detector cannot see.
-// Weak, so a program with suppressions of its own keeps them.
+// A JACK MIDI buffer is written by one client's process thread and read by
+// the next one's in the graph, which libjack orders with futexes in shared
+// memory the race detector cannot see. Weak, so a program with suppressions
+// of its own keeps them.
 extern "C" __attribute__((weak)) const char* __tsan_default_suppressions() {
-    return "race:jack_ringbuffer_*\n";
+    return "race:jack_midi_event_write\n";
 }
 #endif

@@ -10,6 +10,7 @@
 
 #include "platform/host/InsideHost.h"
 #include "platform/jack/Jack.h"
+#include "platform/midi/MidiJack.h"
 
 namespace plat {
 
@@ -70,7 +71,8 @@ Api ChooseApi() {
     return Api::None;
 }
 
-// Errors of one RtMidi object land here instead of being thrown or printed.
+// Errors of one RtMidi object (the ALSA sequencer) land here instead of being
+// thrown or printed.
 struct ErrorState {
     bool failed = false;
 };
@@ -81,11 +83,9 @@ void OnRtError(RtMidiError::Type type, const std::string&, void* user) {
 }
 
 template <class T>
-std::unique_ptr<T> MakeRt(const char* client, ErrorState* errors) {
-    Api api = ChooseApi();
-    if (api == Api::None) return nullptr;
+std::unique_ptr<T> MakeAlsa(const char* client, ErrorState* errors) {
     try {
-        auto rt = std::make_unique<T>(api == Api::Alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK, client);
+        auto rt = std::make_unique<T>(RtMidi::LINUX_ALSA, client);
         rt->setErrorCallback(OnRtError, errors);
         return rt;
     } catch (...) {
@@ -93,34 +93,34 @@ std::unique_ptr<T> MakeRt(const char* client, ErrorState* errors) {
     }
 }
 
-template <class T>
-int CountPorts(const char* client) {
-    ErrorState errors;
-    std::unique_ptr<T> rt = MakeRt<T>(client, &errors);
-    if (!rt) return 0;
+std::vector<std::string> AlsaPortNames(RtMidi& rt) {
+    std::vector<std::string> names;
     try {
-        return int(rt->getPortCount());
+        const unsigned n = rt.getPortCount();
+        for (unsigned i = 0; i < n; ++i) names.push_back(rt.getPortName(i));
     } catch (...) {
-        return 0;
+        names.clear();
     }
+    return names;
 }
 
-template <class T>
-std::string NameOfPort(const char* client, int index) {
-    if (index < 0) return std::string();
+// The sources (ports that send) or the destinations of the MIDI system, as
+// a client named client lists them.
+std::vector<std::string> SystemPorts(Api api, const char* client, bool sources) {
+    if (api == Api::Jack) return JackMidiPortNames(client, sources);
+    if (api == Api::None) return {};
     ErrorState errors;
-    std::unique_ptr<T> rt = MakeRt<T>(client, &errors);
-    if (!rt) return std::string();
-    try {
-        if (unsigned(index) >= rt->getPortCount()) return std::string();
-        return rt->getPortName(unsigned(index));
-    } catch (...) {
-        return std::string();
+    if (sources) {
+        std::unique_ptr<RtMidiIn> rt = MakeAlsa<RtMidiIn>(client, &errors);
+        return rt ? AlsaPortNames(*rt) : std::vector<std::string>();
     }
+    std::unique_ptr<RtMidiOut> rt = MakeAlsa<RtMidiOut>(client, &errors);
+    return rt ? AlsaPortNames(*rt) : std::vector<std::string>();
 }
 
 constexpr const char* kInClient = "Rivuved MIDI In";
 constexpr const char* kOutClient = "Rivuved MIDI Out";
+constexpr const char* kInPort = "Rivuved In";    // the port MidiIn::Open makes
 constexpr const char* kOutPort = "Rivuved Out";  // the port MidiOut::Open makes
 
 // A port MidiOut::Open made, in this program or another copy of it. Sources are
@@ -134,25 +134,58 @@ bool IsOurOutputPort(const std::string& source) {
     return port == kOutPort || port.rfind(std::string(kOutPort) + " ", 0) == 0;
 }
 
-// The sources an input lists, as indices into the system's list: every one
-// but our own outputs, so notes sent out never come back in.
-std::vector<unsigned> InputSources(RtMidiIn& rt) {
-    std::vector<unsigned> sources;
-    const unsigned n = rt.getPortCount();
-    for (unsigned i = 0; i < n; ++i)
-        if (!IsOurOutputPort(rt.getPortName(i))) sources.push_back(i);
-    return sources;
+// The ports a list shows, as indices into the system's list: for an input
+// every source but our own outputs, so notes sent out never come back in;
+// for an output every destination.
+std::vector<size_t> Listed(const std::vector<std::string>& system, bool input) {
+    std::vector<size_t> listed;
+    for (size_t i = 0; i < system.size(); ++i)
+        if (!input || !IsOurOutputPort(system[i])) listed.push_back(i);
+    return listed;
 }
 
-std::vector<unsigned> InputSources() {
-    ErrorState errors;
-    std::unique_ptr<RtMidiIn> rt = MakeRt<RtMidiIn>(kInClient, &errors);
-    if (!rt) return {};
-    try {
-        return InputSources(*rt);
-    } catch (...) {
-        return {};
+std::string ListedName(bool input, int index) {
+    if (index < 0) return std::string();
+    const std::vector<std::string> system = SystemPorts(ChooseApi(), input ? kInClient : kOutClient, input);
+    const std::vector<size_t> listed = Listed(system, input);
+    return size_t(index) < listed.size() ? system[listed[size_t(index)]] : std::string();
+}
+
+// A port of ours connected to the listed port at index or, with index < 0,
+// a virtual port called name; what it connects to (or name) in opened.
+std::unique_ptr<JackMidiPort> OpenJack(bool input, int index, const char* name, JackMidiPort::Receive receive,
+                                       void* user, std::string* opened) {
+    const char* client = input ? kInClient : kOutClient;
+    std::string peer;
+    if (index >= 0) {
+        const std::vector<std::string> system = JackMidiPortNames(client, input);
+        const std::vector<size_t> listed = Listed(system, input);
+        if (size_t(index) >= listed.size()) return nullptr;
+        peer = system[listed[size_t(index)]];
     }
+    std::unique_ptr<JackMidiPort> port =
+        JackMidiPort::Open(client, index >= 0 ? (input ? kInPort : kOutPort) : name, peer, receive, user);
+    if (port) *opened = index >= 0 ? peer : name;
+    return port;
+}
+
+// The same on an RtMidi object of the ALSA sequencer (input or output).
+template <class T>
+bool OpenAlsa(T& rt, bool input, int index, const char* name, const ErrorState& errors, std::string* opened) {
+    std::string peer = name ? name : "";
+    if (index >= 0) {
+        const std::vector<std::string> system = AlsaPortNames(rt);
+        const std::vector<size_t> listed = Listed(system, input);
+        if (size_t(index) >= listed.size()) return false;
+        peer = system[listed[size_t(index)]];
+        rt.openPort(unsigned(listed[size_t(index)]), input ? kInPort : kOutPort);
+        if (!rt.isPortOpen()) return false;
+    } else {
+        rt.openVirtualPort(name);
+    }
+    if (errors.failed) return false;
+    *opened = peer;
+    return true;
 }
 
 }  // namespace
@@ -161,170 +194,140 @@ std::vector<unsigned> InputSources() {
 
 struct MidiIn::Impl {
     ErrorState errors;
-    std::unique_ptr<RtMidiIn> rt;
+    std::unique_ptr<RtMidiIn> alsa;
+    std::unique_ptr<JackMidiPort> jack;
     MidiInCallback callback = nullptr;
     void* user = nullptr;
 
-    static void OnMessage(double, std::vector<unsigned char>* message, void* self) {
+    static void OnBytes(const uint8_t* bytes, size_t size, void* self) {
         Impl* impl = static_cast<Impl*>(self);
-        if (!message) return;
-        uint32_t packed = PackMidiMessage(message->data(), message->size());
+        uint32_t packed = PackMidiMessage(bytes, size);
         if (packed) impl->callback(packed, impl->user);
     }
+    static void OnMessage(double, std::vector<unsigned char>* message, void* self) {
+        if (message) OnBytes(message->data(), message->size(), self);
+    }
 
-    // Makes the RtMidi object and hooks the callback; open is the port step.
-    template <class OpenFn>
-    bool OpenWith(MidiInCallback cb, void* u, OpenFn open) {
-        if (!cb) return false;
-        callback = cb;
-        user = u;
-        errors.failed = false;
-        rt = MakeRt<RtMidiIn>(kInClient, &errors);
-        if (!rt) return false;
-        try {
-            rt->ignoreTypes(true, false, false);  // sysex off; clock and sensing come as short messages
-            rt->setCallback(&Impl::OnMessage, this);
-            if (!open(*rt) || errors.failed) {
-                rt.reset();
-                return false;
-            }
-        } catch (...) {
-            rt.reset();
-            return false;
+    // The listed source at index, or (index < 0) a virtual port called name.
+    bool OpenPort(int index, const char* name, std::string* opened) {
+        const Api api = ChooseApi();
+        if (api == Api::Jack) {
+            jack = OpenJack(true, index, name, &Impl::OnBytes, this, opened);
+            return jack != nullptr;
         }
-        return true;
+        if (api != Api::Alsa) return false;
+        errors.failed = false;
+        alsa = MakeAlsa<RtMidiIn>(kInClient, &errors);
+        if (!alsa) return false;
+        try {
+            alsa->ignoreTypes(true, false, false);  // sysex off; clock and sensing come as short messages
+            alsa->setCallback(&Impl::OnMessage, this);
+            if (OpenAlsa(*alsa, true, index, name, errors, opened)) return true;
+        } catch (...) {
+        }
+        alsa.reset();
+        return false;
     }
 };
 
 MidiIn::MidiIn() : m_impl(std::make_unique<Impl>()) {}
 MidiIn::~MidiIn() { Close(); }
 
-int MidiIn::PortCount() { return int(InputSources().size()); }
-
-std::string MidiIn::PortName(int index) {
-    if (index < 0) return std::string();
-    ErrorState errors;
-    std::unique_ptr<RtMidiIn> rt = MakeRt<RtMidiIn>(kInClient, &errors);
-    if (!rt) return std::string();
-    try {
-        const std::vector<unsigned> sources = InputSources(*rt);
-        return size_t(index) < sources.size() ? rt->getPortName(sources[size_t(index)]) : std::string();
-    } catch (...) {
-        return std::string();
-    }
-}
+int MidiIn::PortCount() { return int(Listed(SystemPorts(ChooseApi(), kInClient, true), true).size()); }
+std::string MidiIn::PortName(int index) { return ListedName(true, index); }
 
 bool MidiIn::Open(int index, MidiInCallback callback, void* user) {
     Close();
-    if (index < 0) return false;
-    std::string name;
-    bool ok = m_impl->OpenWith(callback, user, [&](RtMidiIn& rt) {
-        const std::vector<unsigned> sources = InputSources(rt);
-        if (size_t(index) >= sources.size()) return false;
-        name = rt.getPortName(sources[size_t(index)]);
-        rt.openPort(sources[size_t(index)], "Rivuved In");
-        return rt.isPortOpen();
-    });
-    if (ok) m_name = name;
-    return ok;
+    if (index < 0 || !callback) return false;
+    m_impl->callback = callback;
+    m_impl->user = user;
+    return m_impl->OpenPort(index, nullptr, &m_name);
 }
 
 bool MidiIn::OpenVirtual(const char* name, MidiInCallback callback, void* user) {
     Close();
-    if (!name || !*name) return false;
-    bool ok = m_impl->OpenWith(callback, user, [&](RtMidiIn& rt) {
-        rt.openVirtualPort(name);
-        return true;
-    });
-    if (ok) m_name = name;
-    return ok;
+    if (!name || !*name || !callback) return false;
+    m_impl->callback = callback;
+    m_impl->user = user;
+    return m_impl->OpenPort(-1, name, &m_name);
 }
 
 void MidiIn::Close() {
-    if (!m_impl->rt) return;
     try {
-        m_impl->rt.reset();  // closes the port and joins the system's thread
+        m_impl->alsa.reset();  // closes the port and joins the system's thread
     } catch (...) {
     }
+    m_impl->jack.reset();
     m_name.clear();
 }
 
-bool MidiIn::IsOpen() const { return m_impl->rt != nullptr; }
+bool MidiIn::IsOpen() const { return m_impl->alsa || m_impl->jack; }
 
 // ---- output
 
 struct MidiOut::Impl {
     ErrorState errors;
-    std::unique_ptr<RtMidiOut> rt;
+    std::unique_ptr<RtMidiOut> alsa;
+    std::unique_ptr<JackMidiPort> jack;
+
+    // The listed destination at index, or (index < 0) a virtual port called name.
+    bool OpenPort(int index, const char* name, std::string* opened) {
+        const Api api = ChooseApi();
+        if (api == Api::Jack) {
+            jack = OpenJack(false, index, name, nullptr, nullptr, opened);
+            return jack != nullptr;
+        }
+        if (api != Api::Alsa) return false;
+        errors.failed = false;
+        alsa = MakeAlsa<RtMidiOut>(kOutClient, &errors);
+        if (!alsa) return false;
+        try {
+            if (OpenAlsa(*alsa, false, index, name, errors, opened)) return true;
+        } catch (...) {
+        }
+        alsa.reset();
+        return false;
+    }
 };
 
 MidiOut::MidiOut() : m_impl(std::make_unique<Impl>()) {}
 MidiOut::~MidiOut() { Close(); }
 
-int MidiOut::PortCount() { return CountPorts<RtMidiOut>(kOutClient); }
-std::string MidiOut::PortName(int index) { return NameOfPort<RtMidiOut>(kOutClient, index); }
+int MidiOut::PortCount() { return int(SystemPorts(ChooseApi(), kOutClient, false).size()); }
+std::string MidiOut::PortName(int index) { return ListedName(false, index); }
 
 bool MidiOut::Open(int index) {
     Close();
-    if (index < 0) return false;
-    m_impl->errors.failed = false;
-    m_impl->rt = MakeRt<RtMidiOut>(kOutClient, &m_impl->errors);
-    if (!m_impl->rt) return false;
-    try {
-        RtMidiOut& rt = *m_impl->rt;
-        if (unsigned(index) < rt.getPortCount()) {
-            std::string name = rt.getPortName(unsigned(index));
-            rt.openPort(unsigned(index), kOutPort);
-            if (rt.isPortOpen() && !m_impl->errors.failed) {
-                m_name = name;
-                return true;
-            }
-        }
-    } catch (...) {
-    }
-    m_impl->rt.reset();
-    return false;
+    return index >= 0 && m_impl->OpenPort(index, nullptr, &m_name);
 }
 
 bool MidiOut::OpenVirtual(const char* name) {
     Close();
-    if (!name || !*name) return false;
-    m_impl->errors.failed = false;
-    m_impl->rt = MakeRt<RtMidiOut>(kOutClient, &m_impl->errors);
-    if (!m_impl->rt) return false;
-    try {
-        m_impl->rt->openVirtualPort(name);
-        if (!m_impl->errors.failed) {
-            m_name = name;
-            return true;
-        }
-    } catch (...) {
-    }
-    m_impl->rt.reset();
-    return false;
+    return name && *name && m_impl->OpenPort(-1, name, &m_name);
 }
 
 void MidiOut::Close() {
-    if (!m_impl->rt) return;
     try {
-        m_impl->rt.reset();
+        m_impl->alsa.reset();
     } catch (...) {
     }
+    m_impl->jack.reset();
     m_name.clear();
 }
 
-bool MidiOut::IsOpen() const { return m_impl->rt != nullptr; }
+bool MidiOut::IsOpen() const { return m_impl->alsa || m_impl->jack; }
 
 bool MidiOut::Send(uint32_t message) {
-    if (!m_impl->rt) return false;
+    if (!IsOpen()) return false;
     uint8_t bytes[3] = {uint8_t(message), uint8_t(message >> 8), uint8_t(message >> 16)};
     int len = MidiShortMessageLength(bytes[0]);
     if (len == 0) return false;
     for (int i = 1; i < len; ++i)
         if (bytes[i] > 0x7F) bytes[i] = 0x7F;  // a data byte never carries the status bit
+    if (m_impl->jack) return m_impl->jack->Send(bytes, size_t(len));
     m_impl->errors.failed = false;
     try {
-        m_impl->rt->sendMessage(bytes, size_t(len));
+        m_impl->alsa->sendMessage(bytes, size_t(len));
     } catch (...) {
         return false;
     }

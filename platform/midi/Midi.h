@@ -1,7 +1,8 @@
 #pragma once
-// MIDI ports in and out over RtMidi: counts and names, open by index, an input
-// callback with packed short messages, sending of packed short messages, and
-// virtual ports (for tests and for other programs to connect to).
+// MIDI ports in and out over the ALSA sequencer (RtMidi) or JACK MIDI (ports
+// of our own, MidiJack.h): counts and names, open by index, an input callback
+// with packed short messages, sending of packed short messages, and virtual
+// ports (for tests and for other programs to connect to).
 // Packed message: status | data1 << 8 | data2 << 16.
 // The system API is chosen once per call: env RIV_MIDI_API ("alsa", "jack",
 // "none") when set, else the ALSA sequencer when /dev/snd/seq is usable, else

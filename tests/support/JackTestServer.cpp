@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -23,9 +25,9 @@ namespace rivtest {
 
 namespace {
 
-// A server outlives no test (CTest ends one after 300 s).
-constexpr const char* kServerLifeSeconds = "300";
 constexpr const char* kMarkStem = "rivmark";
+// Every server of the tests is named by UniqueJackName with a stem of this start.
+constexpr const char* kTestStemStart = "riv";
 
 void Quiet(const char*) {}
 
@@ -67,6 +69,69 @@ void ReleaseMachineLock() {
     g_machineLockFd = -1;
 }
 
+// The test process a server name of UniqueJackName's form ("riv", letters,
+// process id, "_", counter) names, or 0 for another name.
+pid_t OwnerOfName(const std::string& name) {
+    if (name.rfind(kTestStemStart, 0) != 0) return 0;
+    size_t i = std::strlen(kTestStemStart);
+    while (i < name.size() && std::isalpha(static_cast<unsigned char>(name[i]))) ++i;
+    const size_t digits = i;
+    while (i < name.size() && std::isdigit(static_cast<unsigned char>(name[i]))) ++i;
+    if (i == digits || i >= name.size() || name[i] != '_') return 0;
+    return pid_t(std::strtol(name.substr(digits, i - digits).c_str(), nullptr, 10));
+}
+
+bool ProcessGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+
+// A server's files in /dev/shm: its socket ("jack_NAME_...") and the
+// semaphores of its clients ("jack_sem.UID_NAME_CLIENT"). The server removes
+// them as it ends, but not those of a client that outlived it, nor any when
+// it is killed.
+std::string ServerOfShmFile(const std::string& file) {
+    const std::string sem = "jack_sem." + std::to_string(getuid()) + "_";
+    std::string rest;
+    if (file.rfind(sem, 0) == 0) rest = file.substr(sem.size());
+    else if (file.rfind("jack_", 0) == 0) rest = file.substr(5);
+    else return std::string();
+    // NAME is stem + pid + "_" + counter: up to the second '_'.
+    const size_t first = rest.find('_');
+    const size_t second = first == std::string::npos ? first : rest.find('_', first + 1);
+    return second == std::string::npos ? std::string() : rest.substr(0, second);
+}
+
+// Removes the /dev/shm files of the server named name, or (name empty) of
+// every test server whose test process has ended.
+void RemoveShmFiles(const std::string& name) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/shm", ec)) {
+        const std::string server = ServerOfShmFile(e.path().filename().string());
+        if (server.empty()) continue;
+        const pid_t owner = OwnerOfName(server);
+        if (name.empty() ? owner != 0 && ProcessGone(owner) : server == name) std::filesystem::remove(e.path(), ec);
+    }
+}
+
+// jackd as a direct child that gets SIGTERM (its clean ending) when the
+// thread that started it ends: a test process that dies takes its server
+// with it.
+pid_t SpawnServer(const std::string& name, int period) {
+    const std::string p = std::to_string(period);
+    std::vector<std::string> args = {"setpriv", "--pdeathsig", "TERM", "jackd", "--no-realtime", "-n", name,
+                                     "-d",      "dummy",       "-r",   "44100", "-p",            p};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "setpriv", &fa, nullptr, argv.data(), environ) != 0) pid = 0;
+    posix_spawn_file_actions_destroy(&fa);
+    return pid;
+}
+
 }  // namespace
 
 std::string UniqueJackName(const char* stem) {
@@ -76,19 +141,8 @@ std::string UniqueJackName(const char* stem) {
 
 PrivateJackServer::PrivateJackServer(int period, const char* stem) : m_name(UniqueJackName(stem)) {
     TakeMachineLock();
-    std::string p = std::to_string(period);
-    std::vector<std::string> args = {"timeout", kServerLifeSeconds, "jackd", "--no-realtime", "-n", m_name,
-                                     "-d", "dummy", "-r", "44100", "-p", p};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&m_pid, "timeout", &fa, nullptr, argv.data(), environ) != 0) m_pid = 0;
-    posix_spawn_file_actions_destroy(&fa);
+    RemoveShmFiles(std::string());
+    m_pid = SpawnServer(m_name, period);
     const char* old = std::getenv("JACK_DEFAULT_SERVER");
     m_oldServer = old ? old : "";
     m_hadServer = old != nullptr;
@@ -102,10 +156,7 @@ PrivateJackServer::PrivateJackServer(int period, const char* stem) : m_name(Uniq
 
 PrivateJackServer::~PrivateJackServer() {
     Stop();
-    // A client that outlived the server leaves its semaphore file behind.
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator("/dev/shm", ec))
-        if (e.path().filename().string().rfind("jack_sem.0_" + m_name + "_", 0) == 0) std::filesystem::remove(e.path(), ec);
+    RemoveShmFiles(m_name);
     if (m_hadServer) setenv("JACK_DEFAULT_SERVER", m_oldServer.c_str(), 1);
     else unsetenv("JACK_DEFAULT_SERVER");
     if (m_hadApi) setenv("RIV_MIDI_API", m_oldApi.c_str(), 1);
@@ -116,7 +167,11 @@ PrivateJackServer::~PrivateJackServer() {
 void PrivateJackServer::Stop() {
     if (!m_pid) return;
     kill(m_pid, SIGTERM);
-    waitpid(m_pid, nullptr, 0);
+    // One that does not end on SIGTERM is killed.
+    if (!WaitUntil([this] { return waitpid(m_pid, nullptr, WNOHANG) == m_pid; })) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
     m_pid = 0;
     m_answering = false;
 }

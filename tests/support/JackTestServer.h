@@ -1,8 +1,10 @@
 #pragma once
-// A dummy JACK server of a test's own (jackd -d dummy, bounded by timeout(1)
-// so a test that dies leaves none behind), made the default server
-// (JACK_DEFAULT_SERVER) and the MIDI system (RIV_MIDI_API=jack) while it
-// lives. One such server runs on the machine at a time.
+// A dummy JACK server of a test's own (jackd -d dummy), made the default
+// server (JACK_DEFAULT_SERVER) and the MIDI system (RIV_MIDI_API=jack) while
+// it lives. One such server runs on the machine at a time. It ends with the
+// thread that made it, so a test process that dies leaves no server behind,
+// and each server at its start removes the /dev/shm files that the servers
+// of ended test processes left.
 #include <sys/types.h>
 
 #include <functional>
@@ -28,7 +30,9 @@ public:
     // Started and answering.
     bool Running() const { return m_pid != 0 && m_answering; }
     const std::string& Name() const { return m_name; }
-    // SIGTERM (timeout passes it on): the server unregisters and tells its clients.
+    // The jackd process, 0 once stopped.
+    pid_t Pid() const { return m_pid; }
+    // SIGTERM: the server unregisters and tells its clients.
     void Stop();
 
 private:
