@@ -62,7 +62,7 @@ FramePacer g_pacer;
 bool g_stepIdle = false;  // the last main-loop step ran no frame and none is due
 
 int Fail(const char* message) {
-    ShowMessage(message);
+    ShowEndingMessage(message, 1);
     ShutdownApplication(false);
     return 1;
 }
@@ -111,7 +111,7 @@ void StartEnvironment(bool again) {
     if (m_pScreenManager) m_pScreenManager->InitGraphics();
     if (!again || DisplayWorks()) return;
     const bool saved = WriteBackupSong();
-    ShowMessage(saved ? kDisplayLostSavedMessage : kDisplayLostMessage);
+    ShowEndingMessage(saved ? kDisplayLostSavedMessage : kDisplayLostMessage, 1);
     ShutdownApplication(false);
     ExitProgram();
 }

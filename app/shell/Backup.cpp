@@ -36,6 +36,7 @@ const char* const kStopSavedMessage = "Ending on request, backup.ovm saved";
 const char* const kStopFailedMessage = "Ending on request, backup.ovm could not be written";
 const char* const kOpenSongBackupFile = "backup_open.ovm";
 const char* const kStopAfterFaultMessage = "Ending on request after an internal error";
+const char* const kStopAtEndingMessage = "Ending on request while the program's last message is up";
 
 namespace {
 
@@ -46,7 +47,9 @@ std::atomic<bool> g_renderFault{false};
 std::atomic<bool> g_stopTaken{false};  // a stop request's backup is being or was written
 std::atomic<uint32_t> g_framesDone{0};  // released by the main loop after each frame
 std::atomic<bool> g_halted{false};
-std::atomic<bool> g_faultTold{false};  // the internal error's backup is done, its box comes next
+// The exit code the message box that is up (or was) ends the program with;
+// -1 while no such box came.
+std::atomic<int> g_endingCode{-1};
 // The bytes of the last backup made, written to the file or not.
 std::mutex g_keptLock;
 std::unique_ptr<MemoryWriteStream> g_kept;
@@ -229,7 +232,7 @@ void ResetFaultState() {
     ForgetFaultedPlugin();
     g_renderFault.store(false, std::memory_order_release);
     g_halted.store(false, std::memory_order_release);
-    g_faultTold.store(false);
+    g_endingCode.store(-1);
     std::lock_guard<std::mutex> lock(g_keptLock);
     g_kept.reset();
 }
@@ -249,6 +252,18 @@ bool SaveBackupForStopRequest(int sig) {
     return true;
 }
 
+namespace {
+
+// A box the program ends after holds the main thread: a stop request ends
+// the process with the box's exit code (its forked process dies with it).
+[[noreturn]] void EndAtTheEndingBox() {
+    const char* sig = plat::StopSignalName(plat::StopRequestSignal());
+    std::fprintf(stderr, "%s (%s)\n", FaultTaken() ? kStopAfterFaultMessage : kStopAtEndingMessage, sig);
+    _exit(g_endingCode.load());
+}
+
+}  // namespace
+
 void StartStopRequestWatch() {
     static std::once_flag started;
     std::call_once(started, [] {
@@ -258,18 +273,19 @@ void StartStopRequestWatch() {
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopGraceMs);
             while (std::chrono::steady_clock::now() < until) {
                 if (g_stopTaken.load()) return;
+                if (g_endingCode.load() >= 0) EndAtTheEndingBox();
                 std::this_thread::sleep_for(kPoll);
             }
             if (FaultTaken()) {
-                // The internal error holds the main thread (its box is up): its
-                // backup is written or being written, and the exit code says a
-                // fault happened. The box's process ends with this one.
+                // The internal error holds the main thread: its backup is
+                // being written, its box comes next; the exit code says a
+                // fault happened.
                 const auto told = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopGraceMs);
-                while (!g_faultTold.load() && std::chrono::steady_clock::now() < told)
+                while (g_endingCode.load() < 0 && std::chrono::steady_clock::now() < told)
                     std::this_thread::sleep_for(kPoll);
-                const char* sig = plat::StopSignalName(plat::StopRequestSignal());
-                std::fprintf(stderr, "%s (%s)\n", kStopAfterFaultMessage, sig);
-                _exit(1);
+                int none = -1;
+                g_endingCode.compare_exchange_strong(none, 1);
+                EndAtTheEndingBox();
             }
             // The main thread is held where it does not touch the song (a
             // message box) or hangs: the song is written from here.
@@ -277,6 +293,13 @@ void StartStopRequestWatch() {
             if (SaveBackupForStopRequest(plat::StopRequestSignal())) _exit(0);
         }).detach();
     });
+}
+
+void ShowEndingMessage(const char* message, int exitCode) {
+    g_endingCode.store(exitCode);
+    // A plug-in host takes no stop requests of ours.
+    if (!IsHostedMode()) StartStopRequestWatch();
+    ShowMessage(message);
 }
 
 void NoteFrameDone() { g_framesDone.fetch_add(1, std::memory_order_release); }
@@ -293,8 +316,7 @@ void SaveBackupAndExit(int32_t fromAudio) {
     if (m_pScreenManager) m_pScreenManager->ReleaseSurfacesIfFullScreen();
     // A faulted tick has already ended, so stopping the timer waits for nothing.
     if (m_pSndPlayer) m_pSndPlayer->SetAudioRunning(false);
-    g_faultTold.store(true);
-    ShowMessage(message.c_str());
+    ShowEndingMessage(message.c_str(), 1);
     if (IsHostedMode()) {
         // The host and its project live on; the tracker takes no more steps.
         g_halted.store(true, std::memory_order_release);

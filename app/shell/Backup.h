@@ -56,9 +56,14 @@ bool SaveBackupForStopRequest(int sig);
 // internal error (its box), it writes nothing more and ends with exit code 1.
 void StartStopRequestWatch();
 constexpr int kStopGraceMs = 3000;
+// Shows the message the program ends after, with exitCode. A stop request
+// while its box is up (or after it) ends the process with that code at once
+// and writes no backup.
+void ShowEndingMessage(const char* message, int exitCode);
 // The main loop calls it when a frame's changes to the song are done: the
 // stop watch writes the song as the last finished frame left it.
 void NoteFrameDone();
 extern const char* const kStopSavedMessage;       // "Ending on request, backup.ovm saved"
 extern const char* const kStopFailedMessage;      // "Ending on request, backup.ovm could not be written"
 extern const char* const kStopAfterFaultMessage;  // "Ending on request after an internal error"
+extern const char* const kStopAtEndingMessage;    // "Ending on request while the program's last message is up"

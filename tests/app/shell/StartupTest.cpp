@@ -451,6 +451,58 @@ TEST(StopRequest, SignalWhileTheInternalErrorBoxIsUpEndsEveryProcessWithExitCode
     prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
+// A start-up failure's box is up (in a forked copy of the program) when the
+// stop request comes: nothing of the program stays, and the exit code is the
+// failure's.
+TEST(StopRequest, SignalWhileAStartupFailureBoxIsUpEndsEveryProcessWithExitCode1) {
+    if (!rivtest::BoxDisplayAround()) GTEST_SKIP() << "no X display for the box";
+    struct Case {
+        const char* what;
+        unsigned layout;
+        const char* audioDriver;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no default skin", kAll & ~kSkin, "dummy", "Can't open Default skin file"},
+        {"sound that cannot start", kAll, "no-such-driver", "Can't init sound. Try with another configuration."},
+    };
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    for (const Case& c : cases) {
+        for (int sig : {SIGTERM, SIGINT}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + strsignal(sig));
+            TempDir dir;
+            LayOut(dir.path(), c.layout, ModeSetting::WaveOut);
+            std::vector<pid_t> box;
+            const ChildResult r = RunChild(dir.path(), {{"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", c.audioDriver}},
+                [] {
+                    unsetenv("RIV_NO_MESSAGE_BOX");
+                    execl(RIV_RIVUVED_PROGRAM, "Rivuved", static_cast<char*>(nullptr));
+                    return 98;
+                },
+                [&](pid_t child, const std::string& err) {
+                    ASSERT_TRUE(rivtest::WaitForText(err, c.message, 60)) << rivtest::ReadFileBytes(err).size();
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                    while ((box = ChildrenOf(child)).empty() && std::chrono::steady_clock::now() < until)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    kill(child, sig);
+                });
+            EXPECT_FALSE(r.timedOut) << r.err;
+            EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.err;
+            EXPECT_EQ(r.code, 1) << r.err;
+            EXPECT_TRUE(Contains(r.err, "Ending on request while the program's last message is up")) << r.err;
+            EXPECT_FALSE(Exists(dir.file("backup.ovm"))) << "a start-up failure has no song to keep";
+            EXPECT_FALSE(box.empty()) << "no box was shown";
+            for (pid_t p : box) {
+                if (EndsWithin(p, 10)) continue;
+                ADD_FAILURE() << "the box's process " << p << " outlived the program";
+                kill(p, SIGKILL);
+                waitpid(p, nullptr, 0);
+            }
+        }
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
 // A multichannel device that goes away while the song plays: a fake of the
 // JACK driver's, switched by a thread of the child's until it is gone.
 std::shared_ptr<plat::FakeAsioDevice> g_device;
