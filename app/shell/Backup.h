@@ -52,8 +52,9 @@ bool CopyKeptBackup(FileStream* out);
 bool SaveBackupForStopRequest(int sig);
 // Starts the stop watch: when the main loop has not taken up a stop request
 // within kStopGraceMs (a message box or a hanging step holds it), the watch
-// writes the backup itself and ends the process with exit code 0. Held by an
-// internal error (its box), it writes nothing more and ends with exit code 1.
+// writes the backup itself and ends the process with exit code 0. Held by a
+// box the program ends after (ShowEndingMessage), it writes nothing more and
+// ends at once with that box's exit code.
 void StartStopRequestWatch();
 constexpr int kStopGraceMs = 3000;
 // Shows the message the program ends after, with exitCode. A stop request

@@ -410,6 +410,29 @@ bool EndsWithin(pid_t pid, int seconds) {
     return false;
 }
 
+// Once the child's stderr holds the box's message and the box's process is
+// there (kept in box), the child gets sig.
+rivtest::WhileRunning SignalWhenTheBoxIsUp(const char* message, int sig, std::vector<pid_t>* box) {
+    return [=](pid_t child, const std::string& err) {
+        ASSERT_TRUE(rivtest::WaitForText(err, message, 60)) << message;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((*box = ChildrenOf(child)).empty() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        kill(child, sig);
+    };
+}
+
+// The box's processes end with the program (those that do not are ended here).
+void ExpectBoxProcessesEnd(const std::vector<pid_t>& box) {
+    EXPECT_FALSE(box.empty()) << "no box was shown";
+    for (pid_t p : box) {
+        if (EndsWithin(p, 10)) continue;
+        ADD_FAILURE() << "the box's process " << p << " outlived the program";
+        kill(p, SIGKILL);
+        waitpid(p, nullptr, 0);
+    }
+}
+
 // The internal error's box is up (SDL shows it in a forked copy of the
 // program) when the stop request comes: nothing of the program stays, and
 // the exit code says a fault happened.
@@ -428,25 +451,13 @@ TEST(StopRequest, SignalWhileTheInternalErrorBoxIsUpEndsEveryProcessWithExitCode
                 plat::SetFaultGuardEnabled(true);
                 return rivtest::RunWithHook(FaultInAFrame);
             },
-            [&](pid_t child, const std::string& err) {
-                ASSERT_TRUE(rivtest::WaitForText(err, "Internal error, backup.ovm saved", 60)) << err;
-                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-                while ((box = ChildrenOf(child)).empty() && std::chrono::steady_clock::now() < until)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                kill(child, sig);
-            });
+            SignalWhenTheBoxIsUp("Internal error, backup.ovm saved", sig, &box));
         EXPECT_FALSE(r.timedOut) << r.err;
         EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.err;
         EXPECT_EQ(r.code, 1) << r.err;
         EXPECT_TRUE(Contains(r.err, "Ending on request after an internal error")) << r.err;
         EXPECT_TRUE(Exists(dir.file("backup.ovm")));
-        EXPECT_FALSE(box.empty()) << "no box was shown";
-        for (pid_t p : box) {
-            if (EndsWithin(p, 10)) continue;
-            ADD_FAILURE() << "the box's process " << p << " outlived the program";
-            kill(p, SIGKILL);
-            waitpid(p, nullptr, 0);
-        }
+        ExpectBoxProcessesEnd(box);
     }
     prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
@@ -479,25 +490,13 @@ TEST(StopRequest, SignalWhileAStartupFailureBoxIsUpEndsEveryProcessWithExitCode1
                     execl(RIV_RIVUVED_PROGRAM, "Rivuved", static_cast<char*>(nullptr));
                     return 98;
                 },
-                [&](pid_t child, const std::string& err) {
-                    ASSERT_TRUE(rivtest::WaitForText(err, c.message, 60)) << rivtest::ReadFileBytes(err).size();
-                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-                    while ((box = ChildrenOf(child)).empty() && std::chrono::steady_clock::now() < until)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                    kill(child, sig);
-                });
+                SignalWhenTheBoxIsUp(c.message, sig, &box));
             EXPECT_FALSE(r.timedOut) << r.err;
             EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.err;
             EXPECT_EQ(r.code, 1) << r.err;
             EXPECT_TRUE(Contains(r.err, "Ending on request while the program's last message is up")) << r.err;
             EXPECT_FALSE(Exists(dir.file("backup.ovm"))) << "a start-up failure has no song to keep";
-            EXPECT_FALSE(box.empty()) << "no box was shown";
-            for (pid_t p : box) {
-                if (EndsWithin(p, 10)) continue;
-                ADD_FAILURE() << "the box's process " << p << " outlived the program";
-                kill(p, SIGKILL);
-                waitpid(p, nullptr, 0);
-            }
+            ExpectBoxProcessesEnd(box);
         }
     }
     prctl(PR_SET_CHILD_SUBREAPER, 0);
