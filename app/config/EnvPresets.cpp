@@ -1,6 +1,7 @@
 #include "app/config/EnvPresets.h"
 
 #include "engine/core/FileStream.h"
+#include "engine/files/ReplaceFile.h"
 
 EnvPresets::EnvPresets() {
     for (auto& run : envelopePresets) {
@@ -24,9 +25,7 @@ const CommandMacro* EnvPresets::GetMacro(int i) const {
     return (i >= 0 && i < kMacroCount) ? &macros[i] : nullptr;
 }
 
-bool EnvPresets::WriteEnvFile(const char* path) const {
-    FileStream* f = FileOpen(path, "wb");
-    if (!f) return false;
+bool EnvPresets::WriteEnvFile(const char* path, int* error) const {
     uint8_t bytes[kFileSize];
     uint8_t* p = bytes;
     for (int k = 0; k < kPresetCount; ++k, p += kEnvelopeRecordSize) GetPreset(k)->ToBytes(p);
@@ -37,9 +36,10 @@ bool EnvPresets::WriteEnvFile(const char* path) const {
             *p++ = uint8_t(v >> 8);
         }
     }
-    bool ok = FileWrite(bytes, sizeof bytes, 1, f) == 1 && !f->HasWriteError();
-    if (f->Close() != 0) ok = false;
-    delete f;
+    ReplaceFile file;
+    FileStream* f = file.Open(path);
+    const bool ok = f && file.Finish(FileWrite(bytes, sizeof bytes, 1, f) == 1);
+    if (error) *error = ok ? 0 : file.Error();
     return ok;
 }
 

@@ -14,6 +14,7 @@ struct CommandMacro {
 
 class EnvPresets {
 public:
+    static constexpr const char* kFileName = "Env.cfg";   // in the start folder
     static constexpr int kRuns = 4;
     static constexpr int kPerRun = 8;
     static constexpr int kPresetCount = kRuns * kPerRun;
@@ -32,8 +33,10 @@ public:
     CommandMacro* GetMacro(int i);
     const CommandMacro* GetMacro(int i) const;
 
-    // False when the file cannot be created or was not written completely.
-    bool WriteEnvFile(const char* path) const;
+    // Through the safe replace: false, with the old file left whole, when the
+    // file cannot be created or was not written completely; error then gets
+    // the system's error number (0 when it gave none).
+    bool WriteEnvFile(const char* path, int* error = nullptr) const;
     // False when the file cannot be opened; then nothing changes. A short file
     // fills the records it holds whole; every envelope read is validated.
     bool ReadEnvFile(const char* path);

@@ -4,10 +4,12 @@
 // the command macros). Start-up installs the program's writers, which write
 // into the start directory; without them nothing is written and 1 comes back.
 class EnvPresets;
+struct SaveFailure;
 
 struct SettingsWriters {
-    int (*configFiles)() = nullptr;                       // 0 success
-    int (*envFile)(const EnvPresets& presets) = nullptr;  // 0 success
+    int (*configFiles)() = nullptr;  // 0 success
+    // 0 success; else failure (when given) says which file and why.
+    int (*envFile)(const EnvPresets& presets, SaveFailure* failure) = nullptr;
 };
 
 void InstallSettingsWriters(const SettingsWriters& writers);
@@ -15,4 +17,7 @@ const SettingsWriters& InstalledSettingsWriters();
 
 // Through the installed writers: 0 success, 1 when nothing was written.
 int SaveSettingsFiles();
+// The same for "Env.cfg", and a store that failed tells the user why
+// ("Can't save Env.cfg: No space left on device"); the presets and macros
+// keep what was stored, for the next store to write.
 int SaveEnvPresets(const EnvPresets& presets);

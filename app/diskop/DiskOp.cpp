@@ -1,7 +1,6 @@
 #include "app/diskop/DiskOp.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -105,12 +104,7 @@ Instrument* CurrentInstrument(const GMain& main) {
     return song && main.GetCurInstrument() > 0 ? song->GetInstrument(int(main.GetCurInstrument()) - 1) : nullptr;
 }
 
-// "Can't save mysong.ovm: No space left on device".
-void TellSaveFailed(const SaveFailure& failure) {
-    std::string text = "Can't save " + failure.file;
-    if (failure.error != 0) text += std::string(": ") + std::strerror(failure.error);
-    ShowMessage(text.c_str());
-}
+void TellSaveFailed(const SaveFailure& failure) { ShowMessage(failure.Message().c_str()); }
 
 // A pick that did not load: the headline and the loader's reasons page in
 // the question box (Y shows the next, N closes).

@@ -2,6 +2,7 @@
 
 #include "app/config/EnvPresets.h"
 #include "app/config/GConfig.h"
+#include "engine/files/ReplaceFile.h"
 #include "platform/fs/Fs.h"
 
 GWindow* m_pWindow = nullptr;
@@ -45,6 +46,9 @@ int SaveConfigFiles() {
     return m_pConfig->SaveAll(StartDirPath("Orvel.cfg").c_str(), StartDirPath("Keyb.cfg").c_str());
 }
 
-int SaveEnvFile(const EnvPresets& presets) {
-    return presets.WriteEnvFile(StartDirPath("Env.cfg").c_str()) ? 0 : 1;
+int SaveEnvFile(const EnvPresets& presets, SaveFailure* failure) {
+    int error = 0;
+    if (presets.WriteEnvFile(StartDirPath(EnvPresets::kFileName).c_str(), &error)) return 0;
+    if (failure) *failure = SaveFailure{EnvPresets::kFileName, error};
+    return 1;
 }

@@ -13,6 +13,7 @@ class GVideo;
 class GInput;
 class PackFile;
 class EnvPresets;
+struct SaveFailure;
 
 extern GWindow* m_pWindow;
 extern void* m_hInstance;
@@ -46,5 +47,6 @@ std::string StartDirPath(const char* name);
 int SaveConfigFiles();
 
 // Writes "Env.cfg" with the given presets and macros into the start directory;
-// 0 success, 1 when it could not be written.
-int SaveEnvFile(const EnvPresets& presets);
+// 0 success, 1 when it could not be written (the old file is kept whole, and
+// failure, when given, names the file and the reason).
+int SaveEnvFile(const EnvPresets& presets, SaveFailure* failure = nullptr);

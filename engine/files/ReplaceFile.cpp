@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/core/FileStream.h"
 #include "platform/fs/Fs.h"
@@ -157,4 +158,10 @@ void ReplaceFile::Abort() {
         std::remove(m_temp.c_str());
         m_temp.clear();
     }
+}
+
+std::string SaveFailure::Message() const {
+    std::string text = "Can't save " + file;
+    if (error != 0) text += std::string(": ") + std::strerror(error);
+    return text;
 }

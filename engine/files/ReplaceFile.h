@@ -50,4 +50,8 @@ private:
 struct SaveFailure {
     std::string file;   // the file that was not written (of a render: the first that failed)
     int error = 0;      // the system's error number; 0 when it gave none (the writer refused)
+
+    // What the user is told: "Can't save mysong.ovm: No space left on device",
+    // without the reason when there is none.
+    std::string Message() const;
 };

@@ -7,7 +7,6 @@
 #include "app/config/EnvPresets.h"
 #include "app/config/SettingsFiles.h"
 #include "app/editor/GMain.h"
-#include "app/gui/QuestionBox.h"
 #include "app/gui/SkinBitmaps.h"
 #include "app/gui/Widgets.h"
 #include "app/video/Video.h"
@@ -27,12 +26,7 @@ constexpr uint32_t kBmpSustain = 52;
 constexpr uint32_t kBmpPoint = 53;
 constexpr uint32_t kBmpSelectedPoint = 54;
 
-
-// Said in the question box when a right-click store could not write the file.
-constexpr const char* kEnvWriteFailed = "    Can't write Env.cfg!!";
-
 EnvelopePanel* g_panels[kEnvKinds] = {};
-bool g_lastWriteOk = true;
 
 // The editor's selected point of a kind, held inside the envelope.
 uint32_t& Selection(GMain& main, int kind) { return main.instrumentEditorSelections[kind]; }
@@ -92,8 +86,7 @@ bool StorePreset(EnvPresets& presets, int kind, int j, const Envelope& edited) {
     Envelope* p = presets.GetPreset(kind * EnvPresets::kPerRun + j);
     if (!p || kind < 0 || kind >= kEnvKinds) return true;
     *p = edited;
-    g_lastWriteOk = SaveEnvPresets(presets) == 0;
-    return g_lastWriteOk;
+    return SaveEnvPresets(presets) == 0;
 }
 
 EnvelopePanel::EnvelopePanel(const EnvPanelSpec& spec)
@@ -108,8 +101,6 @@ EnvelopePanel::~EnvelopePanel() {
 }
 
 EnvelopePanel* EnvelopePanel::ForKind(int kind) { return kind >= 0 && kind < kEnvKinds ? g_panels[kind] : nullptr; }
-
-bool EnvelopePanel::LastPresetWriteOk() { return g_lastWriteOk; }
 
 Envelope* EnvelopePanel::Edited(Instrument* ins, int kind) {
     if (!ins || kind < 0 || kind >= kEnvKinds) return nullptr;
@@ -276,7 +267,7 @@ int EnvelopePanel::OnPreset(WidgetParams* p) {
     GMain* main = Context().editor;
     if (!t.env || !main) return 1;
     if (p->rightEvent) {
-        if (!StorePreset(main->env, int(p->data1), int(p->data0), *t.env)) OpenQuestion(kEnvWriteFailed, ToggleDialog);
+        StorePreset(main->env, int(p->data1), int(p->data0), *t.env);
     } else {
         WholeEdit hold(Context().player);
         LoadPreset(main->env, int(p->data1), int(p->data0), *t.env);

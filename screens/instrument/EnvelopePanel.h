@@ -51,7 +51,8 @@ enum class EnvIndex : uint8_t { Sustain, LoopStart, LoopEnd };
 void StepEnvelopeIndex(Envelope& e, EnvIndex which, int delta);
 
 // Predefined envelope j of a kind's run over the edited envelope, and back.
-// StorePreset writes "Env.cfg" and returns false when that write failed.
+// StorePreset writes "Env.cfg" and returns false when that write failed (the
+// user is told why, and the preset keeps the stored envelope).
 void LoadPreset(const EnvPresets& presets, int kind, int j, Envelope& edited);
 bool StorePreset(EnvPresets& presets, int kind, int j, const Envelope& edited);
 
@@ -76,8 +77,6 @@ public:
 
     // The panel serving an envelope kind, or null.
     static EnvelopePanel* ForKind(int kind);
-    // The last "Env.cfg" write's outcome (true until one failed).
-    static bool LastPresetWriteOk();
 
 private:
     static int OnToggle(WidgetParams* p);

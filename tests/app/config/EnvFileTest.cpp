@@ -1,11 +1,14 @@
 // Preset envelopes and command macros in "Env.cfg".
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/config/EnvPresets.h"
 #include "app/shell/AppGlobals.h"
+#include "engine/files/ReplaceFile.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -184,7 +187,9 @@ TEST(EnvFile, SaveEnvFileWritesIntoTheStartDirectory) {
     EXPECT_EQ(SaveEnvFile(env), 0);
     EXPECT_EQ(rivtest::ReadFileBytes(dir.file("Env.cfg")).size(), 1852u);
     m_szStartDir = dir.file("missing");
-    EXPECT_EQ(SaveEnvFile(env), 1);
+    SaveFailure failure;
+    EXPECT_EQ(SaveEnvFile(env, &failure), 1);
+    EXPECT_EQ(failure.Message(), std::string("Can't save Env.cfg: ") + std::strerror(ENOENT));
     m_szStartDir.clear();
 }
 

@@ -322,7 +322,6 @@ TEST(PresetEnvelopes, AStoredPresetComesBackFromEnvCfg) {
     edited.ToBytes(a);
     loaded.ToBytes(b);
     EXPECT_EQ(std::string(a, a + sizeof a), std::string(b, b + sizeof b));
-    EXPECT_TRUE(EnvelopePanel::LastPresetWriteOk());
 }
 
 TEST(PresetEnvelopes, AFailedWriteIsReported) {
@@ -330,7 +329,6 @@ TEST(PresetEnvelopes, AFailedWriteIsReported) {
     StartDir start(dir.file("no such folder"));
     EnvPresets presets;
     EXPECT_FALSE(StorePreset(presets, kEnvVolume, 0, FivePoints()));
-    EXPECT_FALSE(EnvelopePanel::LastPresetWriteOk());
     EXPECT_EQ(presets.GetPreset(0)->GetPointCount(), 5) << "the preset itself is kept for the next try";
 }
 
