@@ -220,7 +220,6 @@ public:
     // The sound options to the engine, the visible-channel setting, then "Env.cfg".
     void ApplyEngineSettings();
     void ReadEnvFile(const char* path = "Env.cfg");
-    void WriteEnvFile(const char* path = "Env.cfg") const;
 
     // --- fields (names of the state table) ---
     uint8_t editModeNext = 0;

@@ -25,5 +25,3 @@ void GMain::ApplyEngineSettings() {
 }
 
 void GMain::ReadEnvFile(const char* path) { env.ReadEnvFile(path); }
-
-void GMain::WriteEnvFile(const char* path) const { env.WriteEnvFile(path); }
