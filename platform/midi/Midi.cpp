@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "platform/host/InsideHost.h"
@@ -144,27 +145,33 @@ std::vector<size_t> Listed(const std::vector<std::string>& system, bool input) {
     return listed;
 }
 
+// The names a list shows, on api.
+std::vector<std::string> ListedPorts(Api api, bool input) {
+    const std::vector<std::string> system = SystemPorts(api, input ? kInClient : kOutClient, input);
+    std::vector<std::string> names;
+    for (size_t i : Listed(system, input)) names.push_back(system[i]);
+    return names;
+}
+
 std::string ListedName(bool input, int index) {
     if (index < 0) return std::string();
-    const std::vector<std::string> system = SystemPorts(ChooseApi(), input ? kInClient : kOutClient, input);
-    const std::vector<size_t> listed = Listed(system, input);
-    return size_t(index) < listed.size() ? system[listed[size_t(index)]] : std::string();
+    const std::vector<std::string> listed = ListedPorts(ChooseApi(), input);
+    return size_t(index) < listed.size() ? listed[size_t(index)] : std::string();
 }
 
 // A port of ours connected to the listed port at index or, with index < 0,
 // a virtual port called name; what it connects to (or name) in opened.
 std::unique_ptr<JackMidiPort> OpenJack(bool input, int index, const char* name, JackMidiPort::Receive receive,
                                        void* user, std::string* opened) {
-    const char* client = input ? kInClient : kOutClient;
     std::string peer;
     if (index >= 0) {
-        const std::vector<std::string> system = JackMidiPortNames(client, input);
-        const std::vector<size_t> listed = Listed(system, input);
+        const std::vector<std::string> listed = ListedPorts(Api::Jack, input);
         if (size_t(index) >= listed.size()) return nullptr;
-        peer = system[listed[size_t(index)]];
+        peer = listed[size_t(index)];
     }
-    std::unique_ptr<JackMidiPort> port =
-        JackMidiPort::Open(client, index >= 0 ? (input ? kInPort : kOutPort) : name, peer, receive, user);
+    std::unique_ptr<JackMidiPort> port = JackMidiPort::Open(input ? kInClient : kOutClient,
+                                                            index >= 0 ? (input ? kInPort : kOutPort) : name, peer,
+                                                            receive, user);
     if (port) *opened = index >= 0 ? peer : name;
     return port;
 }
@@ -188,14 +195,56 @@ bool OpenAlsa(T& rt, bool input, int index, const char* name, const ErrorState& 
     return true;
 }
 
+// One side's port on the chosen system: a JACK port of ours, or an RtMidi
+// object T (RtMidiIn or RtMidiOut) of the ALSA sequencer.
+template <class T>
+struct PortOnSystem {
+    static constexpr bool kInput = std::is_same<T, RtMidiIn>::value;
+
+    ErrorState errors;
+    std::unique_ptr<T> alsa;
+    std::unique_ptr<JackMidiPort> jack;
+
+    // The listed port at index, or (index < 0) a virtual port called name;
+    // receive gets an input's JACK events, prepare readies the RtMidi object
+    // before its port opens.
+    template <class Prepare>
+    bool Open(int index, const char* name, JackMidiPort::Receive receive, void* user, Prepare prepare,
+              std::string* opened) {
+        const Api api = ChooseApi();
+        if (api == Api::Jack) {
+            jack = OpenJack(kInput, index, name, receive, user, opened);
+            return jack != nullptr;
+        }
+        if (api != Api::Alsa) return false;
+        errors.failed = false;
+        alsa = MakeAlsa<T>(kInput ? kInClient : kOutClient, &errors);
+        if (!alsa) return false;
+        try {
+            prepare(*alsa);
+            if (OpenAlsa(*alsa, kInput, index, name, errors, opened)) return true;
+        } catch (...) {
+        }
+        alsa.reset();
+        return false;
+    }
+
+    void Close() {
+        try {
+            alsa.reset();  // closes the port (an input's joins the system's thread)
+        } catch (...) {
+        }
+        jack.reset();
+    }
+
+    bool IsOpen() const { return alsa || jack; }
+};
+
 }  // namespace
 
 // ---- input
 
-struct MidiIn::Impl {
-    ErrorState errors;
-    std::unique_ptr<RtMidiIn> alsa;
-    std::unique_ptr<JackMidiPort> jack;
+struct MidiIn::Impl : PortOnSystem<RtMidiIn> {
     MidiInCallback callback = nullptr;
     void* user = nullptr;
 
@@ -208,32 +257,20 @@ struct MidiIn::Impl {
         if (message) OnBytes(message->data(), message->size(), self);
     }
 
-    // The listed source at index, or (index < 0) a virtual port called name.
     bool OpenPort(int index, const char* name, std::string* opened) {
-        const Api api = ChooseApi();
-        if (api == Api::Jack) {
-            jack = OpenJack(true, index, name, &Impl::OnBytes, this, opened);
-            return jack != nullptr;
-        }
-        if (api != Api::Alsa) return false;
-        errors.failed = false;
-        alsa = MakeAlsa<RtMidiIn>(kInClient, &errors);
-        if (!alsa) return false;
-        try {
-            alsa->ignoreTypes(true, false, false);  // sysex off; clock and sensing come as short messages
-            alsa->setCallback(&Impl::OnMessage, this);
-            if (OpenAlsa(*alsa, true, index, name, errors, opened)) return true;
-        } catch (...) {
-        }
-        alsa.reset();
-        return false;
+        return Open(index, name, &Impl::OnBytes, this,
+                    [this](RtMidiIn& rt) {
+                        rt.ignoreTypes(true, false, false);  // sysex off; clock and sensing come as short messages
+                        rt.setCallback(&Impl::OnMessage, this);
+                    },
+                    opened);
     }
 };
 
 MidiIn::MidiIn() : m_impl(std::make_unique<Impl>()) {}
 MidiIn::~MidiIn() { Close(); }
 
-int MidiIn::PortCount() { return int(Listed(SystemPorts(ChooseApi(), kInClient, true), true).size()); }
+int MidiIn::PortCount() { return int(ListedPorts(ChooseApi(), true).size()); }
 std::string MidiIn::PortName(int index) { return ListedName(true, index); }
 
 bool MidiIn::Open(int index, MidiInCallback callback, void* user) {
@@ -253,47 +290,24 @@ bool MidiIn::OpenVirtual(const char* name, MidiInCallback callback, void* user) 
 }
 
 void MidiIn::Close() {
-    try {
-        m_impl->alsa.reset();  // closes the port and joins the system's thread
-    } catch (...) {
-    }
-    m_impl->jack.reset();
+    m_impl->Close();
     m_name.clear();
 }
 
-bool MidiIn::IsOpen() const { return m_impl->alsa || m_impl->jack; }
+bool MidiIn::IsOpen() const { return m_impl->IsOpen(); }
 
 // ---- output
 
-struct MidiOut::Impl {
-    ErrorState errors;
-    std::unique_ptr<RtMidiOut> alsa;
-    std::unique_ptr<JackMidiPort> jack;
-
-    // The listed destination at index, or (index < 0) a virtual port called name.
+struct MidiOut::Impl : PortOnSystem<RtMidiOut> {
     bool OpenPort(int index, const char* name, std::string* opened) {
-        const Api api = ChooseApi();
-        if (api == Api::Jack) {
-            jack = OpenJack(false, index, name, nullptr, nullptr, opened);
-            return jack != nullptr;
-        }
-        if (api != Api::Alsa) return false;
-        errors.failed = false;
-        alsa = MakeAlsa<RtMidiOut>(kOutClient, &errors);
-        if (!alsa) return false;
-        try {
-            if (OpenAlsa(*alsa, false, index, name, errors, opened)) return true;
-        } catch (...) {
-        }
-        alsa.reset();
-        return false;
+        return Open(index, name, nullptr, nullptr, [](RtMidiOut&) {}, opened);
     }
 };
 
 MidiOut::MidiOut() : m_impl(std::make_unique<Impl>()) {}
 MidiOut::~MidiOut() { Close(); }
 
-int MidiOut::PortCount() { return int(SystemPorts(ChooseApi(), kOutClient, false).size()); }
+int MidiOut::PortCount() { return int(ListedPorts(ChooseApi(), false).size()); }
 std::string MidiOut::PortName(int index) { return ListedName(false, index); }
 
 bool MidiOut::Open(int index) {
@@ -307,15 +321,11 @@ bool MidiOut::OpenVirtual(const char* name) {
 }
 
 void MidiOut::Close() {
-    try {
-        m_impl->alsa.reset();
-    } catch (...) {
-    }
-    m_impl->jack.reset();
+    m_impl->Close();
     m_name.clear();
 }
 
-bool MidiOut::IsOpen() const { return m_impl->alsa || m_impl->jack; }
+bool MidiOut::IsOpen() const { return m_impl->IsOpen(); }
 
 bool MidiOut::Send(uint32_t message) {
     if (!IsOpen()) return false;

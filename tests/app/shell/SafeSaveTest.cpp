@@ -3,9 +3,7 @@
 // byte and leaves nothing in the file list, the message says why, and a WAV
 // render asks about the files it writes and touches no other.
 #include <gtest/gtest.h>
-#include <dirent.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -32,6 +30,8 @@
 
 namespace {
 
+using rivtest::HiddenFiles;
+using rivtest::SetFileSizeLimit;
 using rivtest::TempDir;
 
 int g_frame = 0;
@@ -68,19 +68,6 @@ void GiveTheSongASample(uint32_t values) {
 
 const std::vector<uint8_t> kOldBytes = {'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e'};
 
-// The hidden files of a folder (a save's temporaries among them).
-std::vector<std::string> HiddenFiles(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            const std::string n = e->d_name;
-            if (n[0] == '.' && n != "." && n != ".." && n != ".stderr") names.push_back(n);
-        }
-        closedir(d);
-    }
-    return names;
-}
-
 // --- a save that runs out of room ---
 
 struct FullSave {
@@ -115,13 +102,6 @@ const FullSave kFullSaves[] = {
 
 // Room for the settings files the program writes, not for any of the saves.
 constexpr rlim_t kRoomBytes = 64 * 1024;
-
-void SetFileSizeLimit(rlim_t bytes) {
-    struct rlimit limit;
-    getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-}
 
 void SaveEachWithoutRoom() {
     ++g_frame;

@@ -3,8 +3,10 @@
 // generated files, and the program (or a function) run in it headless with
 // stderr captured and a time limit.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,6 +50,33 @@ struct ChildResult {
 // machine a child of the longest tests runs for up to a quarter of it.
 constexpr int kChildSeconds = 120;
 
+// The file in a child's folder its stderr goes to.
+inline constexpr const char* kChildStderr = ".stderr";
+
+// The hidden files of a folder (a save's temporaries among them), but the
+// child's stderr.
+inline std::vector<std::string> HiddenFiles(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string n = e->d_name;
+            if (n[0] == '.' && n != "." && n != ".." && n != kChildStderr) names.push_back(n);
+        }
+        closedir(d);
+    }
+    return names;
+}
+
+// The file-size limit of a running child from now on (bytes, or
+// RLIM_INFINITY): with SIGXFSZ ignored, a write past it fails as on a full
+// disk. It holds for the child's stderr too.
+inline void SetFileSizeLimit(rlim_t bytes) {
+    struct rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 // What the parent does while the child runs (send it signals, say): given the
 // child's id and the file its stderr goes to; it should return within seconds.
 using WhileRunning = std::function<void(pid_t child, const std::string& errPath)>;
@@ -56,7 +85,7 @@ using WhileRunning = std::function<void(pid_t child, const std::string& errPath)
 // captured. The child is killed when it runs longer than kChildSeconds.
 inline ChildResult RunChild(const std::string& dir, const std::vector<std::pair<std::string, std::string>>& env,
                      const std::function<int()>& body, const WhileRunning& whileRunning = nullptr) {
-    const std::string errPath = dir + "/.stderr";
+    const std::string errPath = dir + "/" + kChildStderr;
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {

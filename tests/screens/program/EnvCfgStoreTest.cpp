@@ -4,9 +4,7 @@
 // behind, and say why; the next store, with room, writes every preset and
 // macro stored before it.
 #include <gtest/gtest.h>
-#include <dirent.h>
 #include <signal.h>
-#include <sys/resource.h>
 
 #include <SDL.h>
 
@@ -81,27 +79,6 @@ std::vector<uint8_t> BytesOf(const EnvPresets& env, const TempDir& dir) {
 // The old file's bytes, read by the child it is forked into.
 std::vector<uint8_t> g_oldBytes;
 
-// The limit is the process's: it holds for the file stderr goes to as well,
-// so it is just short of what Env.cfg needs.
-void SetFileSizeLimit(rlim_t bytes) {
-    struct rlimit limit;
-    getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-}
-
-int HiddenFiles() {
-    int n = 0;
-    if (DIR* d = opendir(".")) {
-        while (dirent* e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name[0] == '.' && name != "." && name != ".." && name != ".stderr") ++n;
-        }
-        closedir(d);
-    }
-    return n;
-}
-
 // A store, its steps by frame from its first frame on (done after 12).
 using Store = void (*)(int frame, int start);
 constexpr int kStoreFrames = 12;
@@ -142,12 +119,13 @@ void StoreWithoutThenWithRoom() {
         m_pSndPlayer->SetAudioRunning(true);
         m_pMain->SelectInstrInBlock(1);
     }
-    if (g_frame == kFirst) SetFileSizeLimit(EnvPresets::kFileSize - 1);
+    if (g_frame == kFirst) rivtest::SetFileSizeLimit(EnvPresets::kFileSize - 1);  // just short: stderr still fits
     if (g_frame >= kFirst && g_frame < kFirst + kStoreFrames) g_first(g_frame, kFirst);
     if (g_frame == kFirst + kStoreFrames) {
-        SetFileSizeLimit(RLIM_INFINITY);
+        rivtest::SetFileSizeLimit(RLIM_INFINITY);
         const bool kept = rivtest::ReadFileBytes("Env.cfg") == g_oldBytes;
-        std::fprintf(stderr, "without room: old file whole %d, temporary files %d\n", kept, HiddenFiles());
+        std::fprintf(stderr, "without room: old file whole %d, temporary files %d\n", kept,
+                     int(rivtest::HiddenFiles(".").size()));
     }
     if (g_frame >= kSecond && g_frame < kEnd) g_second(g_frame, kSecond);
     if (g_frame == kEnd) m_pMain->quit = 1;
